@@ -9,8 +9,8 @@ extern int GLHAVEARRAYLOCKING, GLHAVECUBEMAP, GLHAVEMULTITEXTURE, GLHAVETEXTUREE
     GLHAVEFRAMEBUFFEROBJECT, GLHAVEDXT1, GLHAVEDXT3, GLHAVEDXT5;
 extern int GLTEXTUREMAXSIZE;
 
-extern const char GL_LIBRARY_NAME[];   // "libGL.so.1"
-extern const char GLU_LIBRARY_NAME[];  // "libGLU.so.1"
+extern const char *GL_LIBRARY_NAME;   // "libGL.so.1"
+extern const char *GLU_LIBRARY_NAME;  // "libGLU.so.1"
 
 // Open the library and fill the OpenGL 1.1 (GLU) variables; 0, or -1 when it cannot be opened.
 int GLLOADLIB(const char *name);

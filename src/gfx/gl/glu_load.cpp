@@ -8,7 +8,7 @@
 #undef GLU
 
 void *GLULIB = nullptr;
-const char GLU_LIBRARY_NAME[] = "libGLU.so.1";
+const char *GLU_LIBRARY_NAME = "libGLU.so.1";
 
 int GLULOADLIB(const char *name) {
   GLULIB = dlsOpen(name);
