@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,10 @@ bool video_up = false;
 SDL_GLContext root_ctx = nullptr;
 SDL_Window *root_ctx_win = nullptr;
 int swap_control = -1;  // unknown until asked with a context current
+// Our own connection for the screen-saver hold: a suspend belongs to the connection that made it
+// and ends with it, so a dying process gives the saver back by itself. (SDL's own uninhibit never
+// reaches X without a session bus.)
+Display *saver_dpy = nullptr;
 
 const char *kGLXSwapExtensions[] = {"GLX_EXT_swap_control", "GLX_MESA_swap_control", "GLX_SGI_swap_control"};
 
@@ -103,6 +108,8 @@ int wmbInit(void) {
 }
 
 void wmbDone(void) {
+  if (saver_dpy) XCloseDisplay(saver_dpy);
+  saver_dpy = nullptr;
   if (!video_up) return;
   if (root_ctx) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -275,7 +282,8 @@ void wmbSaverRead(int *saver_ok, int *saver_on, int *dpms_ok, int *dpms_on) {
   *saver_ok = *saver_on = *dpms_ok = *dpms_on = 0;
   const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
   if (!driver || strcmp(driver, "x11") != 0) return;
-  Display *dpy = XOpenDisplay(nullptr);
+  if (!saver_dpy) saver_dpy = XOpenDisplay(nullptr);
+  Display *dpy = saver_dpy;
   if (!dpy) return;
   int timeout, interval, blanking, exposures;
   if (XGetScreenSaver(dpy, &timeout, &interval, &blanking, &exposures)) {
@@ -291,15 +299,14 @@ void wmbSaverRead(int *saver_ok, int *saver_on, int *dpms_ok, int *dpms_on) {
       *dpms_on = state ? 1 : 0;
     }
   }
-  XCloseDisplay(dpy);
 }
 
 void wmbSaverEnable(int on) {
-  if (!video_up) return;
-  if (on)
-    SDL_EnableScreenSaver();
-  else
-    SDL_DisableScreenSaver();
+  int event_base, error_base;
+  if (!saver_dpy || !XScreenSaverQueryExtension(saver_dpy, &event_base, &error_base)) return;
+  XScreenSaverSuspend(saver_dpy, on ? False : True);
+  if (on) XResetScreenSaver(saver_dpy);
+  XFlush(saver_dpy);
 }
 
 int wmbAdapterOpen(void) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 #include <signal.h>
 
 #include <cstring>
@@ -285,6 +287,32 @@ TEST_F(WmWindow, ProcLookupIsFilteredByExtensionList) {
   EXPECT_EQ(GLMISSINGFEATURE(), nullptr);
   EXPECT_EQ(wglSwapIntervalEXT != nullptr, wmGLHasSwapControl() != 0);
   wmDestroyWindow(win);
+}
+
+// Xvfb has the screen-saver extension: with a 1 s timeout the saver is on after 2.5 s unless inhibited.
+TEST_F(WmWindow, ScreenSaverHeldOffWhileRunning) {
+  Display *dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  int timeout, interval, blanking, exposures;
+  XGetScreenSaver(dpy, &timeout, &interval, &blanking, &exposures);
+  XSetScreenSaver(dpy, 1, 0, DontPreferBlanking, AllowExposures);
+  XResetScreenSaver(dpy);
+  XSync(dpy, False);
+  auto saver_state = [&] {
+    SDL_Delay(2500);
+    XScreenSaverInfo info{};
+    XScreenSaverQueryInfo(dpy, DefaultRootWindow(dpy), &info);
+    return info.state;
+  };
+  EXPECT_EQ(saver_state(), ScreenSaverOff);  // wmInit holds it off
+  dpmsDone();
+  XResetScreenSaver(dpy);
+  XSync(dpy, False);
+  EXPECT_EQ(saver_state(), ScreenSaverOn);  // given back
+  dpmsEnable(0);
+  XSetScreenSaver(dpy, timeout, interval, blanking, exposures);
+  XForceScreenSaver(dpy, ScreenSaverReset);
+  XCloseDisplay(dpy);
 }
 
 }  // namespace
