@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
-#include "show/fw.h"
+#include "show/slots.h"
 #include "show/settings.h"
 #include "wm/wm_display.h"
 

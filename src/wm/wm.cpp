@@ -6,7 +6,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/mem.h"
-#include "wm/dl_seam.h"
+#include "base/dl.h"
 #include "wm/wm_backend.h"
 #include "wm/wm_display.h"
 
@@ -166,7 +166,7 @@ int wmInit(void) {
     return -1;
   }
   SYS_DBG(2, "wm][gl", "loading %s ...\n", kGLLibrary);
-  gl_lib = dlsOpen(kGLLibrary);
+  gl_lib = SYS_DlOpen(kGLLibrary);
   if (!gl_lib) {
     SYS_DBG(2, "wm][gl", "... failed.\n");
     SYS_DBG(2, "wm", " ! FATAL ERROR in WGL initialization.\n");
@@ -175,9 +175,9 @@ int wmInit(void) {
     return -1;
   }
   SYS_DBG(2, "wm][gl", "... loaded.\n");
-  wm_glGetString = (GetStringFn)dlsGetProc(gl_lib, "glGetString");
-  wm_glGetIntegerv = (GetIntegervFn)dlsGetProc(gl_lib, "glGetIntegerv");
-  wm_glViewport = (ViewportFn)dlsGetProc(gl_lib, "glViewport");
+  wm_glGetString = (GetStringFn)SYS_DlGetProc(gl_lib, "glGetString");
+  wm_glGetIntegerv = (GetIntegervFn)SYS_DlGetProc(gl_lib, "glGetIntegerv");
+  wm_glViewport = (ViewportFn)SYS_DlGetProc(gl_lib, "glViewport");
   SYS_DBG(2, "wm", " ...done.\n");
 
   SYS_DBG(2, "wm", "  - initialize DirectX subsystem...\n");
@@ -207,7 +207,7 @@ int wmDone(void) {
   dpmsDone();
   dmDone();
   wmbDone();
-  dlsClose(gl_lib);
+  if (gl_lib) SYS_DlClose(gl_lib);
   gl_lib = nullptr;
   wm_glGetString = nullptr;
   wm_glGetIntegerv = nullptr;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "wm/dl_seam.h"
+#include "base/dl.h"
 #include "wm/wm_backend.h"
 #include "wm/wm_sdl_event.h"
 
@@ -264,15 +264,15 @@ int wmbHasSwapControl(void) {
     return swap_control;
   }
   typedef Display *(*GetDisplayFn)(void);
-  void *lib = dlsOpen("libGL.so.1");
-  GetDisplayFn get_display = (GetDisplayFn)dlsGetProc(lib, "glXGetCurrentDisplay");
-  QueryExtStringFn query = (QueryExtStringFn)dlsGetProc(lib, "glXQueryExtensionsString");
+  void *lib = SYS_DlOpen("libGL.so.1");
+  GetDisplayFn get_display = (GetDisplayFn)SYS_DlGetProc(lib, "glXGetCurrentDisplay");
+  QueryExtStringFn query = (QueryExtStringFn)SYS_DlGetProc(lib, "glXQueryExtensionsString");
   Display *dpy = get_display ? get_display() : nullptr;
   const char *exts = dpy && query ? query(dpy, DefaultScreen(dpy)) : nullptr;
   swap_control = 0;
   for (const char *name : kGLXSwapExtensions)
     if (has_word(exts, name)) swap_control = 1;
-  dlsClose(lib);
+  if (lib) SYS_DlClose(lib);
   return swap_control;
 }
 
@@ -312,11 +312,11 @@ void wmbSaverEnable(int on) {
 int wmbAdapterOpen(void) {
   const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
   if (!driver || strcmp(driver, "x11") != 0) return 1;
-  adapter_lib = dlsOpen("libGL.so.1");
+  adapter_lib = SYS_DlOpen("libGL.so.1");
   if (!adapter_lib) return 1;
   adapter_dpy = XOpenDisplay(nullptr);
-  QueryExtStringFn query = (QueryExtStringFn)dlsGetProc(adapter_lib, "glXQueryExtensionsString");
-  GetProcFn getproc = (GetProcFn)dlsGetProc(adapter_lib, "glXGetProcAddressARB");
+  QueryExtStringFn query = (QueryExtStringFn)SYS_DlGetProc(adapter_lib, "glXQueryExtensionsString");
+  GetProcFn getproc = (GetProcFn)SYS_DlGetProc(adapter_lib, "glXGetProcAddressARB");
   if (!adapter_dpy || !query || !getproc ||
       !has_word(query(adapter_dpy, DefaultScreen(adapter_dpy)), "GLX_MESA_query_renderer")) {
     wmbAdapterClose();
@@ -346,7 +346,7 @@ int wmbAdapterMemory(void) {
 void wmbAdapterClose(void) {
   if (adapter_dpy) XCloseDisplay(adapter_dpy);
   adapter_dpy = nullptr;
-  dlsClose(adapter_lib);
+  if (adapter_lib) SYS_DlClose(adapter_lib);
   adapter_lib = nullptr;
   query_string = nullptr;
   query_integer = nullptr;

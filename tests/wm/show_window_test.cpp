@@ -9,7 +9,7 @@
 
 #include "base/log.h"
 #include "gfx/gl/gl.h"
-#include "show/fw.h"
+#include "show/slots.h"
 #include "show/settings.h"
 #include "show/window.h"
 #include "wm/wm_window.h"

@@ -280,7 +280,9 @@ TEST_F(WmWindow, ProcLookupIsFilteredByExtensionList) {
   EXPECT_NE(wmGLGetProcAddress("glBogusFunctionXYZ"), nullptr);
   const char *ext = (const char *)glGetString(GL_EXTENSIONS);
   ASSERT_NE(ext, nullptr);
-  if (!strstr(ext, "GL_NV_fence")) EXPECT_EQ(orv_glGenFencesNV, nullptr);
+  if (!strstr(ext, "GL_NV_fence")) {
+    EXPECT_EQ(orv_glGenFencesNV, nullptr);
+  }
   EXPECT_NE(orv_glBindFramebufferEXT, nullptr);
   EXPECT_NE(orv_glCreateShaderObjectARB, nullptr);
   EXPECT_NE(orv_glUseProgram, nullptr);  // core 2.0 on a 4.5 context

@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "base/mem.h"
 #include "gfx/gl/gl.h"
-#include "wm/dl_seam.h"
+#include "base/dl.h"
 #include "wm/wm.h"
 
 // decltype of the declared variable: the GL names are macros by now
@@ -133,9 +133,9 @@ void fetch_entry_points(const char *ext) {
 }  // namespace
 
 int GLLOADLIB(const char *name) {
-  GLLIB = dlsOpen(name);
+  GLLIB = SYS_DlOpen(name);
   if (!GLLIB) return -1;
-#define GL11(fn) orv_##fn = (decltype(orv_##fn))dlsGetProc(GLLIB, #fn);
+#define GL11(fn) orv_##fn = (decltype(orv_##fn))SYS_DlGetProc(GLLIB, #fn);
 #define GLEXT(gate, fn)
 #include "gfx/gl/gl_names.inc"
 #undef GL11
@@ -145,7 +145,7 @@ int GLLOADLIB(const char *name) {
 
 void GLUNLOADLIB(void) {
   if (!GLLIB) return;
-  dlsClose(GLLIB);
+  SYS_DlClose(GLLIB);
   GLLIB = nullptr;
 #define GL11(fn) orv_##fn = nullptr;
 #define GLEXT(gate, fn) orv_##fn = nullptr;

@@ -1,7 +1,7 @@
 #include "gfx/gl/glu.h"
 
 #include "gfx/gl/gl_load.h"
-#include "wm/dl_seam.h"
+#include "base/dl.h"
 
 #define GLU(name) decltype(orv_##name) orv_##name = nullptr;
 #include "gfx/gl/glu_names.inc"
@@ -11,9 +11,9 @@ void *GLULIB = nullptr;
 const char *GLU_LIBRARY_NAME = "libGLU.so.1";
 
 int GLULOADLIB(const char *name) {
-  GLULIB = dlsOpen(name);
+  GLULIB = SYS_DlOpen(name);
   if (!GLULIB) return -1;
-#define GLU(fn) orv_##fn = (decltype(orv_##fn))dlsGetProc(GLULIB, #fn);
+#define GLU(fn) orv_##fn = (decltype(orv_##fn))SYS_DlGetProc(GLULIB, #fn);
 #include "gfx/gl/glu_names.inc"
 #undef GLU
   return 0;
@@ -21,7 +21,7 @@ int GLULOADLIB(const char *name) {
 
 void GLUUNLOADLIB(void) {
   if (!GLULIB) return;
-  dlsClose(GLULIB);
+  SYS_DlClose(GLULIB);
   GLULIB = nullptr;
 #define GLU(fn) orv_##fn = nullptr;
 #include "gfx/gl/glu_names.inc"

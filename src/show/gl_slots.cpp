@@ -1,5 +1,5 @@
 #include "gfx/gl/gl_load.h"
-#include "show/fw.h"
+#include "show/slots.h"
 #include "show/fw_slots.h"
 
 void SYSGLINIT(void) {

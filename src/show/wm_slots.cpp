@@ -1,4 +1,4 @@
-#include "show/fw.h"
+#include "show/slots.h"
 #include "show/fw_slots.h"
 #include "wm/wm.h"
 
