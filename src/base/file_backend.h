@@ -88,3 +88,6 @@ struct SYS_PackList_t {
     int nr;
     SYS_PackEntry_t *entries;
 };
+
+// The most recently opened pack, or null (for tools that walk a pack's entries).
+SYS_PackList_t *SYS_PackNewest(void);

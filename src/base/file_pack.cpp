@@ -169,6 +169,11 @@ SYS_PackList_t *SYS_FindPack(const char *name)
     return p;
 }
 
+SYS_PackList_t *SYS_PackNewest(void)
+{
+    return pack_list ? static_cast<SYS_PackList_t *>(pack_list->data) : nullptr;
+}
+
 static int pack_exist(const char *name)
 {
     return pack_find(name, nullptr) ? 0 : pack_fail(SYS_ERR_NOTFOUND);
