@@ -1,6 +1,7 @@
 #include "gfx/gl/gl_load.h"
 #include "show/slots.h"
-#include "show/fw_slots.h"
+#include "show/fw_base.h"
+#include "show/fw_wm.h"
 
 void SYSGLINIT(void) {
   if (GLLOADLIB(GL_LIBRARY_NAME) != 0) MSGBOX("OpenGL lib not found.");

@@ -1,10 +1,5 @@
-// The show's bindings to the window manager and GL: start-up and shutdown slots.
+// The window manager's, GL's and GLU's start-up and shutdown slot procedures.
 #pragma once
-
-// Provided by the show's base binding.
-void LOG(const char *s);
-[[noreturn]] void MSGBOX(const char *s);
-[[noreturn]] void SYS_SYSEXIT(int code);
 
 void SYSWMINIT(void);
 void SYSWMDONE(void);

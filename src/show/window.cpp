@@ -5,7 +5,8 @@
 #include "base/log.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
-#include "show/slots.h"
+#include "show/fw_base.h"
+#include "show/fw_wm.h"
 #include "show/settings.h"
 #include "wm/wm_display.h"
 

@@ -1,5 +1,6 @@
 #include "show/slots.h"
-#include "show/fw_slots.h"
+#include "show/fw_base.h"
+#include "show/fw_wm.h"
 #include "wm/wm.h"
 
 void SYSWMINIT(void) {

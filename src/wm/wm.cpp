@@ -216,6 +216,8 @@ int wmDone(void) {
   return 0;
 }
 
+// Also an exit handler: it may run after the framework released its memory, so it touches
+// no window record.
 void wmRestoreDesktop(void) {
   if (!inited) return;
   wmResetVideoMode();

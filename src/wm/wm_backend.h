@@ -25,7 +25,8 @@ void wmbSetTitle(wm_window_t *win);
 void wmbSetBordered(wm_window_t *win, int bordered);
 void wmbSetResizable(wm_window_t *win, int resizable);
 void wmbSetGeometry(wm_window_t *win);
-void wmbLeaveFullscreen(wm_window_t *win);
+// Every full-screen window back to a window (and the desktop to its mode); touches no record.
+void wmbLeaveFullscreen(void);
 void wmbShowCursor(int show);
 int wmbMakeCurrent(wm_window_t *win);
 void wmbSwap(wm_window_t *win);

@@ -108,8 +108,7 @@ int dmPendingMode(int *w, int *h, int *freq) {
 
 void wmResetVideoMode(void) {
   // leaving full screen gives the desktop its own mode back
-  for (wm_window_t *win = wmWindowList(); win; win = win->next)
-    if (win->handle && win->fs_active) wmbLeaveFullscreen(win);
+  wmbLeaveFullscreen();
   pending = false;
 }
 

@@ -24,6 +24,23 @@ int swap_control = -1;  // unknown until asked with a context current
 // and ends with it, so a dying process gives the saver back by itself. (SDL's own uninhibit never
 // reaches X without a session bus.)
 Display *saver_dpy = nullptr;
+// Full-screen windows, kept apart from the window records: the desktop is put back from exit
+// handlers, when the records may already be gone with the framework's memory.
+const int kMaxFullscreen = 8;
+SDL_Window *fs_windows[kMaxFullscreen];
+
+void forget_fullscreen(SDL_Window *w) {
+  for (SDL_Window *&f : fs_windows)
+    if (f == w) f = nullptr;
+}
+
+void remember_fullscreen(SDL_Window *w) {
+  for (SDL_Window *&f : fs_windows)
+    if (!f) {
+      f = w;
+      return;
+    }
+}
 
 const char *kGLXSwapExtensions[] = {"GLX_EXT_swap_control", "GLX_MESA_swap_control", "GLX_SGI_swap_control"};
 
@@ -154,7 +171,7 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
     SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, fs->w, fs->h, fs->freq, nullptr};
     SDL_DisplayMode got;
     if (SDL_GetClosestDisplayMode(0, &want, &got)) SDL_SetWindowDisplayMode(w, &got);
-    win->fs_active = 1;
+    remember_fullscreen(w);
   }
   if (root_ctx) {
     SDL_GL_MakeCurrent(w, root_ctx);
@@ -181,10 +198,10 @@ void wmbDestroy(wm_window_t *win) {
   if (SDL_GL_GetCurrentWindow() == w) SDL_GL_MakeCurrent(nullptr, nullptr);
   if (win->HGL && win->HGL != root_ctx) SDL_GL_DeleteContext((SDL_GLContext)win->HGL);
   if (w == root_ctx_win) root_ctx_win = nullptr;
+  forget_fullscreen(w);
   SDL_DestroyWindow(w);
   win->handle = nullptr;
   win->HGL = nullptr;
-  win->fs_active = 0;
 }
 
 void wmbShow(wm_window_t *win) {
@@ -208,9 +225,12 @@ void wmbSetGeometry(wm_window_t *win) {
   SDL_SetWindowSize((SDL_Window *)win->handle, win->w, win->h);
 }
 
-void wmbLeaveFullscreen(wm_window_t *win) {
-  SDL_SetWindowFullscreen((SDL_Window *)win->handle, 0);
-  win->fs_active = 0;
+void wmbLeaveFullscreen(void) {
+  for (SDL_Window *&f : fs_windows)
+    if (f) {
+      SDL_SetWindowFullscreen(f, 0);
+      f = nullptr;
+    }
 }
 
 void wmbShowCursor(int show) {

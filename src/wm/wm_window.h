@@ -6,7 +6,6 @@ struct wm_window_t {
   void *handle;  // native window, null until shown
   int x, y, w, h;
   int fullscreen;
-  int fs_active;  // shown full screen in the pending display mode
   int FSAA;
   int show;
   int hideTitle;
