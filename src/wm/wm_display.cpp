@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/error.h"
+#include "base/list.h"
 #include "base/log.h"
 #include "base/mem.h"
 #include "wm/wm.h"
@@ -49,28 +50,32 @@ int dmDone(void) {
   return 0;
 }
 
-wm_videomode_t *wmGetVideoModes(int *count) {
+SYS_List_t *wmGetVideoModes(void) {
   errClear();
-  *count = 0;
+  SYS_List_t *list = nullptr;
   int n = wmbModeCount();
-  if (n <= 0) return nullptr;
-  wm_videomode_t *modes = (wm_videomode_t *)SYS_MemGet(sizeof(wm_videomode_t) * n, "wmGetVideoModes");
-  if (!modes) {
-    errSetLastError(SYS_ERR_NOMEM);
-    return nullptr;
-  }
   for (int i = 0; i < n; i++) {
     wmb_mode m;
     if (wmbMode(i, &m) != 0) continue;
-    modes[*count] = {m.w, m.h, m.depth, (float)m.freq};
-    ++*count;
+    wm_videomode_t *mode = (wm_videomode_t *)SYS_MemGet(sizeof(wm_videomode_t), "wmGetVideoModes");
+    SYS_List_t *longer = mode ? SYS_ListAddLast(list, mode) : nullptr;
+    if (!longer) {
+      SYS_MemFree(&mode);
+      wmFreeVideoModes(&list);
+      errSetLastError(SYS_ERR_NOMEM);
+      return nullptr;
+    }
+    *mode = {m.w, m.h, m.depth, (float)m.freq};
+    list = longer;
   }
-  if (*count == 0) SYS_MemFree(&modes);
-  return modes;
+  return list;
 }
 
-void wmFreeVideoModes(wm_videomode_t **modes) {
-  if (modes && *modes) SYS_MemFree(modes);
+void wmFreeVideoModes(SYS_List_t **modes) {
+  if (!modes || !*modes) return;
+  for (SYS_List_t *n = *modes; n; n = n->next) SYS_MemFree(&n->data);
+  SYS_ListRemove(*modes);
+  *modes = nullptr;
 }
 
 int wmSetVideoMode(int w, int h, int depth, int freq) {

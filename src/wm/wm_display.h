@@ -1,6 +1,8 @@
 // Display modes, screen saver / monitor power-off, adapter query.
 #pragma once
 
+struct SYS_List_t;
+
 struct wm_videomode_t {
   int w, h, depth;
   float freq;
@@ -10,10 +12,10 @@ int dmInit(void);
 int dmDone(void);
 int dmDesktop(int *w, int *h, int *depth, int *freq);  // the mode read by dmInit
 
-// Newly allocated array of modes (release with wmFreeVideoModes); *count gets its length.
-// Null with *count 0 when the system lists none.
-wm_videomode_t *wmGetVideoModes(int *count);
-void wmFreeVideoModes(wm_videomode_t **modes);
+// A new list of newly allocated records, one per mode the system offers, in its order; null when
+// there is none. The caller releases records and list (wmFreeVideoModes does both).
+SYS_List_t *wmGetVideoModes(void);
+void wmFreeVideoModes(SYS_List_t **modes);
 int wmSetVideoMode(int w, int h, int depth, int freq);
 void wmResetVideoMode(void);
 // The mode requested by wmSetVideoMode, applied when a full-screen window of that size is shown.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/list.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 #include "wm/wm.h"
@@ -250,11 +251,13 @@ TEST_F(WmWindow, TwoWindowsShareTextures) {
 }
 
 TEST_F(WmWindow, ModeListAndSwitchRequests) {
-  int n = 0;
-  wm_videomode_t *modes = wmGetVideoModes(&n);
+  SYS_List_t *modes = wmGetVideoModes();
   ASSERT_NE(modes, nullptr);
   bool found = false;
-  for (int i = 0; i < n; i++) found |= modes[i].w == 1280 && modes[i].h == 720 && modes[i].depth == 32;
+  for (SYS_List_t *n = modes; n; n = n->next) {
+    const wm_videomode_t *m = (const wm_videomode_t *)n->data;
+    found |= m->w == 1280 && m->h == 720 && m->depth == 32;
+  }
   EXPECT_TRUE(found);
   wmFreeVideoModes(&modes);
   EXPECT_EQ(modes, nullptr);
