@@ -1,7 +1,7 @@
 # The show's pictures, meshes, dialog files and dialog font, generated or copied into ${ORV_CONTENT_DIR}.
 set(ORV_DEJAVU_DIR /usr/share/fonts/truetype/dejavu)
 # Text inside the pictures is set in this face; the dialogs use the regular one.
-set(ORV_PICTURE_FONT ${ORV_DEJAVU_DIR}/DejaVuSans-Bold.ttf)
+set(ORV_PICTURE_FONT ${ORV_DEJAVU_DIR}/DejaVuSans-Bold.ttf CACHE INTERNAL "")
 
 set(orv_picture_names
   brenlow.tga chrome.tga dirt4.png ebi.tga envflare.tga greets.tga quon.tga title.tga zul.tga
