@@ -1,4 +1,6 @@
 # The show's pictures, meshes, dialog files and dialog font, generated or copied into ${ORV_CONTENT_DIR}.
+# DejaVu (fonts-dejavu-core) is under the Bitstream Vera licence: free to copy and bundle unmodified;
+# its notice travels inside the font's name table.
 set(ORV_DEJAVU_DIR /usr/share/fonts/truetype/dejavu)
 # Text inside the pictures is set in this face; the dialogs use the regular one.
 set(ORV_PICTURE_FONT ${ORV_DEJAVU_DIR}/DejaVuSans-Bold.ttf CACHE INTERNAL "")
