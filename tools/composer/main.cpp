@@ -1,5 +1,7 @@
 // orv_composer: renders the show's music, its level tracks and its event list from one score.
 //   orv_composer OUTDIR [--preview FILE.wav] [--report FILE.txt]
+#include <xmmintrin.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   }
   if (outdir.empty()) return fail("usage: orv_composer OUTDIR [--preview FILE] [--report FILE]");
   auto t0 = std::chrono::steady_clock::now();
+  // Decaying filter states in silent stretches would otherwise crawl through denormals.
+  _mm_setcsr(_mm_getcsr() | 0x8040);
 
   std::vector<Note> notes = score_build();
   RenderResult r = render_score(notes);

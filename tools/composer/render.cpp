@@ -29,7 +29,7 @@ const StemMix kMix[kStems] = {
     {"pad", -9.0f, 130.0f, 0.6f, 0.0f, 0, 0.0f, 0.45f, 0.45f},
     {"arp B / bells", -13.0f, 220.0f, 0.3f, 0.3f, 2, 0.38f, 0.0f, 0.45f},
     {"snare / clap", -6.5f, 110.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.22f},
-    {"wub bass", -6.0f, 28.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.04f},
+    {"wub bass", -4.5f, 28.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.04f},
     {"hats", -15.0f, 500.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.08f},
     {"riser", -13.0f, 180.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.35f},
     {"sub", -9.0f, 25.0f, 0.75f, 0.0f, 0, 0.0f, 0.0f, 0.0f},
@@ -97,7 +97,7 @@ RenderResult render_score(const std::vector<Note>& notes) {
   }
   fx_reverb(send, out.mix, 1.0f);
   // the tail closes to silence before the file ends
-  const size_t fade_from = (size_t)(263.6 * kRate), fade_to = (size_t)(264.6 * kRate);
+  const size_t fade_from = (size_t)(263.0 * kRate), fade_to = (size_t)(263.9 * kRate);
   for (size_t i = fade_from; i < n; i++) {
     float g = i >= fade_to ? 0.0f : 0.5f + 0.5f * std::cos(kPi * (float)(i - fade_from) / (float)(fade_to - fade_from));
     out.mix.l[i] *= g;

@@ -41,7 +41,7 @@ std::string report_text(const RenderResult& r, const Stereo& master, const Maste
       s += line;
     }
   }
-  s += "\n\nstems (column = stem, shown when its RMS over the pattern is above -60 dBFS):\n";
+  s += "\n\nstems (column = stem, shown when its RMS over the pattern is above -45 dBFS):\n";
   for (int k = 0; k < kStems; k++) {
     std::snprintf(line, sizeof line, "  %c  %2d  %02d.rms  %s\n", "0123456789ABCDE"[k], k, k + 1, stem_name(k));
     s += line;
@@ -52,7 +52,7 @@ std::string report_text(const RenderResult& r, const Stereo& master, const Maste
     size_t b = p == kPatterns ? master.size() : (size_t)row_to_sample(row_at(p + 1, 0));
     double lufs = loudness_lufs(master, a, b);
     char stems[kStems + 1];
-    for (int k = 0; k < kStems; k++) stems[k] = r.stem_db[(size_t)k][(size_t)p] > -60.0f ? "0123456789ABCDE"[k] : '.';
+    for (int k = 0; k < kStems; k++) stems[k] = r.stem_db[(size_t)k][(size_t)p] > -45.0f ? "0123456789ABCDE"[k] : '.';
     stems[kStems] = 0;
     double t = (double)a / kRate;
     std::snprintf(line, sizeof line, "%3d  %2d:%05.2f  %-12s %6.1f   %s  %s %s %s %s\n", p, (int)(t / 60), t - 60 * (int)(t / 60),

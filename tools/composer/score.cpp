@@ -163,9 +163,13 @@ int chord_of(int p, int bar, int pcs[4]) {
 
 // Chord tones ascending from lo: the k-th tone (k may exceed the chord size: next octaves).
 int chord_tone(const int* pcs, int n, int lo, int k) {
-  int sorted[4];
-  for (int i = 0; i < n; i++) sorted[i] = at_or_above(pcs[i], lo);
-  std::sort(sorted, sorted + n);
+  int sorted[4] = {};
+  n = std::clamp(n, 1, 4);
+  for (int i = 0; i < n; i++) {  // insertion sort of at most four tones
+    int v = at_or_above(pcs[i], lo), j = i;
+    for (; j > 0 && sorted[j - 1] > v; j--) sorted[j] = sorted[j - 1];
+    sorted[j] = v;
+  }
   int oct = k / n, idx = k % n;
   if (idx < 0) idx += n, oct--;
   return sorted[idx] + 12 * oct;
@@ -482,7 +486,7 @@ void gen_arp_b(Out& o, int p) {
       // up four, down three: a rippling bell figure
       static const int shape[8] = {0, 1, 2, 3, 4, 3, 2, 1};
       int k = shape[i % 8] + (p >= 20 && p <= 25 ? 1 : 0) + ((p == 13 && bar >= 2) ? 2 : 0);
-      int key = chord_tone(pcs, n, 74, k);
+      int key = chord_tone(pcs, n, 69, k);
       int vel = (r % 4 == 0 ? 105 : 80) - (p == 2 && bar == 0 ? 20 : 0);
       o.add(p, bar * 16 + r, 0, 24 * 3, kArpB, key, vel);
     }
@@ -510,16 +514,21 @@ void gen_lead(Out& o, int p) {
   };
   const MelNote* m = (p % 2 == 0) ? statement : answer;
   int count = (p % 2 == 0) ? (int)(sizeof statement / sizeof *statement) : (int)(sizeof answer / sizeof *answer);
-  int shift = p >= 32 ? 12 : 0;
   int prev = -1;
   for (int i = 0; i < count; i++) {
     MelNote n = m[i];
-    int key = n.key + shift;
-    if (p >= 32 && n.row >= 48) key -= 12;  // keep the cadences in reach
+    int key = n.key;
     if (p == 33 && i == count - 1) { key = 86; n.len = 4; }  // final resolve to D
     int glide = (prev >= 0 && std::abs(key - prev) <= 5 && n.row % 4 != 0) ? prev - key : 0;
     o.add(p, n.row, 0, n.len * 24 - 6, kLead, key, n.row % 16 == 0 ? 120 : 100, 0, glide);
     prev = key;
+    if (p >= 32) {  // development: a second voice a diatonic third below
+      int low = key - 3;
+      bool in_scale = false;
+      for (int s = 0; s < 7; s++) in_scale |= kScale[s] == ((low % 12) + 12) % 12;
+      if (!in_scale || (key % 12 == 1)) low = key - 4;
+      o.add(p, n.row, 0, n.len * 24 - 6, kLead, low, 80, 0, glide);
+    }
     // development: ornament long notes with a sixteenth turn a scale step up
     if (p >= 32 && n.len >= 4 && n.row % 16 == 12) {
       int up = key;

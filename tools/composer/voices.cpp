@@ -54,8 +54,9 @@ void kick(const Note& n, Stereo& s) {
     float t = (float)i * kInvRate;
     float hz = 45.0f + 105.0f * std::exp(-t / 0.035f) + 420.0f * std::exp(-t / 0.004f);
     ph += hz * kInvRate;
-    float amp = std::exp(-std::max(0.0f, t - 0.04f) / 0.2f) * std::min(1.0f, t / 0.0015f + 0.2f);
-    float body = soft_clip(1.8f * std::sin(kTwoPi * ph) * amp) * 0.95f;
+    // loudest in its first 20 ms, so the level track peaks right on the hit
+    float amp = (0.3f * std::exp(-t / 0.22f) + 0.7f * std::exp(-t / 0.035f)) * std::min(1.0f, t / 0.0015f + 0.2f);
+    float body = soft_clip(1.4f * std::sin(kTwoPi * ph) * amp) * 1.1f;
     float click = click_hp.hp(nz.next()) * std::exp(-t / 0.003f) * 0.5f;
     w.mono(i, (body + click) * v);
   }
@@ -395,8 +396,8 @@ void lead(const Note& n, Stereo& s) {
 void wub(const Note& n, Stereo& s) {
   int width = std::max<int>(1, n.kind);
   int64_t len = note_samples(n);
-  int64_t gate = len - secs(0.06f);
-  Writer w(s, note_start(n), gate + secs(0.03f), 0.0f);
+  int64_t gate = len - secs(0.075f);
+  Writer w(s, note_start(n), gate + secs(0.015f), 0.0f);
   Saw a, b;
   Square q;
   Sine sb;
