@@ -20,7 +20,7 @@ using namespace cmp;
 namespace {
 
 constexpr double kTargetLufs = -14.0;
-constexpr double kCeilingDb = -2.0;  // leaves room for the encoder's overshoot
+constexpr double kCeilingDb = -2.6;  // the encoder overshoots by up to about 1 dB
 constexpr float kQuality = 0.4f;
 
 // Writes through a temporary name so an interrupted run never leaves a half file behind.

@@ -31,6 +31,17 @@ struct Writer {
   void mono(int64_t i, float v) { put(i, v, v); }
 };
 
+// exp(-t / tau) by repeated multiplication, instead of a call per sample.
+struct Decay {
+  float v = 1.0f, k;
+  explicit Decay(float tau) : k(decay_coef(tau)) {}
+  float next() {
+    float r = v;
+    v *= k;
+    return r;
+  }
+};
+
 int64_t note_start(const Note& n) { return tick_to_sample(n.tick); }
 int64_t note_samples(const Note& n) { return tick_to_sample(n.tick + n.len) - tick_to_sample(n.tick); }
 int64_t secs(float s) { return (int64_t)(s * (float)kRate); }
@@ -130,13 +141,13 @@ void hat(const Note& n, Stereo& s) {
   Svf hp, bp;
   hp.set(7200.0f, 0.2f);
   bp.set(10500.0f, 0.3f);
+  Decay env(decay);
   float v = vel_of(n);
   for (int64_t i = 0; i < w.count; i++) {
-    float t = (float)i * kInvRate;
     float x = m.next() * 0.6f + nz.next() * 0.5f;
     hp.run(x);
     bp.run(hp.hp);
-    float y = (bp.bp * 0.7f + hp.hp * 0.5f) * std::exp(-t / decay) * v;
+    float y = (bp.bp * 0.7f + hp.hp * 0.5f) * env.next() * v;
     w.mono(i, y * 0.8f);
   }
 }
@@ -336,28 +347,30 @@ void pluck(const Note& n, Stereo& s) {
   Square q;
   Svf f;
   float hz = midi_hz(n.key), v = vel_of(n);
+  Decay d_amp(0.22f);
   for (int64_t i = 0; i < w.count; i++) {
     float t = (float)i * kInvRate;
     if ((i & 3) == 0) f.set(350.0f + 5200.0f * v * std::exp(-t / 0.06f), 0.5f);
     f.run(a.next(hz) * 0.55f + q.next(hz * 1.003f, 0.3f) * 0.45f);
-    float amp = std::min(1.0f, t / 0.002f) * std::exp(-t / 0.22f);
+    float amp = std::min(1.0f, t / 0.002f) * d_amp.next();
     w.mono(i, f.lp * amp * v * 0.7f);
   }
 }
 
 void bell(const Note& n, Stereo& s) {
   float pan = (float)((n.key % 5) - 2) * 0.25f;
-  Writer w(s, note_start(n), secs(1.6f), pan);
+  Writer w(s, note_start(n), secs(1.4f), pan);
   Sine car, mod, mod2;
+  Decay d_idx(0.2f), d_mod2(0.5f), d_amp(0.55f);
   float hz = midi_hz(n.key), v = vel_of(n);
   for (int64_t i = 0; i < w.count; i++) {
     float t = (float)i * kInvRate;
-    float idx = 2.2f * std::exp(-t / 0.2f) + 0.3f;
-    float m = mod.next(hz * 3.5f) * idx + mod2.next(hz * 2.0f) * 0.6f * std::exp(-t / 0.5f);
+    float idx = 2.2f * d_idx.next() + 0.3f;
+    float m = mod.next(hz * 3.5f) * idx + mod2.next(hz * 2.0f) * 0.6f * d_mod2.next();
     car.phase += m * 0.02f;  // phase modulation
     if (car.phase < 0) car.phase += 1.0f;
     if (car.phase >= 1.0f) car.phase -= 1.0f;
-    float y = car.next(hz) * std::min(1.0f, t / 0.002f) * std::exp(-t / 0.55f);
+    float y = car.next(hz) * std::min(1.0f, t / 0.002f) * d_amp.next();
     w.mono(i, y * v * 0.45f);
   }
 }
