@@ -18,7 +18,7 @@ const uint8_t *levelBlocks(const uint8_t *b, const Level &lv, uint64_t need, uin
   if (lv.n <= 0) return uint64_t(-lv.n) >= need ? b + lv.pos : nullptr;
   if (lv.n < 12) return nullptr;
   uint64_t orig = rd32(b + lv.pos);
-  if (orig < need || orig > TX_MAX_BYTES) return nullptr;
+  if (orig < need || orig > txMaxBytes) return nullptr;
   void *out = nullptr;
   long outn = 0;
   if (tlZUncompress(b + lv.pos, long(lv.n), &out, &outn) != 0) return nullptr;

@@ -41,7 +41,7 @@ PXBITMAP read_img(const char *buf, long size) {
     } else if (group == 0x7FE0 && elem == 0x0010) {
       TL_FREE(&bmp->image[0]);
       bmp->imagesize[0] = 0;
-      if (datalen > len || datalen > TX_MAX_BYTES) { bad = true; break; }
+      if (datalen > len || datalen > txMaxBytes) { bad = true; break; }
       if (datalen) {
         bmp->image[0] = static_cast<uint8_t *>(TL_ALLOC(datalen, "dicom image"));
         if (!bmp->image[0]) { tlFreeBitmap(bmp); tlErrSet(5); return nullptr; }

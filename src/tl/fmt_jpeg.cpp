@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "tl/tl_int.h"
 
@@ -55,6 +56,12 @@ void srcSkip(j_decompress_ptr cinfo, long n) {
 }
 void srcTerm(j_decompress_ptr) {}
 
+// Progressive files with endless tiny scans would keep the decoder busy for minutes.
+void scanGuard(j_common_ptr cinfo) {
+  j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > 1000) ERREXIT(cinfo, JERR_NOT_COMPILED);
+}
+
 int subtypeFor(int bpp) { return bpp == 24 ? TXRGB : bpp == 8 ? TXLUMINANCE : bpp == 32 ? TXRGBA : TXUNKNOWN; }
 
 int decode(jpeg_decompress_struct *cinfo, PXBITMAP *out) {
@@ -93,6 +100,7 @@ PXBITMAP jpegRead(const char *buf, long size) {
   jpeg_decompress_struct cinfo;
   ErrMgr err;
   jpeg_source_mgr src;
+  jpeg_progress_mgr progress;
   PXBITMAP bmp = nullptr;
   PXBITMAP *out = &bmp;
   cinfo.err = &err.pub;
@@ -112,6 +120,8 @@ PXBITMAP jpegRead(const char *buf, long size) {
   src.next_input_byte = reinterpret_cast<const JOCTET *>(buf);
   src.bytes_in_buffer = size_t(size);
   cinfo.src = &src;
+  progress.progress_monitor = scanGuard;
+  cinfo.progress = &progress;
   int code = decode(&cinfo, out);
   jpeg_destroy_decompress(&cinfo);
   if (code) {

@@ -55,7 +55,7 @@ int decode(png_structp png, png_infop info, ReadCtx *c) {
   size_t rowbytes = png_get_rowbytes(png, info);
   int channels = png_get_channels(png, info);
   uint64_t total = uint64_t(rowbytes) * h;
-  if (!w || !h || w > 0x7fffffff || h > 0x7fffffff || !rowbytes || total > TX_MAX_BYTES) return 1000;
+  if (!w || !h || w > 0x7fffffff || h > 0x7fffffff || !rowbytes || total > txMaxBytes) return 1000;
   c->bmp = tlNewBitmap();
   c->pixels = static_cast<png_bytep>(TL_ALLOC(total, "png image"));
   c->rows = static_cast<png_bytepp>(TL_ALLOC(sizeof(png_bytep) * h, "png rows"));

@@ -19,7 +19,7 @@ static bool readMapped(PXBITMAP bmp, const uint8_t *b, long size, long off, int 
   if (entry != 24 || maplen > 256 || bmp->bpp != 8) return false;
   long mapbytes = long(maplen) * 3;
   uint64_t px = tlImageBytes(bmp->width, bmp->height, 1);
-  if (!px || px * 3 > TX_MAX_BYTES || off + mapbytes + long(px) > size) return false;
+  if (!px || px * 3 > txMaxBytes || off + mapbytes + long(px) > size) return false;
   uint8_t pal[1024] = {};
   for (int i = 0; i < maplen; i++) memcpy(pal + 4 * i, b + off + 3 * i, 3);
   bmp->image[0] = static_cast<uint8_t *>(TL_ALLOC(px * 3, "tga image"));

@@ -63,7 +63,7 @@ int tx24to32(PXBITMAP bf) {
   if (!bf || bf->bpp != 24) return 0;
   if (!holdsPixels(bf, 3)) { tlErrSet(1004); return -1; }
   uint64_t px = uint64_t(bf->width) * uint64_t(bf->height);
-  if (px * 4 > TX_MAX_BYTES) { tlErrSet(5); return -1; }
+  if (px * 4 > txMaxBytes) { tlErrSet(5); return -1; }
   uint8_t *d = newLevel(px * 4);
   if (!d) { tlErrSet(5); return -1; }
   for (uint64_t i = 0; i < px; i++) {
@@ -96,7 +96,7 @@ int tx8to24(PXBITMAP bf) {
   tlErrClear();
   if (!bf || bf->bpp != 8 || !holdsPixels(bf, 1)) { tlErrSet(1004); return -1; }
   uint64_t px = uint64_t(bf->width) * uint64_t(bf->height);
-  if (px * 3 > TX_MAX_BYTES) { tlErrSet(5); return -1; }
+  if (px * 3 > txMaxBytes) { tlErrSet(5); return -1; }
   uint8_t *d = newLevel(px * 3);
   if (!d) { tlErrSet(5); return -1; }
   for (uint64_t i = 0; i < px; i++) d[i * 3] = d[i * 3 + 1] = d[i * 3 + 2] = bf->image[0][i];

@@ -18,6 +18,7 @@ int jpeg_baseline = 1;
 int jpeg_smooth = 0;
 int png_zcompression = 9;
 const char *txFileName = "";
+uint64_t txMaxBytes = uint64_t(1) << 28;
 
 static int FirstLoop = 1;
 static txFunctions tx_io = {txIOpen, txIRead, txIFSize, txIClose, txIFExist};
@@ -76,7 +77,7 @@ PXBITMAP tlNewBitmap(void) {
 uint64_t tlImageBytes(int64_t w, int64_t h, int64_t c) {
   if (w <= 0 || h <= 0 || c <= 0 || w > (1 << 24) || h > (1 << 24)) return 0;
   uint64_t n = uint64_t(w) * uint64_t(h) * uint64_t(c);
-  return n > TX_MAX_BYTES ? 0 : n;
+  return n > txMaxBytes ? 0 : n;
 }
 
 void tlFreeBitmap(PXBITMAP b) {

@@ -19,8 +19,9 @@ extern int jpeg_quality, jpeg_optimize, jpeg_progressive_mode, jpeg_baseline, jp
 extern int png_zcompression;
 extern const char *txFileName;
 
-// Largest pixel buffer a reader will allocate: bounds what a small hostile header can ask for.
-constexpr uint64_t TX_MAX_BYTES = uint64_t(1) << 28;
+// Largest pixel buffer a reader will allocate: bounds what a small hostile header can ask for
+// (fuzzers lower it to keep runs fast).
+extern uint64_t txMaxBytes;
 
 // Detail lines of the loader: written when txLevel is on (or with "debug-all").
 #define TL_LOG(tag, fmt, ...) \
@@ -40,7 +41,7 @@ inline void wr32(uint8_t *p, uint32_t v) {
 
 // A new zero-filled record with mipmap 1, or null with last error 5.
 PXBITMAP tlNewBitmap(void);
-// w × h × bytes per pixel in 64 bits; 0 when a side is not positive or the result is above TX_MAX_BYTES.
+// w × h × bytes per pixel in 64 bits; 0 when a side is not positive or the result is above txMaxBytes.
 uint64_t tlImageBytes(int64_t w, int64_t h, int64_t bytes_per_pixel);
 // Releases a record and everything it holds (no error handling).
 void tlFreeBitmap(PXBITMAP bmp);
