@@ -182,3 +182,17 @@ int txScale(PXBITMAP smp, int w, int h) {
   }
   return shrink(smp, w, h);
 }
+
+int txDropLevel(PXBITMAP smp) {
+  tlErrClear();
+  if (!smp || smp->mipmap < 2) { tlErrSet(10); return -1; }
+  TL_FREE(&smp->image[0]);
+  memmove(smp->image, smp->image + 1, sizeof smp->image[0] * (TX_MAXLEVELS - 1));
+  memmove(smp->imagesize, smp->imagesize + 1, sizeof smp->imagesize[0] * (TX_MAXLEVELS - 1));
+  smp->image[TX_MAXLEVELS - 1] = nullptr;
+  smp->imagesize[TX_MAXLEVELS - 1] = 0;
+  smp->mipmap--;
+  smp->width = smp->width / 2 < 1 ? 1 : smp->width / 2;
+  smp->height = smp->height / 2 < 1 ? 1 : smp->height / 2;
+  return 0;
+}

@@ -35,6 +35,7 @@ int txInit(txFunctions *st) {
   else
     tx_io = {txIOpen, txIRead, txIFSize, txIClose, txIFExist};
   txLevel = tlSwitch("debug-tl");
+  txCMDParam = 0;
   if (tlSwitch("disable-dxt1") > 0) txCMDParam |= 1;
   if (tlSwitch("disable-dxt3") > 0) txCMDParam |= 2;
   if (tlSwitch("disable-dxt5") > 0) txCMDParam |= 4;

@@ -1,31 +1,33 @@
-// Temporary stand-ins until the framework base is merged; swapped for the base calls then.
+// The framework services behind the loader's seam.
 #include "tl/tl_sys.h"
 
-#include <climits>
 #include <cstdarg>
-#include <cstdlib>
+#include <cstdio>
 
-static int tl_err;
+#include "base/error.h"
+#include "base/log.h"
+#include "base/mem.h"
+#include "base/switches.h"
 
-void tlErrClear(void) { tl_err = 0; }
-void tlErrSet(int code) { tl_err = code; }
-int tlErrGet(void) { int c = tl_err; tl_err = 0; return c; }
+void tlErrClear(void) { errClear(); }
+void tlErrSet(int code) { errSetLastError(code); }
+int tlErrGet(void) { return errGetLastError(); }
+void *tlMemGet(size_t size, const char *file, int line, const char *info) { return _SYS_MemGet(size, file, line, info); }
+void tlMemFree(void *pp, const char *file, int line) { _SYS_MemFree(pp, file, line); }
 
-void *tlMemGet(size_t size, const char *, int, const char *) {
-  if (size == 0 || size > size_t(INT_MAX)) return nullptr;
-  return calloc(1, size);
+void tlLog(int level, const char *fmt, ...) {
+  if (!(SYS_DbgGetFlag() & SYS_DBG_ON)) return;
+  char msg[4096];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  SYS_DbgPrintfEx(level, "%s", msg);
 }
 
-void tlMemFree(void *pp, const char *, int) {
-  void **p = static_cast<void **>(pp);
-  if (!p || !*p) return;
-  free(*p);
-  *p = nullptr;
-}
+int tlSwitch(const char *name) { return int(SYS_CfgGet(name, SYS_CFG_PRESENT)); }
 
-void tlLog(int, const char *, ...) {}
-int tlSwitch(const char *) { return 0; }
-
+// Temporary stand-ins for the file layer and compressed blocks, until they are merged.
 #include <cstdio>
 
 long tlFileSize(const char *name) {
@@ -48,9 +50,9 @@ void tlFileClose(void *f) { if (f) fclose(static_cast<FILE *>(f)); }
 
 int tlZCompress(const void *src, long n, void **dst, long *dst_size) {
   uLongf cap = compressBound(uLong(n));
-  unsigned char *out = static_cast<unsigned char *>(calloc(1, 12 + cap));
+  unsigned char *out = static_cast<unsigned char *>(SYS_MemGet(12 + cap, "zblock"));
   if (!out) return -1;
-  if (compress2(out + 12, &cap, static_cast<const Bytef *>(src), uLong(n), 9) != Z_OK) { free(out); return -1; }
+  if (compress2(out + 12, &cap, static_cast<const Bytef *>(src), uLong(n), 9) != Z_OK) { SYS_MemFree(&out); return -1; }
   auto w32 = [](unsigned char *p, unsigned long v) { for (int i = 0; i < 4; i++) p[i] = (unsigned char)(v >> (8 * i)); };
   w32(out, (unsigned long)n);
   w32(out + 4, cap);
@@ -66,10 +68,10 @@ int tlZUncompress(const void *src, long avail, void **dst, long *dst_size) {
   auto r32 = [](const unsigned char *p) { return (unsigned long)p[0] | (unsigned long)p[1] << 8 | (unsigned long)p[2] << 16 | (unsigned long)p[3] << 24; };
   unsigned long size = r32(s), len = r32(s + 4);
   if (size == 0 || len > (unsigned long)(avail - 12)) return -1;
-  unsigned char *out = static_cast<unsigned char *>(calloc(1, size));
+  unsigned char *out = static_cast<unsigned char *>(SYS_MemGet(size, "zblock"));
   if (!out) return -1;
   uLongf outlen = size;
-  if (uncompress(out, &outlen, s + 12, len) != Z_OK) { free(out); return -1; }
+  if (uncompress(out, &outlen, s + 12, len) != Z_OK) { SYS_MemFree(&out); return -1; }
   *dst = out;
   *dst_size = long(size);
   return 0;

@@ -104,6 +104,9 @@ PXBITMAP txIntensity(PXBITMAP bf, int type);  // new record
 void txPalette8toRBG24(const uint8_t *src, uint8_t *dst, long num_pixels, const uint8_t *palette);
 int txInvert(PXBITMAP smp);
 int txScale(PXBITMAP smp, int w, int h);
+// Releases level 0 of a record with more than one level and moves the others down, halving
+// width and height (at least 1); -1 with last error 10 when there is only one level.
+int txDropLevel(PXBITMAP smp);
 
 // Default read layer over the framework file layer.
 int txIOpen(const char *name);

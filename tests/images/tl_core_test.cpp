@@ -1,4 +1,5 @@
 // Loader core: post-processing of loads, options, record lifetime and the converters.
+#include "base/switches.h"
 #include "img_env.h"
 
 using fx::Bytes;
@@ -89,6 +90,21 @@ TEST_F(Core, Options) {
   EXPECT_EQ(txGetResult(), 10);
   EXPECT_EQ(txOptions(TXJPEGQUALITY, 50), 0);
   EXPECT_EQ(txGetVersion(), 96);
+}
+
+TEST_F(Core, DisableSwitchWinsOverTheGpuFlag) {
+  const char *argv[] = {"prog", "-Disable-DXT1"};
+  SYS_CfgInit(2, argv);
+  txInit(nullptr);
+  EXPECT_EQ(txOptions(TXDXT1, 1), 0);
+  EXPECT_EQ(txOptions(TXDXT5, 1), 0);
+  Loaded one(txLoad(write("1.dds", fx::dds(4, 4, "DXT1", 1, 1, [](int) { return fx::dxt1Solid(1); })).c_str()));
+  Loaded five(txLoad(write("5.dds", fx::dds(4, 4, "DXT5", 1, 1, [](int) { return fx::dxt5Solid(1, 1); })).c_str()));
+  SYS_CfgDone();
+  ASSERT_TRUE(one);
+  ASSERT_TRUE(five);
+  EXPECT_EQ(one->type, TXBGR);
+  EXPECT_EQ(five->type, TXCOMPRESSED);
 }
 
 TEST_F(Core, RecordLifetime) {
