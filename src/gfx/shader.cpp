@@ -142,7 +142,14 @@ bool ShaderProgramObject::CREATE(GfxTrace *, const char *VERTEXFILENAME, const c
 void ShaderProgramObject::DELETESHADEROBJECT(uint32_t &SHADEROBJECT)
 {
     if (SHADEROBJECT > 0) {
-        glDetachObjectARB(ID, SHADEROBJECT);
+        // A load that failed before attaching leaves objects that detaching would reject.
+        GLhandleARB attached[3] = {0, 0, 0};
+        GLsizei count = 0;
+        if (ID > 0)
+            glGetAttachedObjectsARB(ID, 3, &count, attached);
+        for (GLsizei i = 0; i < count; i++)
+            if (attached[i] == SHADEROBJECT)
+                glDetachObjectARB(ID, SHADEROBJECT);
         glDeleteObjectARB(SHADEROBJECT);
         SHADEROBJECT = 0;
     }
