@@ -90,14 +90,20 @@ void main()
         for (int i = 1; i <= nrings; i++) {
             float r = float(i) / float(nrings);
             int taps = i * samples;
+            // Walk the ring by rotating one vector: no trigonometry per tap.
+            float da = 2.0 * PI / float(taps);
+            vec2 rot = vec2(cos(da), sin(da));
+            float a0 = jitter * 2.0 * PI;
+            vec2 dir = vec2(cos(a0), sin(a0));
+            float w = mix(1.0, r, bias);
             for (int j = 0; j < taps; j++) {
-                float a = float(j) * 2.0 * PI / float(taps) + jitter * 2.0 * PI;
-                float w = mix(1.0, r, bias);
+                float wt = w;
                 if (pentagon)
-                    w *= pentagonWeight(a, r);
-                vec2 off = vec2(cos(a), sin(a)) * r * radius + jitter * texel;
-                acc += highlight(texture2D(renderTex, uv + off).rgb, blur) * w;
-                wsum += w;
+                    wt *= pentagonWeight(a0 + float(j) * da, r);
+                vec2 off = dir * r * radius + jitter * texel;
+                acc += highlight(texture2D(renderTex, uv + off).rgb, blur) * wt;
+                wsum += wt;
+                dir = vec2(dir.x * rot.x - dir.y * rot.y, dir.x * rot.y + dir.y * rot.x);
             }
         }
         col = acc / wsum;
