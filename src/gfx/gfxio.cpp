@@ -1,5 +1,8 @@
 #include "gfx/gfxio.h"
 
+#include "base/log.h"
+#include "base/msgbox.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,12 +10,13 @@ namespace {
 
 void defaultLog(const char *line)
 {
-    std::fprintf(stderr, "%s\n", line);
+    SYS_DbgPrintfEx(SYS_LVL_INFO, "%s\n", line);
 }
 
 void defaultFatal(const char *text)
 {
-    std::fprintf(stderr, "Error! %s\n", text);
+    SYS_DbgPrintfEx(SYS_LVL_ERROR, "%s\n", text);
+    SYS_MessageBox(text, "Error!");
     std::exit(1);
 }
 

@@ -25,8 +25,9 @@ struct GfxHooks {
     bool (*textureSize)(const char *file, int32_t *width, int32_t *height);
 };
 
-// Replaces the hooks; null members fall back to the defaults (stderr log, exit(1) on fatal,
-// plain files for sources, no textures).
+// Replaces the hooks; null members fall back to the defaults: the framework log, a message box
+// and exit(1) on fatal, plain files for sources, no textures. The show installs its own at start-up
+// (its log, its fatal message box, the whole-file reader and the texture cache).
 void gfxSetHooks(const GfxHooks &hooks);
 
 void gfxLog(const std::string &line);

@@ -1,5 +1,6 @@
 #include "gfx/shader.h"
 
+#include "base/mem.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
 
@@ -17,14 +18,14 @@ constexpr int32_t defaultmaxGeometryOutputVertices = -1;
 
 constexpr int kInfoLogSize = 4096;
 
-void reportFailure(GLhandleARB object, const char *message, std::vector<char> &infoLog)
+void reportFailure(GLhandleARB object, const char *message, char *infoLog)
 {
     GLsizei length = 0;
-    glGetInfoLogARB(object, kInfoLogSize, &length, infoLog.data());
+    glGetInfoLogARB(object, kInfoLogSize, &length, infoLog);
     gfxLog(message);
     gfxLog("   - log len: " + std::to_string(length));
     if (length >= 1)
-        gfxLog(std::string(infoLog.data(), std::min<GLsizei>(length, 255)));
+        gfxLog(std::string(infoLog, std::min<GLsizei>(length, 255)));
     else
         gfxLog("   - error log is empty");
 }
@@ -50,7 +51,7 @@ bool readSource(const char *name, std::string &text)
     return true;
 }
 
-bool compile(GLhandleARB shader, const std::string &text, const char *failMessage, std::vector<char> &infoLog)
+bool compile(GLhandleARB shader, const std::string &text, const char *failMessage, char *infoLog)
 {
     const GLcharARB *src = text.c_str();
     glShaderSourceARB(shader, 1, &src, nullptr);
@@ -63,7 +64,7 @@ bool compile(GLhandleARB shader, const std::string &text, const char *failMessag
 }
 
 bool build(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXELSHADER, uint32_t &SHADERPROGRAM,
-           const char *VERTEX, const char *GEOMETRY, const char *PIXEL, std::vector<char> &infoLog)
+           const char *VERTEX, const char *GEOMETRY, const char *PIXEL, char *infoLog)
 {
     bool hasGeometry = GEOMETRY && GEOMETRY[0];
     SHADERPROGRAM = glCreateProgramObjectARB();
@@ -119,9 +120,13 @@ bool LOADSHADER(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXE
 {
     if (!GEOMETRY)
         GEOMETRY = "";
-    std::vector<char> infoLog(kInfoLogSize);
+    char *infoLog = static_cast<char *>(SYS_MemGet(kInfoLogSize, "pchar"));
+    if (!infoLog)
+        return false;
     gfxLog(std::string(" - loading ") + VERTEX + " and " + GEOMETRY + " and " + PIXEL + " shader.");
-    return build(VERTEXSHADER, GEOMETRYSHADER, PIXELSHADER, SHADERPROGRAM, VERTEX, GEOMETRY, PIXEL, infoLog);
+    bool ok = build(VERTEXSHADER, GEOMETRYSHADER, PIXELSHADER, SHADERPROGRAM, VERTEX, GEOMETRY, PIXEL, infoLog);
+    SYS_MemFree(&infoLog);
+    return ok;
 }
 
 bool ShaderProgramObject::CREATE(GfxTrace *, const char *VERTEXFILENAME, const char *GEOMETRYFILENAME,
