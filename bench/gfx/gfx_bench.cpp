@@ -260,6 +260,10 @@ void BM_Chain(benchmark::State &state)
         state.SkipWithError("effect creation failed");
         return;
     }
+    // One untimed frame: the driver compiles its shader variants on first use.
+    sceneOpening(*e);
+    Chain(*e);
+    glFinish();
     for (auto _ : state) {
         sceneOpening(*e);
         Chain(*e);
