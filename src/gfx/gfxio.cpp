@@ -1,5 +1,6 @@
 #include "gfx/gfxio.h"
 
+#include "base/file.h"
 #include "base/log.h"
 #include "base/msgbox.h"
 
@@ -20,19 +21,23 @@ void defaultFatal(const char *text)
     std::exit(1);
 }
 
+// Through the file layer: a plain file beside the program first, then the packs.
 int defaultReadFile(const char *name, std::string *text)
 {
-    FILE *f = std::fopen(name, "rb");
-    if (!f)
+    if (SYS_FileExist(name) != 0)
         return GFX_READ_MISSING;
-    text->clear();
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text->append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? GFX_READ_FAILED : GFX_READ_OK;
+    SYS_FILE_P f = SYS_FileOpen(name, 0);
+    if (!f)
+        return GFX_READ_FAILED;
+    int size = SYS_FileSize(name);
+    int got = -1;
+    if (size >= 0) {
+        text->assign(static_cast<size_t>(size), '\0');
+        got = size > 0 ? SYS_FileRead(f, text->data(), size) : 0;
+    }
+    SYS_FileClose(f);
+    // A short or failed read would hand the compiler a truncated or garbage source.
+    return got == size && got >= 0 ? GFX_READ_OK : GFX_READ_FAILED;
 }
 
 uint32_t noTexture(const char *, int)

@@ -26,7 +26,7 @@ struct GfxHooks {
 };
 
 // Replaces the hooks; null members fall back to the defaults: the framework log, a message box
-// and exit(1) on fatal, plain files for sources, no textures. The show installs its own at start-up
+// and exit(1) on fatal, the file layer for sources, no textures. The show installs its own at start-up
 // (its log, its fatal message box, the whole-file reader and the texture cache).
 void gfxSetHooks(const GfxHooks &hooks);
 

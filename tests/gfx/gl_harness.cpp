@@ -139,6 +139,12 @@ int height()
     return winH;
 }
 
+void useDefaultReader(bool on)
+{
+    GfxHooks hooks = {hookLog, hookFatal, on ? nullptr : hookRead, hookTextureLoad, hookTextureSize};
+    gfxSetHooks(hooks);
+}
+
 void setSource(const std::string &name, const std::string &text)
 {
     sources[name] = text;

@@ -21,6 +21,8 @@ int height();
 // Shader sources registered here win over the shipped ones of the same name.
 void setSource(const std::string &name, const std::string &text);
 void clearSources();
+// Switches the loader to its own file-layer reader (true) or back to the test reader.
+void useDefaultReader(bool on);
 
 // Textures the fake cache hands out; LOAD of an unknown name gets 0.
 void setImage(const std::string &name, int w, int h, const std::vector<uint8_t> &rgba);

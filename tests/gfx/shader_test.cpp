@@ -14,6 +14,7 @@
 #include "gfx/shader.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -159,4 +160,29 @@ TEST(ModernOpenGLLog, ConstantNamesAndIndentation)
     EXPECT_EQ(FILL('x', -3), "");
     EXPECT_EQ(FILL('-', 3), "---");
     EXPECT_EQ(MBOOLTOSTR(true), "true");
+}
+
+// Without a reader of its own the loader goes through the file layer (plain files of the
+// working directory here).
+TEST_F(ShaderTest, DefaultReaderUsesTheFileLayer)
+{
+    {
+        FILE *f = std::fopen("layer_test.frag", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(kFrag, f);
+        std::fclose(f);
+        f = std::fopen("layer_test.vert", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(kVert, f);
+        std::fclose(f);
+    }
+    gltest::useDefaultReader(true);
+    ShaderProgramObject prog{};
+    EXPECT_TRUE(prog.CREATE(nullptr, "layer_test.vert", "", "layer_test.frag"));
+    prog.DESTROY();
+    EXPECT_FALSE(prog.CREATE(nullptr, "layer_test.vert", "", "layer_missing.frag"));
+    gltest::useDefaultReader(false);
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{"Unable to open layer_missing.frag"});
+    std::remove("layer_test.frag");
+    std::remove("layer_test.vert");
 }
