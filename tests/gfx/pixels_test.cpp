@@ -431,6 +431,24 @@ TEST_F(PixelTest, TexturedParticlesLandWithSizeColourAndCutOut)
     EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
 }
 
+// The vertex program clamps the size to the range RENDER hands GL as the point-size limits.
+TEST_F(PixelTest, ParticleSizeIsClampedToThePointSizeRange)
+{
+    makeSprite("spark.tga");
+    static ParticlesObject parts{};
+    ASSERT_TRUE(parts.CREATE(1, "spark.tga"));
+    EXPECT_GE(parts.ALIASEDPOINTSIZERANGE[1], 32);
+    parts.LIST[0] = {0, 0, -5, 10, 1, 1, 1, 1};  // 450 pixels unclamped
+    parts.ALIASEDPOINTSIZERANGE[1] = 32;
+    particleCamera();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.9f);
+    parts.RENDER(-1);
+    glDisable(GL_ALPHA_TEST);
+    const int cx = gltest::width() / 2, cy = gltest::height() / 2;
+    EXPECT_NEAR(litSpan(cy, cx - 40, cx + 40), 20, 2);  // 10 of 16 texels of 32 pixels
+}
+
 TEST_F(PixelTest, ParticleCountsAreClampedToTheList)
 {
     makeSprite("spark.tga");
