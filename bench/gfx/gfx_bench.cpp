@@ -12,6 +12,10 @@
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#ifdef ORV_GFX_GL_LOADER
+#include "gfx/gl/gl_load.h"
+#include "wm/wm.h"
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -23,7 +27,6 @@
 
 namespace {
 
-SDL_Window *window = nullptr;
 std::map<std::string, uint32_t> textures;
 
 int readShader(const char *name, std::string *text)
@@ -79,19 +82,38 @@ bool textureSize(const char *, int32_t *w, int32_t *h)
     return true;
 }
 
-bool openWindow()
+#ifdef ORV_GFX_GL_LOADER
+bool openContext()
 {
-    if (window)
-        return true;
+    if (wmInit() != 0 || GLLOADLIB(GL_LIBRARY_NAME) != 0)
+        return false;
+    wmHANDLE win = wmCreateWindow(0, 0, 1280, 720);
+    if (!win || wmShowWindow(win) != 0)
+        return false;
+    wmActiveGLPlane(win);
+    GLINITEXT();
+    return GLMISSINGFEATURE() == nullptr;
+}
+#else
+bool openContext()
+{
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("gfx bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
-    if (!window || !SDL_GL_CreateContext(window))
-        return false;
-    gfxSetHooks(GfxHooks{quietLog, fatal, readShader, makeTexture, textureSize});
-    return true;
+    SDL_Window *window = SDL_CreateWindow("gfx bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
+    return window && SDL_GL_CreateContext(window);
+}
+#endif
+
+bool openWindow()
+{
+    static int state = 0;  // 0 not tried, 1 open, -1 failed
+    if (state == 0) {
+        state = openContext() ? 1 : -1;
+        gfxSetHooks(GfxHooks{quietLog, fatal, readShader, makeTexture, textureSize});
+    }
+    return state == 1;
 }
 
 // The show's effect set at one window size.
@@ -269,7 +291,6 @@ void BM_Chain(benchmark::State &state)
         Chain(*e);
         glFinish();
     }
-    SDL_GL_SwapWindow(window);
 }
 
 // The show's particle drawing: textured sprites with the alpha test, into the bokeh target.

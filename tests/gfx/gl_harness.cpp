@@ -4,6 +4,10 @@
 #include "gfx/glapi.h"
 
 #include <SDL2/SDL.h>
+#ifdef ORV_GFX_GL_LOADER
+#include "gfx/gl/gl_load.h"
+#include "wm/wm.h"
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -12,8 +16,12 @@
 
 namespace {
 
+#ifdef ORV_GFX_GL_LOADER
+wmHANDLE window = nullptr;
+#else
 SDL_Window *window = nullptr;
 SDL_GLContext context = nullptr;
+#endif
 int winW = 0, winH = 0;
 
 std::map<std::string, std::string> sources;
@@ -83,14 +91,38 @@ bool hookTextureSize(const char *file, int32_t *w, int32_t *h)
     return true;
 }
 
-} // namespace
 
-namespace gltest {
 
-bool open(int w, int h)
+#ifdef ORV_GFX_GL_LOADER
+bool openContext(int w, int h)
+{
+    if (wmInit() != 0 || GLLOADLIB(GL_LIBRARY_NAME) != 0) {
+        std::fprintf(stderr, "no window manager or GL library: %s\n", SDL_GetError());
+        return false;
+    }
+    window = wmCreateWindow(0, 0, w, h);
+    if (!window || wmShowWindow(window) != 0)
+        return false;
+    wmActiveGLPlane(window);
+    GLINITEXT();
+    if (const char *missing = GLMISSINGFEATURE()) {
+        std::fprintf(stderr, "driver lacks %s\n", missing);
+        return false;
+    }
+    return true;
+}
+
+void closeContext()
 {
     if (window)
-        return true;
+        wmDestroyWindow(window);
+    window = nullptr;
+    GLUNLOADLIB();
+    wmDone();
+}
+#else
+bool openContext(int w, int h)
+{
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return false;
@@ -111,6 +143,31 @@ bool open(int w, int h)
         std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
         return false;
     }
+    return true;
+}
+
+void closeContext()
+{
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+    SDL_Quit();
+}
+#endif
+
+} // namespace
+
+namespace gltest {
+
+bool open(int w, int h)
+{
+    if (window)
+        return true;
+    if (!openContext(w, h))
+        return false;
     winW = w;
     winH = h;
     GfxHooks hooks = {hookLog, hookFatal, hookRead, hookTextureLoad, hookTextureSize};
@@ -120,13 +177,7 @@ bool open(int w, int h)
 
 void close()
 {
-    if (context)
-        SDL_GL_DeleteContext(context);
-    if (window)
-        SDL_DestroyWindow(window);
-    context = nullptr;
-    window = nullptr;
-    SDL_Quit();
+    closeContext();
 }
 
 int width()
