@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if __has_include("tm/txman.h") && defined(ORV_GFX_TEXTURE_CACHE)
+#include "tm/txman.h"
+#endif
+
 namespace {
 
 void defaultLog(const char *line)
@@ -40,17 +44,35 @@ int defaultReadFile(const char *name, std::string *text)
     return got == size && got >= 0 ? GFX_READ_OK : GFX_READ_FAILED;
 }
 
-uint32_t noTexture(const char *, int)
+#ifdef ORV_GFX_TEXTURE_CACHE
+uint32_t cacheLoad(const char *file, int kind)
+{
+    return TXMAN_LOAD(file, kind);
+}
+
+bool cacheSize(const char *file, int32_t *width, int32_t *height)
+{
+    int w = 0, h = 0;
+    if (!TXMAN_SIZE(file, w, h))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+#else
+// A tree without the texture cache has no shared textures to give.
+uint32_t cacheLoad(const char *, int)
 {
     return 0;
 }
 
-bool noSize(const char *, int32_t *, int32_t *)
+bool cacheSize(const char *, int32_t *, int32_t *)
 {
     return false;
 }
+#endif
 
-const GfxHooks kDefaults = {defaultLog, defaultFatal, defaultReadFile, noTexture, noSize};
+const GfxHooks kDefaults = {defaultLog, defaultFatal, defaultReadFile, cacheLoad, cacheSize};
 GfxHooks hooks = kDefaults;
 
 } // namespace

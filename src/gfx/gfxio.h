@@ -25,9 +25,9 @@ struct GfxHooks {
     bool (*textureSize)(const char *file, int32_t *width, int32_t *height);
 };
 
-// Replaces the hooks; null members fall back to the defaults: the framework log, a message box
-// and exit(1) on fatal, the file layer for sources, no textures. The show installs its own at start-up
-// (its log, its fatal message box, the whole-file reader and the texture cache).
+// Replaces the hooks; null members fall back to the defaults: the framework log, a message box and
+// exit(1) on fatal, the file layer for sources, the texture cache for textures. The show puts in
+// its own log, fatal message box and whole-file reader at start-up.
 void gfxSetHooks(const GfxHooks &hooks);
 
 void gfxLog(const std::string &line);
