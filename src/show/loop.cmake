@@ -1,5 +1,5 @@
 # The show's clock, sync data, geometry, small font and music playback: kept apart from the demo
 # executable so tests can link them.
 orv_add_library(orv_showcore
-  SOURCES clock.cpp geom.cpp sync.cpp smallfont_table.cpp win_music.cpp
+  SOURCES clock.cpp geom.cpp sync.cpp smallfont_table.cpp win_music.cpp debug_overlay.cpp
   DEPS orv_audio)
