@@ -1,0 +1,44 @@
+// The framework functions a plug-in can find by name through GetProc. A row whose unit is not part of
+// this build yet has no address; its unit fills it in when it arrives.
+#include "base/cpu.h"
+#include "base/dl.h"
+#include "base/error.h"
+#include "base/info.h"
+#include "base/list.h"
+#include "base/log.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/str.h"
+#include "base/switches.h"
+#include "base/thread.h"
+#include "base/timer.h"
+
+#define ROW(fn) {#fn, reinterpret_cast<void *>(&fn)}
+#define LATER(fn) {#fn, nullptr}
+
+const SYS_dl_Func_t SYS_BaseFunctionList[] = {
+    ROW(SYS_DbgSetFlag), ROW(SYS_DbgLogFile), ROW(SYS_DbgPrintf), ROW(SYS_DbgLog), ROW(SYS_DetectSystem),
+    ROW(errClear), ROW(errSetCallback), ROW(errSetLastError), ROW(errSetLastErrorEx), ROW(errGetLastError),
+    ROW(SYS_DlOpen), ROW(SYS_DlGetProc), ROW(SYS_DlClose), ROW(SYS_DlGetList),
+    ROW(SYS_TimerGet), ROW(SYS_TimerSetAdjust), ROW(SYS_TimerReset), ROW(SYS_TimerPause), ROW(SYS_Sleep),
+    ROW(SYS_MemInfo), ROW(_SYS_MemFree), ROW(SYS_MemDump), ROW(_SYS_MemGet), ROW(_SYS_MemRealloc),
+    ROW(SYS_MemSize), ROW(_SYS_StrDup), ROW(SYS_MemTotal), ROW(SYS_MemAvail), ROW(SYS_GetCPU),
+    ROW(SYS_CfgGet), ROW(SYS_CfgAdd), LATER(SYS_CfgLoad), LATER(SYS_CfgSave),
+    LATER(SYS_FilePackOpen), LATER(SYS_FindPack), LATER(SYS_FileOpen), LATER(SYS_FileSeek), LATER(SYS_FileRead),
+    LATER(SYS_FileWrite), LATER(SYS_FileGetStr), LATER(SYS_FilePutStr), LATER(SYS_FileClose),
+    LATER(SYS_FileExist), LATER(SYS_FileSize),
+    ROW(SYS_PathSetHomeBase), ROW(SYS_PathGet), ROW(SYS_MkDir), LATER(SYS_Glob), LATER(SYS_GlobFree),
+    LATER(SYS_ZSetCompLevel), LATER(SYS_ZCompress), LATER(SYS_ZUncompress), LATER(SYS_ZCrc32), LATER(SYS_ZAdler),
+    ROW(SYS_TrimLeft), ROW(SYS_StrSwap), ROW(SYS_StrRep), ROW(SYS_StrLwr), ROW(SYS_StrUpr), ROW(SYS_Trim),
+    ROW(SYS_Items), ROW(SYS_Cut), ROW(SYS_Cuti), ROW(SYS_Cutu), ROW(SYS_Cutf), ROW(SYS_Str2Uri),
+    ROW(SYS_Uri2Str), ROW(SYS_GetString),
+    ROW(SYS_ThreadCreate), ROW(SYS_ThreadKill), ROW(SYS_ThreadExit), ROW(SYS_ThreadSelf),
+    ROW(SYS_MutexCreate), ROW(SYS_MutexDestroy), ROW(SYS_MutexLock), ROW(SYS_MutexUnlock),
+    LATER(SYS_IConvToUCS), LATER(SYS_LangSetFile), LATER(SYS_LangGetPhrase), LATER(SYS_LangDestroy),
+    ROW(SYS_ListAddFirst), ROW(SYS_ListAddLast), ROW(SYS_ListDelItem), ROW(SYS_ListRemove),
+    LATER(SYS_SocketResolve), LATER(SYS_SocketNew), LATER(SYS_SocketConnect), LATER(SYS_SocketListen),
+    LATER(SYS_SocketAccept), LATER(SYS_SocketClear), LATER(SYS_SocketClose), LATER(SYS_SocketSend),
+    LATER(SYS_SocketRead), LATER(SYS_SocketFGets),
+    LATER(SYS_XMLOpen), LATER(SYS_XMLClose), LATER(SYS_XMLSetCB), LATER(SYS_XMLParse),
+    {nullptr, nullptr},
+};
