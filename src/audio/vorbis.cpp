@@ -1,7 +1,8 @@
 #include "audio/vorbis.h"
 
-#include "base/err.h"
+#include "base/error.h"
 #include "base/file.h"
+#include "base/file_backend.h"
 #include "base/log.h"
 #include "base/mem.h"
 
@@ -52,14 +53,14 @@ static const ov_callbacks callbacks = {cb_read, cb_seek, cb_close, cb_tell};
 Vorbis_t *Vorbis_Open(const char *name)
 {
     errClear();
-    Vorbis_t *v = (Vorbis_t *)_SYS_MemGet(sizeof(Vorbis_t), __FILE__, __LINE__, "struct");
+    Vorbis_t *v = (Vorbis_t *)SYS_MemGet(sizeof(Vorbis_t), "struct");
     if (!v) {
         errSetLastError(5);
         return nullptr;
     }
-    v->vf = (OggVorbis_File *)_SYS_MemGet(sizeof(OggVorbis_File), __FILE__, __LINE__, "file struct");
+    v->vf = (OggVorbis_File *)SYS_MemGet(sizeof(OggVorbis_File), "file struct");
     if (!v->vf) {
-        _SYS_MemFree((void **)&v, __FILE__, __LINE__);
+        SYS_MemFree(&v);
         errSetLastError(5);
         return nullptr;
     }
@@ -68,8 +69,8 @@ Vorbis_t *Vorbis_Open(const char *name)
         // A handle the decoder refused is still ours to close.
         if (v->f)
             SYS_FileClose(v->f);
-        _SYS_MemFree((void **)&v->vf, __FILE__, __LINE__);
-        _SYS_MemFree((void **)&v, __FILE__, __LINE__);
+        SYS_MemFree(&v->vf);
+        SYS_MemFree(&v);
         errSetLastError(1);
         return nullptr;
     }
@@ -93,7 +94,7 @@ char *Vorbis_ReadAll(Vorbis_t *vf)
         errSetLastError(10);
         return nullptr;
     }
-    char *buf = (char *)_SYS_MemGet(vf->size, __FILE__, __LINE__, "buffer");
+    char *buf = (char *)SYS_MemGet(vf->size, "buffer");
     if (!buf) {
         errSetLastError(5);
         return nullptr;
@@ -130,8 +131,8 @@ void Vorbis_Close(Vorbis_t *vf)
     if (!vf)
         return;
     ov_clear(vf->vf);
-    _SYS_MemFree((void **)&vf->vf, __FILE__, __LINE__);
-    _SYS_MemFree((void **)&vf, __FILE__, __LINE__);
+    SYS_MemFree(&vf->vf);
+    SYS_MemFree(&vf);
 }
 
 uint32_t Vorbis_Size(Vorbis_t *vf)

@@ -2,6 +2,9 @@
 
 #include "show/clock.h"
 #include "show/sync.h"
+#include "show/win_music.h"
+
+#include "base/timer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,4 +78,22 @@ int DEBUG_KeyAction(int key, int *adjust)
         *adjust = 0;
         return 0;
     }
+}
+
+void DEBUG_KEYS(int key)
+{
+    if (!FIS_DEBUG)
+        return;
+    int adjust;
+    switch (DEBUG_KeyAction(key, &adjust)) {
+    case 1:
+        SYS_TimerSetAdjust(adjust);
+        break;
+    case 2:
+        SYS_TimerReset();
+        break;
+    default:
+        return;
+    }
+    MUSIC_PLAY(SYS_TimerGet());
 }

@@ -2,4 +2,4 @@
 # executable so tests can link them.
 orv_add_library(orv_showcore
   SOURCES clock.cpp geom.cpp sync.cpp smallfont_table.cpp win_music.cpp debug_overlay.cpp
-  DEPS orv_audio)
+  DEPS orv_audio orv_base)

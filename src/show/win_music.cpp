@@ -1,9 +1,9 @@
 #include "show/win_music.h"
 
 #include "audio/wave_play.h"
+#include "base/mem.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 static const uint8_t WAVHDR[44] = {
@@ -29,13 +29,12 @@ static void put32(uint8_t *p, uint32_t v)
 int MUSIC_SetPCM(const void *pcm, uint32_t size)
 {
     MUSIC_STOP();
-    std::free(PLAYBUFFER);
-    PLAYBUFFER = nullptr;
+    SYS_MemFree(&PLAYBUFFER);
     MUSICBUFFER = nullptr;
     MUSICSIZE = 0;
     if (!pcm)
         return -1;
-    PLAYBUFFER = (uint8_t *)std::calloc((size_t)size + 44, 1);
+    PLAYBUFFER = (uint8_t *)SYS_MemGet((size_t)size + 44, "PLAYBUFFER");
     if (!PLAYBUFFER)
         return -1;
     MUSICBUFFER = (const uint8_t *)pcm;

@@ -2,6 +2,8 @@
 #include "show/debug_overlay.h"
 #include "show/sync.h"
 
+#include "base/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,6 +59,37 @@ TEST(DebugOverlay, KeysMoveTheClock)
         EXPECT_EQ(DEBUG_KeyAction(c.key, &adjust), c.action) << c.key;
         EXPECT_EQ(adjust, c.adjust) << c.key;
     }
+}
+
+uint32_t fakeNow;
+uint32_t fakeSource()
+{
+    return fakeNow;
+}
+
+TEST(DebugOverlay, KeysActOnTheFrameworkClock)
+{
+    SYS_TimerSetSource(fakeSource);
+    fakeNow = 50000;
+    SYS_TimerReset();
+    fakeNow += 10000;
+    struct {
+        int debug, key;
+        uint32_t clock;
+    } cases[] = {
+        {1, 100, 11000}, {1, 54, 18500}, {1, 98, 17500}, {1, 33, 10000},
+        {0, 100, 10000},   // debug off: nothing moves
+        {1, 39, 10000},    // Q is not a debug key
+        {1, 33, 2500},  {1, 33, 0},    // back past the start: restarts at 0
+        {1, 100, 1000}, {1, 32, 0},
+    };
+    for (auto c : cases) {
+        FIS_DEBUG = c.debug;
+        DEBUG_KEYS(c.key);
+        EXPECT_EQ(SYS_TimerGet(), c.clock) << "key " << c.key;
+    }
+    FIS_DEBUG = 0;
+    SYS_TimerSetSource(nullptr);
 }
 
 TEST(FrameStats, RateEvery200ms)

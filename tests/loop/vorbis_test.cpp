@@ -1,5 +1,5 @@
 #include "audio/vorbis.h"
-#include "base/err.h"
+#include "base/error.h"
 #include "base/mem.h"
 #include "ogg_fixture.h"
 
@@ -53,7 +53,7 @@ TEST_F(Vorbis, DecodesWholeStream)
         sig += std::pow(pcm[i], 2);
     }
     EXPECT_LT(err / sig, 0.01);
-    _SYS_MemFree((void **)&all, __FILE__, __LINE__);
+    SYS_MemFree(&all);
     Vorbis_Close(v);
 }
 
@@ -99,7 +99,7 @@ TEST(VorbisErrors, RefusedFilesLeaveNothingOpen)
     // A truncated stream still opens or is refused cleanly; what it decodes stays in its buffer.
     if (Vorbis_t *v = Vorbis_Open(cut.c_str())) {
         char *all = Vorbis_ReadAll(v);
-        _SYS_MemFree((void **)&all, __FILE__, __LINE__);
+        SYS_MemFree(&all);
         Vorbis_Close(v);
     }
     for (auto &p : {text, empty, cut})
