@@ -3,6 +3,7 @@
 #include "base/cpu.h"
 #include "base/dl.h"
 #include "base/error.h"
+#include "base/file.h"
 #include "base/info.h"
 #include "base/list.h"
 #include "base/log.h"
@@ -12,6 +13,7 @@
 #include "base/switches.h"
 #include "base/thread.h"
 #include "base/timer.h"
+#include "base/z.h"
 
 #define ROW(fn) {#fn, reinterpret_cast<void *>(&fn)}
 #define LATER(fn) {#fn, nullptr}
@@ -24,11 +26,11 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_MemInfo), ROW(_SYS_MemFree), ROW(SYS_MemDump), ROW(_SYS_MemGet), ROW(_SYS_MemRealloc),
     ROW(SYS_MemSize), ROW(_SYS_StrDup), ROW(SYS_MemTotal), ROW(SYS_MemAvail), ROW(SYS_GetCPU),
     ROW(SYS_CfgGet), ROW(SYS_CfgAdd), LATER(SYS_CfgLoad), LATER(SYS_CfgSave),
-    LATER(SYS_FilePackOpen), LATER(SYS_FindPack), LATER(SYS_FileOpen), LATER(SYS_FileSeek), LATER(SYS_FileRead),
-    LATER(SYS_FileWrite), LATER(SYS_FileGetStr), LATER(SYS_FilePutStr), LATER(SYS_FileClose),
-    LATER(SYS_FileExist), LATER(SYS_FileSize),
-    ROW(SYS_PathSetHomeBase), ROW(SYS_PathGet), ROW(SYS_MkDir), LATER(SYS_Glob), LATER(SYS_GlobFree),
-    LATER(SYS_ZSetCompLevel), LATER(SYS_ZCompress), LATER(SYS_ZUncompress), LATER(SYS_ZCrc32), LATER(SYS_ZAdler),
+    ROW(SYS_FilePackOpen), ROW(SYS_FindPack), ROW(SYS_FileOpen), ROW(SYS_FileSeek), ROW(SYS_FileRead),
+    ROW(SYS_FileWrite), ROW(SYS_FileGetStr), ROW(SYS_FilePutStr), ROW(SYS_FileClose),
+    ROW(SYS_FileExist), ROW(SYS_FileSize),
+    ROW(SYS_PathSetHomeBase), ROW(SYS_PathGet), ROW(SYS_MkDir), ROW(SYS_Glob), ROW(SYS_GlobFree),
+    ROW(SYS_ZSetCompLevel), ROW(SYS_ZCompress), ROW(SYS_ZUncompress), ROW(SYS_ZCrc32), ROW(SYS_ZAdler),
     ROW(SYS_TrimLeft), ROW(SYS_StrSwap), ROW(SYS_StrRep), ROW(SYS_StrLwr), ROW(SYS_StrUpr), ROW(SYS_Trim),
     ROW(SYS_Items), ROW(SYS_Cut), ROW(SYS_Cuti), ROW(SYS_Cutu), ROW(SYS_Cutf), ROW(SYS_Str2Uri),
     ROW(SYS_Uri2Str), ROW(SYS_GetString),

@@ -1,0 +1,50 @@
+// The file layer: one interface over plain files, mapped directory trees and packs, asked in
+// that order. Names with '\' open like the same names with '/'.
+#pragma once
+
+struct SYS_File_t;
+typedef SYS_File_t *SYS_FILE_P;
+struct SYS_PackList_t;
+
+// Open kinds; 0 is read in byte mode.
+enum {
+    SYS_FILE_TEXT = 8,     // text mode (same as byte mode here)
+    SYS_FILE_WRITE = 16,   // create or truncate, read and write; may create a file no backend has
+    SYS_FILE_APPEND = 32,  // append (only without SYS_FILE_WRITE)
+};
+
+// Null with the last error set (and the error callback told the name) on failure.
+SYS_FILE_P SYS_FileOpen(const char *name, int type);
+void SYS_FileClose(SYS_FILE_P f);
+// Absolute position only. 0, or -1 (error 10 for a null handle).
+int SYS_FileSeek(SYS_FILE_P f, int pos);
+// Bytes read; -1 with error 10 for a null handle or buffer.
+int SYS_FileRead(SYS_FILE_P f, void *buffer, int size);
+// One line without its line end (at most size - 1 characters), or null at the end of the file.
+char *SYS_FileGetStr(SYS_FILE_P f, char *str, int size);
+// printf-style, at most 2047 characters. 0, or -1.
+int SYS_FilePutStr(SYS_FILE_P f, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// 0 when all bytes were written, else -1.
+int SYS_FileWrite(SYS_FILE_P f, const void *buffer, int size);
+// Non-zero at the end of the file.
+int SYS_FileEOF(SYS_FILE_P f);
+int SYS_FileTell(SYS_FILE_P f);
+// 0 if some backend has the name, -1 with error 1 otherwise.
+int SYS_FileExist(const char *name);
+// Size from the first backend that has the name, -1 with error 1 if none has it.
+int SYS_FileSize(const char *name);
+// Maps a directory tree or opens a pack. 0, or -1 with the last backend's error (11 if none set one).
+int SYS_FilePackOpen(const char *name);
+// The opened pack holding name, or null.
+SYS_PackList_t *SYS_FindPack(const char *name);
+int SYS_FileDone(void);
+
+struct SYS_Glob_t {
+    int nr;
+    char **list;
+};
+
+// Lists the names matching the last component of pattern (shell wildcards), each prefixed with the
+// pattern's directory part. *globs receives a new record (release with SYS_GlobFree). 0, or -1.
+int SYS_Glob(const char *pattern, SYS_Glob_t **globs);
+int SYS_GlobFree(SYS_Glob_t **globs);

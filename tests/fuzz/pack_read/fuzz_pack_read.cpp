@@ -1,0 +1,106 @@
+// One packed file driven by a list of operations. Input: a flags byte (bit 0: the data is a
+// compressed block), a count k, k operation bytes, then the entry's data.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/file.h"
+#include "base/pack_format.h"
+
+static const char *inputPath(const uint8_t *data, size_t size)
+{
+    static int fd = -1;
+    static char path[64];
+    if (fd < 0) {
+        fd = memfd_create("fuzz_pack_read", 0);
+        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    }
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
+        __builtin_trap();
+    return path;
+}
+
+// A valid pack around one entry "f" holding data as given.
+static std::vector<uint8_t> packOf(const uint8_t *data, size_t size, bool compressed)
+{
+    std::vector<uint8_t> pack(PK_HEADER_SIZE);
+    pack.insert(pack.end(), data, data + size);
+    uint8_t rec[PK_RECORD_SIZE + 1];
+    pkPut32(rec, uint32_t(size));
+    pkPut32(rec + 4, PK_HEADER_SIZE);
+    rec[8] = compressed ? PK_FLAG_COMPRESSED : 0;
+    pkPut16(rec + 9, 1);
+    rec[11] = 'f';
+    uLongf n = compressBound(sizeof rec);
+    std::vector<uint8_t> cat(ZB_HEADER_SIZE + n);
+    compress2(cat.data() + ZB_HEADER_SIZE, &n, rec, sizeof rec, 9);
+    pkPut32(cat.data(), sizeof rec);
+    pkPut32(cat.data() + 4, uint32_t(n));
+    cat.resize(ZB_HEADER_SIZE + n);
+    memcpy(pack.data(), PK_MAGIC, 4);
+    pkPut32(pack.data() + 4, 1);
+    pkPut32(pack.data() + 8, uint32_t(pack.size()));
+    pack.insert(pack.end(), cat.begin(), cat.end());
+    return pack;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    bool compressed = data[0] & 1;
+    size_t k = data[1];
+    if (size < 2 + k)
+        return 0;
+    const uint8_t *ops = data + 2;
+    const uint8_t *body = ops + k;
+    size_t body_len = size - 2 - k;
+    if (compressed && body_len < ZB_HEADER_SIZE)
+        return 0;  // refused at pack open; the catalogue target covers it
+    std::vector<uint8_t> pack = packOf(body, body_len, compressed);
+    if (SYS_FilePackOpen(inputPath(pack.data(), pack.size())) != 0)
+        __builtin_trap();
+
+    SYS_FILE_P f = SYS_FileOpen("f", 0);
+    if (f) {
+        int n = SYS_FileSize("f");
+        char buf[300];
+        for (size_t i = 0; i < k; i++) {
+            uint8_t op = ops[i];
+            int arg = op >> 2;
+            int pos = SYS_FileTell(f);
+            switch (op & 3) {
+            case 0: {
+                int got = SYS_FileRead(f, buf, arg * 4);
+                if (got < 0 || got > arg * 4 || got > n - pos)
+                    __builtin_trap();
+                // Stored data must come back exactly as it lies in the pack.
+                if (!compressed && got && memcmp(buf, body + pos, size_t(got)) != 0)
+                    __builtin_trap();
+                break;
+            }
+            case 1: {
+                char *s = SYS_FileGetStr(f, buf, arg + 1);
+                if (s && strlen(s) > size_t(arg))
+                    __builtin_trap();
+                break;
+            }
+            case 2:
+                SYS_FileSeek(f, arg * 7);
+                break;
+            default:
+                if (pos < 0 || pos > n || (SYS_FileEOF(f) != 0) != (pos >= n))
+                    __builtin_trap();
+                break;
+            }
+        }
+        SYS_FileClose(f);
+    }
+    SYS_FileDone();
+    return 0;
+}
