@@ -35,6 +35,10 @@ extern unsigned char KOCKC[3][3][3];
 int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize,
                      void *normal, size_t normalSize, const char **why);
 
+// Loads NAME + ".face", ".vertex" and ".vertexnormal" and checks them as above. 0, or -1 (a missing
+// file has been reported to the error callback; a bad mesh is logged).
+int LOADMESH2(TMESH &MESH, const char *NAME);
+
 void CENTERGEOMETRY(float *VERTEX, int VERTICES);
 _SNV_VECTOR INTERVECNC(_SNV_VECTOR V1, _SNV_VECTOR V2, float VALUE);
 _SNV_VECTOR _SNV_VECTOR_NORMALIZE(_SNV_VECTOR V);

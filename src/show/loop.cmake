@@ -2,4 +2,5 @@
 # executable so tests can link them.
 orv_add_library(orv_showcore
   SOURCES clock.cpp geom.cpp sync.cpp smallfont_table.cpp win_music.cpp debug_overlay.cpp
+    loadfile.cpp sync_load.cpp mesh_load.cpp win_music_load.cpp
   DEPS orv_audio orv_base)
