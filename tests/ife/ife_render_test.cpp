@@ -97,9 +97,7 @@ public:
     {
         std::filesystem::remove_all(tmp);
         wmDestroyWindow(win);
-        GLUUNLOADLIB();
-        GLUNLOADLIB();
-        wmDone();
+        // GL stays loaded: the leak checker names system libraries only while they are mapped.
     }
     void SetUp() override
     {
