@@ -1,48 +1,32 @@
-#include <cstdio>
+#include "show/loadfile.h"
 
 #include "base/error.h"
 #include "base/file.h"
-#include "show/fw_base.h"
-#include "show/fw_wm.h"
-#include "show/loading.h"
+#include "base/file_backend.h"
+#include "base/mem.h"
 
-// The show's file-error callback names the file and ends the program; without one, the same
-// message ends it here.
-[[noreturn]] static void file_error(int code, const char *NAME)
-{
-    if (code)
-        errSetLastErrorEx(code, NAME);
-    char text[320];
-    snprintf(text, sizeof text, "File not found: %.255s.", NAME);
-    MSGBOX(text);
-}
+void (*LOADING_PROC)(void) = nullptr;
 
-void *LOADFILE(const char *NAME, int *SIZE)
+void *LOADFILE(const char *NAME, uint32_t *SIZE)
 {
     if (SIZE)
         *SIZE = 0;
     SYS_FILE_P f = SYS_FileOpen(NAME, 0);
     if (!f)
-        file_error(0, NAME);  // the file layer has told the callback already
-    int size = SYS_FileSize(NAME);
-    if (size <= 0) {
-        SYS_FileClose(f);
-        file_error(SYS_ERR_FORMAT, NAME);
-    }
-    void *block = SYS_MEMGET(size_t(size) + 1, "LOADFILE");
-    if (!block) {
-        SYS_FileClose(f);
-        file_error(SYS_ERR_NOMEM, NAME);
-    }
-    int got = SYS_FileRead(f, block, size);
+        return nullptr;   // the file layer has told the callback
+    int size = f->size;
+    void *block = size > 0 ? SYS_MemGet((size_t)size, NAME) : nullptr;
+    int got = block ? SYS_FileRead(f, block, size) : -1;
     SYS_FileClose(f);
-    // A short read would leave zeros standing in for content.
-    if (got != size) {
-        SYS_MEMFREE(&block);
-        file_error(SYS_ERR_OPEN, NAME);
+    if (!block || got != size) {
+        // Empty or unreadable content is as fatal as a missing file.
+        SYS_MemFree(&block);
+        errSetLastErrorEx(size > 0 && !block ? SYS_ERR_NOMEM : SYS_ERR_FORMAT, NAME);
+        return nullptr;
     }
     if (SIZE)
-        *SIZE = size;
-    LOADING();
+        *SIZE = (uint32_t)size;
+    if (LOADING_PROC)
+        LOADING_PROC();
     return block;
 }

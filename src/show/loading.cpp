@@ -5,6 +5,7 @@
 #include "ife/ife.h"
 #include "ife/ife_render.h"
 #include "show/fw_wm.h"
+#include "show/loadfile.h"
 #include "show/loading.h"
 #include "show/window.h"
 #include "wm/wm.h"
@@ -17,6 +18,7 @@ void LOADBAR_LOAD(void)
     IFE_SETFAIL(MSGBOX);
     IFE_LOAD(LOADBAR, "loading.ife", "");
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    LOADING_PROC = LOADING;
 }
 
 void LOADING(void)
