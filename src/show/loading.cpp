@@ -5,7 +5,6 @@
 #include "ife/ife.h"
 #include "ife/ife_render.h"
 #include "show/fw_wm.h"
-#include "show/loadfile.h"
 #include "show/loading.h"
 #include "show/window.h"
 #include "wm/wm.h"
@@ -17,8 +16,8 @@ void LOADBAR_LOAD(void)
 {
     IFE_SETFAIL(MSGBOX);
     IFE_LOAD(LOADBAR, "loading.ife", "");
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     LOADING_PROC = LOADING;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void LOADING(void)

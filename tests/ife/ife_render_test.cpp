@@ -15,7 +15,6 @@
 #include "ife/ife.h"
 #include "ife/ife_render.h"
 #include "base/mem.h"
-#include "show/loadfile.h"
 #include "show/loading.h"
 #include "show/window.h"
 #include "tl/tx.h"
