@@ -32,9 +32,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // GL stays loaded to the end so the leak checker can still name the driver's own blocks.
         wmDestroyWindow(win);
-        SYSGLUDONE();
-        SYSGLDONE();
         wmDone();
     }
     // The pixels of a glyph cell whose top-left corner is (x, y) from the window's top-left corner.
