@@ -127,9 +127,11 @@ int WALK_STEP(const _SNV_VECTOR &FROM, _SNV_VECTOR *TO)
     return walk_fallback(FROM, TO);
 }
 
-void TABLES_BUILD_SP(TABLES_TICK tick)
+void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT)
 {
-    for (int s = 0; s < SP_COUNT; s++) {
+    if (COUNT > SP_COUNT)
+        COUNT = SP_COUNT;
+    for (int s = 0; s < COUNT; s++) {
         SPLINE &sp = SP[s];
         sp.POSKEYS = SP_KEYS;
         sp.POSITION = sp_position + (size_t)s * SP_KEYS;
