@@ -12,7 +12,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev libx11-dev libxss-dev libxext-dev
   # running headless and driving windows in tests
-  xvfb xauth xdotool x11-xserver-utils x11-utils
+  xvfb xauth xdotool x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
   libgl1-mesa-dri libglx-mesa0
   # shader validation
   glslang-tools

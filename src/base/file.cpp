@@ -117,7 +117,8 @@ int SYS_FileRead(SYS_FILE_P f, void *buffer, int size)
 char *SYS_FileGetStr(SYS_FILE_P f, char *str, int size)
 {
     errClear();
-    if (!f || !f->hnd || !str || size <= 0) {
+    // A one-byte buffer holds no character: a read loop would never get past the line.
+    if (!f || !f->hnd || !str || size < 2) {
         errSetLastError(SYS_ERR_ARG);
         return nullptr;
     }

@@ -21,6 +21,7 @@ int SYS_FileSeek(SYS_FILE_P f, int pos);
 // Bytes read; -1 with error 10 for a null handle or buffer.
 int SYS_FileRead(SYS_FILE_P f, void *buffer, int size);
 // One line without its line end (at most size - 1 characters), or null at the end of the file.
+// size below 2 is error 10.
 char *SYS_FileGetStr(SYS_FILE_P f, char *str, int size);
 // printf-style, at most 2047 characters. 0, or -1.
 int SYS_FilePutStr(SYS_FILE_P f, const char *format, ...) __attribute__((format(printf, 2, 3)));

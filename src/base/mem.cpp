@@ -100,10 +100,13 @@ void *_SYS_MemGet(size_t size, const char *file, int line, const char *info)
 
 static void report_not_live(const mem_list_t *h, const char *file, int line)
 {
-    const char *info = "";
-    for (const mem_gone_t &g : mem_gone)
-        if (g.h == h)
-            info = g.info;
+    char info[32] = "";
+    {
+        MemGuard g;
+        for (const mem_gone_t &gone : mem_gone)
+            if (gone.h == h)
+                memcpy(info, gone.info, sizeof info);
+    }
     // A released block's marker has been cleared; the word of a foreign pointer is not read.
     SYS_DbgPrintf(0,
                   "\n!!! Already released or corrupted memory area: %p\n!!!  - data: 0x%08x\n"

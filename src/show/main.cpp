@@ -1,10 +1,16 @@
 #include "show/fw_base.h"
+#include "show/idle_loop.h"
 #include "show/modules.h"
+#include "show/window.h"
 
 int main(int argc, char **argv)
 {
     SHOW_MODULES_START(argc, argv);
     SYS_SYSINIT();
-    // The normal end leaves without the shutdown table.
+    int width = 800, height = 600, fullscreen = 0;
+    CREATEWINDOW("demo", &width, &height, &fullscreen);
+    SHOWIDLE();
+    DESTROYWINDOW();
+    // The normal end leaves without the shutdown table; the window manager puts the desktop back at exit.
     return 0;
 }

@@ -2,9 +2,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "base/mem.h"
+#include "base/base.h"
 #include "fixture.h"
+#include "pack_builder.h"
 
 namespace {
 
@@ -37,6 +41,8 @@ TEST_F(Plain, LongLineComesInPieces)
     SYS_FILE_P f = SYS_FileOpen("long.txt", 0);
     ASSERT_NE(f, nullptr);
     char line[5];
+    EXPECT_EQ(SYS_FileGetStr(f, line, 1), nullptr) << "no room for a character";
+    EXPECT_EQ(errGetLastError(), 10);
     const char *want[] = {"abcd", "efgh", "", "xy"};
     for (const char *w : want) {
         ASSERT_NE(SYS_FileGetStr(f, line, sizeof line), nullptr) << w;
@@ -244,6 +250,44 @@ TEST_F(MappedDir, MissingDirectoryOrPack)
     EXPECT_TRUE(reported.empty()) << "a missing pack is not a file error";
     EXPECT_EQ(SYS_FilePackOpen(nullptr), -1);
     EXPECT_NE(errGetLastError(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using FileLog = FileTest;
+
+std::string logOfARun(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "prog");
+    std::vector<const char *> argv;
+    for (const std::string &s : args)
+        argv.push_back(s.c_str());
+    SYS_BaseInit(nullptr, int(argv.size()), argv.data(), nullptr);
+    FileTest::put("m/in-dir.txt", "d");
+    writeBytes("p.dat", buildPack({{"in-pack.txt", toBytes("p"), true}}).bytes);
+    SYS_FilePackOpen("m");
+    SYS_FilePackOpen("p.dat");
+    SYS_FileClose(SYS_FileOpen("in-dir.txt", 0));
+    SYS_FileClose(SYS_FileOpen("in-pack.txt", 0));
+    SYS_BaseDone();
+    std::ifstream in("files.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(FileLog, DetailLinesOnlyWithTheirSwitch)
+{
+    std::string log = logOfARun({"-v", "-debug-file", "-debug-log", "files.log"});
+    for (const char *want : {"[file][", "opening in-pack.txt...\n", "[file-dir][", "open new pack: m\n",
+                             "[SYS_FileOpen_dir] open : in-dir.txt -> m/in-dir.txt\n", "[file-pack][",
+                             " - number of entries: 1\n", "    - in-pack.txt\n", "[file-regularfile]["})
+        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+
+    log = logOfARun({"-v", "-debug-log", "files.log"});
+    EXPECT_EQ(log.find("[file"), std::string::npos) << log;
 }
 
 }  // namespace

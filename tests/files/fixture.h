@@ -16,7 +16,7 @@ struct Reported {
 };
 
 class FileTest : public ::testing::Test {
-protected:
+public:
     static inline std::vector<Reported> reported;
 
     static void onError(int code, const char *param) { reported.push_back({code, param}); }

@@ -36,12 +36,16 @@ static std::vector<uint8_t> packOf(const uint8_t *data, size_t size, bool compre
     rec[8] = compressed ? PK_FLAG_COMPRESSED : 0;
     pkPut16(rec + 9, 1);
     rec[11] = 'f';
-    uLongf n = compressBound(sizeof rec);
-    std::vector<uint8_t> cat(ZB_HEADER_SIZE + n);
-    compress2(cat.data() + ZB_HEADER_SIZE, &n, rec, sizeof rec, 9);
+    // The catalogue as a zlib stream of one stored block: no deflate state to set up per run.
+    std::vector<uint8_t> cat(ZB_HEADER_SIZE);
     pkPut32(cat.data(), sizeof rec);
-    pkPut32(cat.data() + 4, uint32_t(n));
-    cat.resize(ZB_HEADER_SIZE + n);
+    const uint8_t zhead[] = {0x78, 0x01, 0x01, sizeof rec, 0x00, uint8_t(~sizeof rec), 0xFF};
+    cat.insert(cat.end(), zhead, zhead + sizeof zhead);
+    cat.insert(cat.end(), rec, rec + sizeof rec);
+    uint32_t adler = uint32_t(adler32(adler32(0, nullptr, 0), rec, sizeof rec));
+    const uint8_t ztail[] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+    cat.insert(cat.end(), ztail, ztail + 4);
+    pkPut32(cat.data() + 4, uint32_t(cat.size() - ZB_HEADER_SIZE));
     memcpy(pack.data(), PK_MAGIC, 4);
     pkPut32(pack.data() + 4, 1);
     pkPut32(pack.data() + 8, uint32_t(pack.size()));

@@ -1,0 +1,364 @@
+// Frame cost of the show's post-processing chains and of the particle draw, on whatever GL the
+// display offers (run under xvfb-run for the software renderer). Each iteration ends with glFinish
+// so the time is the renderer's, not only the submission's.
+#include "gfx/bokeh.h"
+#include "gfx/convolution.h"
+#include "gfx/dirty.h"
+#include "gfx/gfxio.h"
+#include "gfx/glapi.h"
+#include "gfx/masseffect.h"
+#include "gfx/particles.h"
+#include "gfx/skybox.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#ifdef ORV_GFX_GL_LOADER
+#include "gfx/gl/gl_load.h"
+#include "wm/wm.h"
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace {
+
+std::map<std::string, uint32_t> textures;
+
+int readShader(const char *name, std::string *text)
+{
+    std::ifstream in(std::string(ORV_SHADER_DIR) + "/" + name, std::ios::binary);
+    if (!in)
+        return GFX_READ_MISSING;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *text = ss.str();
+    return GFX_READ_OK;
+}
+
+void quietLog(const char *) {}
+
+void fatal(const char *text)
+{
+    std::fprintf(stderr, "fatal: %s\n", text);
+    std::exit(1);
+}
+
+// Every texture the effects ask for is a 64 x 64 noise image with a soft round alpha.
+uint32_t makeTexture(const char *name, int)
+{
+    auto it = textures.find(name);
+    if (it != textures.end())
+        return it->second;
+    std::mt19937 rng(static_cast<unsigned>(textures.size() + 1));
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            float d = std::hypot(x - 31.5f, y - 31.5f) / 32;
+            px.push_back(static_cast<uint8_t>(64 + rng() % 128));
+            px.push_back(static_cast<uint8_t>(64 + rng() % 128));
+            px.push_back(static_cast<uint8_t>(64 + rng() % 128));
+            px.push_back(static_cast<uint8_t>(d < 1 ? 255 * (1 - d) : 0));
+        }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textures[name] = id;
+    return id;
+}
+
+bool textureSize(const char *, int32_t *w, int32_t *h)
+{
+    *w = 64;
+    *h = 64;
+    return true;
+}
+
+#ifdef ORV_GFX_GL_LOADER
+bool openContext()
+{
+    if (wmInit() != 0 || GLLOADLIB(GL_LIBRARY_NAME) != 0)
+        return false;
+    wmHANDLE win = wmCreateWindow(0, 0, 1280, 720);
+    if (!win || wmShowWindow(win) != 0)
+        return false;
+    wmActiveGLPlane(win);
+    GLINITEXT();
+    return GLMISSINGFEATURE() == nullptr;
+}
+#else
+bool openContext()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window *window = SDL_CreateWindow("gfx bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
+    return window && SDL_GL_CreateContext(window);
+}
+#endif
+
+bool openWindow()
+{
+    static int state = 0;  // 0 not tried, 1 open, -1 failed
+    if (state == 0) {
+        state = openContext() ? 1 : -1;
+        gfxSetHooks(GfxHooks{quietLog, fatal, readShader, makeTexture, textureSize});
+    }
+    return state == 1;
+}
+
+// The show's effect set at one window size.
+struct Effects {
+    BokehObject bokeh{};
+    DirtyObject dirty{};
+    MassEffectObject mass{};
+    ConvolutionObject conv{};
+    SkyBoxObject sky{};
+    int w = 0, h = 0;
+};
+
+Effects *effectsFor(int w, int h)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Effects>> made;
+    auto &slot = made[{w, h}];
+    if (!slot) {
+        slot = std::make_unique<Effects>();
+        Effects &e = *slot;
+        e.w = w;
+        e.h = h;
+        bool ok = e.bokeh.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h)) &&
+                  e.dirty.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h)) &&
+                  e.mass.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h)) &&
+                  e.conv.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h), CONV_SHARPEN) &&
+                  e.sky.CREATE(nullptr, "skybox", "tga");
+        if (!ok)
+            return nullptr;
+        e.bokeh.RINGS = 8;
+    }
+    return slot.get();
+}
+
+const float kNear = 0.1f, kFar = 200;
+
+void camera(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    float top = kNear * std::tan(45.0f * 3.14159265f / 360);
+    glFrustum(-top * 16 / 9, top * 16 / 9, -top, top, kNear, kFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(20, 0, 1, 0);
+    glRotatef(10, -1, 0, 0);
+}
+
+// Common opening of a 3D scene: the sky box into the depth-of-field input.
+void sceneOpening(Effects &e)
+{
+    camera(e.w, e.h);
+    e.bokeh.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    e.sky.RENDER(200);
+}
+
+void chainA(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.dirty.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    e.bokeh.RENDER(kNear, kFar);
+    e.dirty.UNBIND();
+    e.dirty.RENDER();
+}
+
+void chainB(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.conv.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    e.bokeh.RENDER(kNear, kFar);
+    e.conv.ITERATION = 2;
+    e.conv.UNBIND();
+    e.dirty.BIND();
+    e.conv.SUM = 1;
+    e.conv.RADIUS = 1;
+    e.conv.RENDER();
+    e.dirty.UNBIND();
+    e.dirty.RENDER();
+}
+
+void chainC(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.dirty.BIND();
+    e.bokeh.RENDER(kNear, kFar);
+    e.dirty.UNBIND();
+    e.mass.BIND();
+    e.dirty.DIRTINESS = 1.5f;
+    e.dirty.RENDER();
+    e.mass.UNBIND();
+    e.mass.STRENGTH = 0.15f;
+    e.mass.RENDER();
+}
+
+void chainD(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.dirty.BIND();
+    e.bokeh.RENDER(kNear, kFar);
+    e.dirty.UNBIND();
+    e.mass.BIND();
+    e.dirty.DIRTINESS = 1.5f;
+    e.dirty.RENDER();
+    e.mass.UNBIND();
+    e.mass.STRENGTH = 0.15f;
+    e.conv.BIND();
+    e.mass.RENDER();
+    e.conv.UNBIND();
+    e.conv.ITERATION = 2;
+    e.conv.SUM = 1;
+    e.conv.RADIUS = 1;
+    e.conv.RENDER();
+}
+
+// Single stages, to see where a chain's time goes.
+void stageSky(Effects &e)
+{
+    e.bokeh.UNBIND();
+}
+
+void stageBokeh(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.bokeh.RENDER(kNear, kFar);
+}
+
+void stageDirty(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.dirty.BIND();
+    e.dirty.UNBIND();
+    e.dirty.RENDER();
+}
+
+void stageMass(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.mass.BIND();
+    e.mass.UNBIND();
+    e.mass.RENDER();
+}
+
+void stageConvolution(Effects &e)
+{
+    e.bokeh.UNBIND();
+    e.conv.BIND();
+    e.conv.ITERATION = 2;
+    e.conv.UNBIND();
+    e.conv.RENDER();
+}
+
+template <void (*Chain)(Effects &)>
+void BM_Chain(benchmark::State &state)
+{
+    if (!openWindow()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    Effects *e = effectsFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!e) {
+        state.SkipWithError("effect creation failed");
+        return;
+    }
+    // One untimed frame: the driver compiles its shader variants on first use.
+    sceneOpening(*e);
+    Chain(*e);
+    glFinish();
+    for (auto _ : state) {
+        sceneOpening(*e);
+        Chain(*e);
+        glFinish();
+    }
+}
+
+// The show's particle drawing: textured sprites with the alpha test, into the bokeh target.
+void BM_Particles(benchmark::State &state)
+{
+    if (!openWindow()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const int count = static_cast<int>(state.range(2));
+    static ParticlesObject parts{};
+    if (parts.LIST.empty() && !parts.CREATE(500000, "envflare.tga")) {
+        state.SkipWithError("particle creation failed");
+        return;
+    }
+    Effects *e = effectsFor(w, h);
+    if (!e) {
+        state.SkipWithError("effect creation failed");
+        return;
+    }
+    // A cloud in front of the camera, sizes and colours like the scenes' (a few pixels each).
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int i = 0; i < count; i++)
+        parts.LIST[static_cast<size_t>(i)] = {u(rng) * 3, u(rng) * 2, -6 + u(rng) * 2, 0.02f + 0.02f * std::fabs(u(rng)),
+                                             0.5f + 0.5f * u(rng), 0.5f, 0.8f, 1};
+    for (auto _ : state) {
+        camera(w, h);
+        e->bokeh.BIND();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.9f);
+        parts.RENDER(count);
+        glDisable(GL_ALPHA_TEST);
+        e->bokeh.UNBIND();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Args({1280, 720})->Args({800, 450});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(3);
+}
+
+BENCHMARK(BM_Chain<stageSky>)->Name("StageSkyBox")->Apply(sizes);
+BENCHMARK(BM_Chain<stageBokeh>)->Name("StageBokeh")->Apply(sizes);
+BENCHMARK(BM_Chain<stageDirty>)->Name("StageDirty")->Apply(sizes);
+BENCHMARK(BM_Chain<stageMass>)->Name("StageMass")->Apply(sizes);
+BENCHMARK(BM_Chain<stageConvolution>)->Name("StageConvolution")->Apply(sizes);
+BENCHMARK(BM_Chain<chainA>)->Name("ChainA")->Apply(sizes);
+BENCHMARK(BM_Chain<chainB>)->Name("ChainB")->Apply(sizes);
+BENCHMARK(BM_Chain<chainC>)->Name("ChainC")->Apply(sizes);
+BENCHMARK(BM_Chain<chainD>)->Name("ChainD")->Apply(sizes);
+BENCHMARK(BM_Particles)
+    ->Name("Particles")
+    ->Args({1280, 720, 100000})
+    ->Args({1280, 720, 500000})
+    ->Args({800, 450, 100000})
+    ->Args({800, 450, 500000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

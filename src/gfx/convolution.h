@@ -1,0 +1,49 @@
+#pragma once
+// Nine-tap filter run any number of times, ping-ponging between two targets of one size.
+#include "gfx/fsquad.h"
+#include "gfx/r2t.h"
+#include "gfx/shader.h"
+
+struct GfxTrace;
+
+enum {
+    CONV_SHARPEN = 1,
+    CONV_LAPLACEN1 = 2,
+    CONV_LAPLACEN2 = 3,
+    CONV_SOBEL1 = 4,
+    CONV_SOBEL2 = 5,
+    CONV_SOBEL3 = 6,
+    CONV_SOBEL4 = 7,
+    CONV_GAUSSIAN = 8,
+    CONV_MEAN = 9,
+    CONV_EMBOSS = 10,
+    CONV_MASSLEFT = 11,
+};
+
+typedef float TKernel[9];
+typedef float TOffset[9][2];
+
+extern const TOffset MATRIX;
+extern const TOffset VECTORRIGHT;
+
+struct ConvolutionObject {
+    ShaderProgramObject PROG;
+    FSQuadObject FSQUAD;
+    R2TObject R2T[2];
+    float ITERATION;  // passes, rounded when used
+    float MODE;       // kernel selector, rounded when used
+    float SUM;
+    float RADIUS;
+    TKernel KERNEL;
+    TOffset OFFSET;
+    int32_t SUMLOC;
+    int32_t RADIUSLOC;
+    int32_t KERNELLOC;
+    int32_t OFFSETLOC;
+
+    bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE);
+    void INIT(bool PARAM);
+    void BIND();
+    void UNBIND();  // runs the passes
+    void RENDER();
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Light blooming through a dirty lens: bright pass, blur, then a composite with a dirt image.
+#include "gfx/blur.h"
+#include "gfx/exposure.h"
+#include "gfx/shader.h"
+#include "gfx/texture2d.h"
+
+struct GfxTrace;
+
+struct DirtyObject {
+    ExposureObject EXPOSURE;
+    BlurObject BLUR;
+    ShaderProgramObject DIRTY;
+    int32_t UDIRTINESS;
+    float PASS;  // <= 1 bright pass, <= 2 blurred bright pass, above: composite
+    Texture2DObject TEXTURE;
+    float DIRTINESS;
+
+    bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, int16_t HEIGHT);
+    void BIND();
+    void UNBIND();
+    void RENDER();
+};

@@ -1,0 +1,112 @@
+#include "gfx/gfxio.h"
+
+#include "base/file.h"
+#include "base/log.h"
+#include "base/msgbox.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if __has_include("tm/txman.h") && defined(ORV_GFX_TEXTURE_CACHE)
+#include "tm/txman.h"
+#endif
+
+namespace {
+
+void defaultLog(const char *line)
+{
+    SYS_DbgPrintfEx(SYS_LVL_INFO, "%s\n", line);
+}
+
+void defaultFatal(const char *text)
+{
+    SYS_DbgPrintfEx(SYS_LVL_ERROR, "%s\n", text);
+    SYS_MessageBox(text, "Error!");
+    std::exit(1);
+}
+
+// Through the file layer: a plain file beside the program first, then the packs.
+int defaultReadFile(const char *name, std::string *text)
+{
+    if (SYS_FileExist(name) != 0)
+        return GFX_READ_MISSING;
+    SYS_FILE_P f = SYS_FileOpen(name, 0);
+    if (!f)
+        return GFX_READ_FAILED;
+    int size = SYS_FileSize(name);
+    int got = -1;
+    if (size >= 0) {
+        text->assign(static_cast<size_t>(size), '\0');
+        got = size > 0 ? SYS_FileRead(f, text->data(), size) : 0;
+    }
+    SYS_FileClose(f);
+    // A short or failed read would hand the compiler a truncated or garbage source.
+    return got == size && got >= 0 ? GFX_READ_OK : GFX_READ_FAILED;
+}
+
+#ifdef ORV_GFX_TEXTURE_CACHE
+uint32_t cacheLoad(const char *file, int kind)
+{
+    return TXMAN_LOAD(file, kind);
+}
+
+bool cacheSize(const char *file, int32_t *width, int32_t *height)
+{
+    int w = 0, h = 0;
+    if (!TXMAN_SIZE(file, w, h))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+#else
+// A tree without the texture cache has no shared textures to give.
+uint32_t cacheLoad(const char *, int)
+{
+    return 0;
+}
+
+bool cacheSize(const char *, int32_t *, int32_t *)
+{
+    return false;
+}
+#endif
+
+const GfxHooks kDefaults = {defaultLog, defaultFatal, defaultReadFile, cacheLoad, cacheSize};
+GfxHooks hooks = kDefaults;
+
+} // namespace
+
+void gfxSetHooks(const GfxHooks &h)
+{
+    hooks.log = h.log ? h.log : kDefaults.log;
+    hooks.fatal = h.fatal ? h.fatal : kDefaults.fatal;
+    hooks.readFile = h.readFile ? h.readFile : kDefaults.readFile;
+    hooks.textureLoad = h.textureLoad ? h.textureLoad : kDefaults.textureLoad;
+    hooks.textureSize = h.textureSize ? h.textureSize : kDefaults.textureSize;
+}
+
+void gfxLog(const std::string &line)
+{
+    hooks.log(line.c_str());
+}
+
+void gfxFatal(const std::string &text)
+{
+    hooks.fatal(text.c_str());
+}
+
+int gfxReadFile(const char *name, std::string *text)
+{
+    return hooks.readFile(name, text);
+}
+
+uint32_t gfxTextureLoad(const char *file, int kind)
+{
+    return hooks.textureLoad(file, kind);
+}
+
+bool gfxTextureSize(const char *file, int32_t *width, int32_t *height)
+{
+    return hooks.textureSize(file, width, height);
+}

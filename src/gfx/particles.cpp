@@ -1,0 +1,81 @@
+#include "gfx/particles.h"
+
+#include "gfx/glapi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+static_assert(sizeof(PointObject) == 32, "points are 32-byte records");
+
+bool ParticlesObject::CREATE(uint32_t _COUNT, const char *FILENAME)
+{
+    LIST.assign(_COUNT, PointObject{});
+    COUNT = _COUNT - 1;
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, ALIASEDPOINTSIZERANGE);
+    if (!FILENAME || !FILENAME[0]) {
+        TEXTUREMODE = false;
+        return POINTPRG.CREATE(nullptr, "pointSphere.vert", "", "pointSphere.frag");
+    }
+    TEXTUREMODE = true;
+    if (!POINTPRG.CREATE(nullptr, "pointTexture.vert", "", "pointTexture.frag"))
+        return false;
+    return TEXTURE.LOAD(FILENAME);
+}
+
+void ParticlesObject::GENERATE(int16_t SLICES, int16_t STACKS)
+{
+    const double pi = 3.14159265358979323846;
+    // Bounded by the list as well, so an empty list (COUNT wrapped round) is never written.
+    int64_t limit = std::min<int64_t>(COUNT, static_cast<int64_t>(LIST.size()));
+    int64_t k = -1;
+    for (int i = 0; i < SLICES; i++) {
+        double theta = i * pi / SLICES;
+        for (int j = 0; j < STACKS; j++) {
+            double phi = j * 2 * pi / STACKS;
+            k++;
+            if (k >= limit)
+                continue;
+            PointObject &p = LIST[static_cast<size_t>(k)];
+            p.X = static_cast<float>(std::cos(phi) * std::sin(theta));
+            p.Y = static_cast<float>(std::cos(theta));
+            p.Z = static_cast<float>(std::sin(phi) * std::sin(theta));
+            p.SIZE = (std::rand() % 100) / 1000.0f;
+            p.R = (std::rand() % 100) / 200.0f;
+            p.G = (std::rand() % 100) / 200.0f;
+            p.B = (std::rand() % 100) / 200.0f;
+            p.A = 1;
+        }
+    }
+}
+
+void ParticlesObject::RENDER(int32_t _COUNT)
+{
+    static const GLfloat attenuation[3] = {0.0001f, 0.005f, 0.001f};
+    if (TEXTUREMODE)
+        TEXTURE.BIND(GL_TEXTURE0_ARB);
+    glEnable(GL_POINT_SPRITE_ARB);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, ALIASEDPOINTSIZERANGE[0]);
+    glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, ALIASEDPOINTSIZERANGE[1]);
+    glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+    glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const PointObject *first = LIST.empty() ? nullptr : LIST.data();
+    glVertexPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->X : nullptr);
+    glColorPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->R : nullptr);
+    POINTPRG.BIND();
+    if (!TEXTUREMODE)
+        POINTPRG.SETUNIFORM3F("uLightDir", 0, 0, 1);
+    // A count beyond the list would make GL read past the array.
+    size_t n = _COUNT < 0 ? LIST.size() : std::min(static_cast<size_t>(_COUNT), LIST.size());
+    if (n > 0)
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(n));
+    POINTPRG.UNBIND();
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_POINT_SPRITE_ARB);
+    if (TEXTUREMODE)
+        TEXTURE.UNBIND();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Off-screen target: a framebuffer with a colour texture and, on request, depth storage.
+#include <cstdint>
+
+struct GfxTrace;
+
+struct R2TObject {
+    uint32_t FBO;
+    uint32_t TEXTURECOLOR;
+    uint32_t TEXTUREDEPTH;  // 0 when no depth texture was asked for
+    uint32_t DEPTH;         // depth renderbuffer, 0 when not asked for
+    int16_t WIDTH;
+    int16_t HEIGHT;
+
+    bool CREATE(GfxTrace *TRACE, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH, bool _DEPTHTEXTURE);
+    bool CHECK(GfxTrace *TRACE, const char *TITLE);
+    // Render into the target with its own viewport; UNBIND restores the caller's viewport.
+    void BIND();
+    void UNBIND();
+    void RENDERQUAD();
+};

@@ -1,0 +1,26 @@
+// The debug overlay (clock, position and sync bars in the small font) and the clock-moving keys.
+#pragma once
+
+extern int FIS_DEBUG;
+
+// One text of the overlay at a character cell.
+struct DEBUG_LINE {
+    int x, y;
+    char text[96];
+};
+constexpr int DEBUG_LINES = 42;
+
+// Composes the overlay for the current clock and sync values: line 0 is the clock line (drawn without
+// blending), the rest are the level bars (drawn additively). Returns the number of lines.
+int DEBUG_Compose(DEBUG_LINE *lines);
+
+// What a debug key does to the clock: 0 nothing, 1 adjust by *adjust, 2 reset to 0.
+int DEBUG_KeyAction(int key, int *adjust);
+
+// With FIS_DEBUG on, a debug key moves the show clock and restarts the music at the new clock (the
+// music plays nothing when sound is off, as then none was loaded).
+void DEBUG_KEYS(int key);
+
+// Draws the overlay (with FIS_DEBUG on) and acts on WM_KEY: the clock moves and the music restarts
+// at the new clock unless sound is off.
+void DEBUG_FRAME(int key);

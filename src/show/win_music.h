@@ -1,0 +1,18 @@
+// The show's music: decoded once into memory and played as an in-memory WAVE image from any position.
+#pragma once
+
+#include <cstdint>
+
+// Decodes the Ogg Vorbis file NAME into memory. 0, or -1 when it cannot be opened or decoded;
+// the show then runs silently (play and stop do nothing).
+int MUSIC_LOAD(const char *NAME);
+// Plays from POSITION ms to the end, asynchronously, replacing what plays. A position at or past
+// the end stops the music and plays nothing.
+void MUSIC_PLAY(uint32_t POSITION);
+void MUSIC_STOP();
+
+// Uses PCM that is already decoded (interleaved 16-bit stereo at 44100 Hz); the caller keeps it
+// alive. 0, or -1 when no play buffer can be had.
+int MUSIC_SetPCM(const void *pcm, uint32_t size);
+// Byte offset in the PCM of the sample frame at POSITION ms.
+uint64_t MUSIC_Jump(uint32_t POSITION);

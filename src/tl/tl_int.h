@@ -1,0 +1,86 @@
+// Internals shared by the loader core and its format filters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tl/tl_sys.h"
+#include "tl/tx.h"
+
+// Loader settings (module state of the core).
+extern int txLevel;
+extern int txQuality;
+extern int txByteOrder;
+extern int txFlip;
+extern int txDecompression;
+extern int txCMDParam;
+extern int ddsDXT1, ddsDXT3, ddsDXT5;
+extern int jpeg_quality, jpeg_optimize, jpeg_progressive_mode, jpeg_baseline, jpeg_smooth;
+extern int png_zcompression;
+extern const char *txFileName;
+
+// Largest pixel buffer a reader will allocate: bounds what a small hostile header can ask for
+// (fuzzers lower it to keep runs fast).
+extern uint64_t txMaxBytes;
+
+// Detail lines of the loader: written when txLevel is on (or with "debug-all").
+#define TL_LOG(tag, fmt, ...) \
+  tlLog(txLevel ? 2 : 0, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
+// Lines that always appear when logging is on.
+#define TL_LOGA(lvl, tag, fmt, ...) \
+  tlLog(lvl, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
+
+inline uint16_t rd16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t rd32(const uint8_t *p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void wr16(uint8_t *p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void wr32(uint8_t *p, uint32_t v) {
+  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+}
+
+// A new zero-filled record with mipmap 1, or null with last error 5.
+PXBITMAP tlNewBitmap(void);
+// w × h × bytes per pixel in 64 bits; 0 when a side is not positive or the result is above txMaxBytes.
+uint64_t tlImageBytes(int64_t w, int64_t h, int64_t bytes_per_pixel);
+// Releases a record and everything it holds (no error handling).
+void tlFreeBitmap(PXBITMAP bmp);
+// Swaps rows r and height-1-r of a packed buffer; false when the row buffer cannot be had.
+bool tlFlipRows(uint8_t *data, int height, size_t row_bytes);
+// Swaps bytes 0 and 2 of every pixel of level 0 (writers that store the other channel order).
+void tlSwapLevel0(PXBITMAP smp);
+// Companion file name: "%s_a.%s" around the extension's '.', or "%s_a" without one.
+void tlCompanionName(const char *name, char *out, size_t out_size);
+// Writes a whole file through the file layer; false when it cannot be created or written.
+bool tlWriteFile(const char *name, const void *data, size_t size);
+bool tlWriteFile2(const char *name, const void *a, size_t na, const void *b, size_t nb);
+
+// The filters.
+int tgaType(const char *b);
+PXBITMAP tgaRead(const char *b, long size);
+int tgaWrite(const char *name, PXBITMAP smp);
+int bmpType(const char *b);
+PXBITMAP bmpRead(const char *b, long size);
+int pnmType(const char *b);
+PXBITMAP pnmRead(const char *b, long size);
+int pnmWrite(const char *name, PXBITMAP smp);
+int dicomType(const char *b);
+PXBITMAP read_img(const char *b, long size);
+int pngType(const char *b);
+PXBITMAP pngRead(const char *b, long size);
+int pngWrite(const char *name, PXBITMAP smp);
+int jpegType(const char *b);
+PXBITMAP jpegRead(const char *b, long size);
+int jpegWrite(const char *name, PXBITMAP smp);
+int JPGWRITE(const char *name, const uint8_t *data, int width, int height, int components);
+int ddsType(const char *b);
+PXBITMAP ddsRead(const char *b, long size);
+int ddzType(const char *b);
+PXBITMAP ddzRead(const char *b, long size);
+int ddzWrite(const char *name, PXBITMAP smp);
+
+extern tx_register_t tx_modules[9];
+
+// Bytes the read layer guarantees after a file's data (zero-filled), so detectors may look at
+// fixed offsets of short files.
+constexpr long TX_READ_SLACK = 132;

@@ -1,0 +1,373 @@
+// SDL2 backend of the window manager (X11 or Wayland; offscreen when SDL_VIDEODRIVER asks for it).
+#include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/dl.h"
+#include "wm/wm_backend.h"
+#include "wm/wm_sdl_event.h"
+
+namespace {
+
+bool video_up = false;
+// The first context ever made; every later one shares its objects. It lives until wmbDone even
+// when its window is gone, so textures survive the window that made them.
+SDL_GLContext root_ctx = nullptr;
+SDL_Window *root_ctx_win = nullptr;
+int swap_control = -1;  // unknown until asked with a context current
+// Our own connection for the screen-saver hold: a suspend belongs to the connection that made it
+// and ends with it, so a dying process gives the saver back by itself. (SDL's own uninhibit never
+// reaches X without a session bus.)
+Display *saver_dpy = nullptr;
+// Full-screen windows, kept apart from the window records: the desktop is put back from exit
+// handlers, when the records may already be gone with the framework's memory.
+const int kMaxFullscreen = 8;
+SDL_Window *fs_windows[kMaxFullscreen];
+
+void forget_fullscreen(SDL_Window *w) {
+  for (SDL_Window *&f : fs_windows)
+    if (f == w) f = nullptr;
+}
+
+void remember_fullscreen(SDL_Window *w) {
+  for (SDL_Window *&f : fs_windows)
+    if (!f) {
+      f = w;
+      return;
+    }
+}
+
+const char *kGLXSwapExtensions[] = {"GLX_EXT_swap_control", "GLX_MESA_swap_control", "GLX_SGI_swap_control"};
+
+// adapter query through GLX_MESA_query_renderer, which needs no context
+typedef const char *(*QueryExtStringFn)(Display *, int);
+typedef void *(*GetProcFn)(const unsigned char *);
+typedef const char *(*QueryRendererStringFn)(Display *, int, int, int);
+typedef int (*QueryRendererIntegerFn)(Display *, int, int, int, unsigned int *);
+void *adapter_lib = nullptr;
+Display *adapter_dpy = nullptr;
+QueryRendererStringFn query_string = nullptr;
+QueryRendererIntegerFn query_integer = nullptr;
+const int GLX_RENDERER_VENDOR_ID = 0x8183;
+const int GLX_RENDERER_DEVICE_ID = 0x8184;
+const int GLX_RENDERER_VIDEO_MEMORY = 0x8187;
+
+bool has_word(const char *list, const char *word) {
+  if (!list) return false;
+  size_t n = strlen(word);
+  for (const char *p = list; (p = strstr(p, word)) != nullptr; p += n)
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+  return false;
+}
+
+wm_window_t *find_window(Uint32 id) {
+  SDL_Window *native = SDL_GetWindowFromID(id);
+  if (!native) return nullptr;
+  for (wm_window_t *w = wmWindowList(); w; w = w->next)
+    if (w->handle == native) return w;
+  return nullptr;
+}
+
+Uint32 event_window_id(const SDL_Event &e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+  }
+}
+
+void set_pixel_format(int alpha, int depth) {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+SDL_Window *create_native(wm_window_t *win, Uint32 flags) {
+  SDL_DisplayMode desk;
+  int bpp = SDL_GetDesktopDisplayMode(0, &desk) == 0 ? (int)SDL_BYTESPERPIXEL(desk.format) * 8 : 32;
+  // the system picks the closest format; GLX refuses unmet minimums, so step down by hand
+  const int ladder[][2] = {{bpp >= 17 ? 8 : 0, 24}, {0, 24}, {0, 16}};
+  const char *title = win->title ? win->title : "";
+  for (const auto &step : ladder) {
+    set_pixel_format(step[0], step[1]);
+    SDL_Window *w = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, flags);
+    if (w) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int wmbInit(void) {
+  if (video_up) return 0;
+  if (!getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the window manager inhibits it itself
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return -1;
+  }
+  video_up = true;
+  return 0;
+}
+
+void wmbDone(void) {
+  if (saver_dpy) XCloseDisplay(saver_dpy);
+  saver_dpy = nullptr;
+  if (!video_up) return;
+  if (root_ctx) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(root_ctx);
+  }
+  root_ctx = nullptr;
+  root_ctx_win = nullptr;
+  swap_control = -1;
+  SDL_GL_UnloadLibrary();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_up = false;
+}
+
+const char *wmbError(void) { return SDL_GetError(); }
+
+int wmbDesktopMode(wmb_mode *mode) {
+  SDL_DisplayMode m;
+  if (!video_up || SDL_GetDesktopDisplayMode(0, &m) != 0) return -1;
+  *mode = {m.w, m.h, (int)SDL_BYTESPERPIXEL(m.format) * 8, m.refresh_rate};
+  return 0;
+}
+
+int wmbModeCount(void) { return video_up ? SDL_GetNumDisplayModes(0) : 0; }
+
+int wmbMode(int index, wmb_mode *mode) {
+  SDL_DisplayMode m;
+  if (!video_up || SDL_GetDisplayMode(0, index, &m) != 0) return -1;
+  // 24-bit colour in 32-bit pixels is reported as 32, the depth callers ask for
+  *mode = {m.w, m.h, (int)SDL_BYTESPERPIXEL(m.format) * 8, m.refresh_rate};
+  return 0;
+}
+
+int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if (win->resizeable) flags |= SDL_WINDOW_RESIZABLE;
+  if (win->hideTitle) flags |= SDL_WINDOW_BORDERLESS;
+  if (fs) flags |= SDL_WINDOW_FULLSCREEN;
+  SDL_Window *w = create_native(win, flags);
+  if (!w) return -1;
+  win->handle = w;
+  if (fs) {
+    SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, fs->w, fs->h, fs->freq, nullptr};
+    SDL_DisplayMode got;
+    if (SDL_GetClosestDisplayMode(0, &want, &got)) SDL_SetWindowDisplayMode(w, &got);
+    remember_fullscreen(w);
+  }
+  if (root_ctx) {
+    SDL_GL_MakeCurrent(w, root_ctx);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  }
+  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  if (!ctx) return -2;
+  if (!root_ctx) {
+    root_ctx = ctx;
+    root_ctx_win = w;
+  }
+  win->HGL = ctx;
+  SDL_ShowWindow(w);
+  SDL_RaiseWindow(w);
+  if (SDL_GL_MakeCurrent(w, ctx) != 0) return -2;
+  return 0;
+}
+
+void wmbDestroy(wm_window_t *win) {
+  SDL_Window *w = (SDL_Window *)win->handle;
+  if (!w) return;
+  if (SDL_GL_GetCurrentWindow() == w) SDL_GL_MakeCurrent(nullptr, nullptr);
+  if (win->HGL && win->HGL != root_ctx) SDL_GL_DeleteContext((SDL_GLContext)win->HGL);
+  if (w == root_ctx_win) root_ctx_win = nullptr;
+  forget_fullscreen(w);
+  SDL_DestroyWindow(w);
+  win->handle = nullptr;
+  win->HGL = nullptr;
+}
+
+void wmbShow(wm_window_t *win) {
+  SDL_ShowWindow((SDL_Window *)win->handle);
+  SDL_RaiseWindow((SDL_Window *)win->handle);
+}
+
+void wmbHide(wm_window_t *win) { SDL_HideWindow((SDL_Window *)win->handle); }
+void wmbSetTitle(wm_window_t *win) { SDL_SetWindowTitle((SDL_Window *)win->handle, win->title ? win->title : ""); }
+
+void wmbSetBordered(wm_window_t *win, int bordered) {
+  SDL_SetWindowBordered((SDL_Window *)win->handle, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+void wmbSetResizable(wm_window_t *win, int resizable) {
+  SDL_SetWindowResizable((SDL_Window *)win->handle, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void wmbSetGeometry(wm_window_t *win) {
+  SDL_SetWindowPosition((SDL_Window *)win->handle, win->x, win->y);
+  SDL_SetWindowSize((SDL_Window *)win->handle, win->w, win->h);
+}
+
+void wmbLeaveFullscreen(void) {
+  for (SDL_Window *&f : fs_windows)
+    if (f) {
+      SDL_SetWindowFullscreen(f, 0);
+      f = nullptr;
+    }
+}
+
+void wmbShowCursor(int show) {
+  if (video_up) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int wmbMakeCurrent(wm_window_t *win) {
+  return SDL_GL_MakeCurrent((SDL_Window *)win->handle, (SDL_GLContext)win->HGL);
+}
+
+void wmbSwap(wm_window_t *win) { SDL_GL_SwapWindow((SDL_Window *)win->handle); }
+
+void wmbPump(void (*deliver)(wm_event_t *event)) {
+  if (!video_up) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    wm_event_t event;
+    if (e.type == SDL_QUIT) {
+      // SIGINT/SIGTERM and session ends: every window with a callback hears a close request
+      std::vector<wm_window_t *> targets;
+      for (wm_window_t *w = wmWindowList(); w; w = w->next)
+        if (w->handle && w->callback) targets.push_back(w);
+      for (wm_window_t *w : targets) {
+        bool alive = false;
+        for (wm_window_t *l = wmWindowList(); l; l = l->next) alive |= l == w;
+        if (!alive) continue;
+        memset(&event, 0, sizeof(event));
+        event.type = WMCONFEVENT;
+        event.window = w;
+        event.conf.state = WMCLOSE;
+        deliver(&event);
+      }
+      continue;
+    }
+    wm_window_t *win = find_window(event_window_id(e));
+    if (!win) continue;
+    int sx = 0, sy = 0;
+    if (e.type == SDL_MOUSEWHEEL) SDL_GetWindowPosition((SDL_Window *)win->handle, &sx, &sy);
+    if (wmSdlTranslate(&e, win, sx, sy, &event)) deliver(&event);
+  }
+}
+
+void *wmbGetProcAddress(const char *name) { return video_up ? SDL_GL_GetProcAddress(name) : nullptr; }
+
+int wmbHasSwapControl(void) {
+  if (swap_control >= 0) return swap_control;
+  if (!SDL_GL_GetCurrentContext()) return 0;
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (driver && strcmp(driver, "x11") != 0) {
+    swap_control = 1;  // EGL always offers an interval
+    return swap_control;
+  }
+  typedef Display *(*GetDisplayFn)(void);
+  void *lib = SYS_DlOpen("libGL.so.1");
+  GetDisplayFn get_display = (GetDisplayFn)SYS_DlGetProc(lib, "glXGetCurrentDisplay");
+  QueryExtStringFn query = (QueryExtStringFn)SYS_DlGetProc(lib, "glXQueryExtensionsString");
+  Display *dpy = get_display ? get_display() : nullptr;
+  const char *exts = dpy && query ? query(dpy, DefaultScreen(dpy)) : nullptr;
+  swap_control = 0;
+  for (const char *name : kGLXSwapExtensions)
+    if (has_word(exts, name)) swap_control = 1;
+  if (lib) SYS_DlClose(lib);
+  return swap_control;
+}
+
+int wmbSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); }
+
+void wmbSaverRead(int *saver_ok, int *saver_on, int *dpms_ok, int *dpms_on) {
+  *saver_ok = *saver_on = *dpms_ok = *dpms_on = 0;
+  const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (!driver || strcmp(driver, "x11") != 0) return;
+  if (!saver_dpy) saver_dpy = XOpenDisplay(nullptr);
+  Display *dpy = saver_dpy;
+  if (!dpy) return;
+  int timeout, interval, blanking, exposures;
+  if (XGetScreenSaver(dpy, &timeout, &interval, &blanking, &exposures)) {
+    *saver_ok = 1;
+    *saver_on = timeout > 0;
+  }
+  int ev, er;
+  if (DPMSQueryExtension(dpy, &ev, &er) && DPMSCapable(dpy)) {
+    CARD16 level;
+    BOOL state;
+    if (DPMSInfo(dpy, &level, &state)) {
+      *dpms_ok = 1;
+      *dpms_on = state ? 1 : 0;
+    }
+  }
+}
+
+void wmbSaverEnable(int on) {
+  int event_base, error_base;
+  if (!saver_dpy || !XScreenSaverQueryExtension(saver_dpy, &event_base, &error_base)) return;
+  XScreenSaverSuspend(saver_dpy, on ? False : True);
+  if (on) XResetScreenSaver(saver_dpy);
+  XFlush(saver_dpy);
+}
+
+int wmbAdapterOpen(void) {
+  const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (!driver || strcmp(driver, "x11") != 0) return 1;
+  adapter_lib = SYS_DlOpen("libGL.so.1");
+  if (!adapter_lib) return 1;
+  adapter_dpy = XOpenDisplay(nullptr);
+  QueryExtStringFn query = (QueryExtStringFn)SYS_DlGetProc(adapter_lib, "glXQueryExtensionsString");
+  GetProcFn getproc = (GetProcFn)SYS_DlGetProc(adapter_lib, "glXGetProcAddressARB");
+  if (!adapter_dpy || !query || !getproc ||
+      !has_word(query(adapter_dpy, DefaultScreen(adapter_dpy)), "GLX_MESA_query_renderer")) {
+    wmbAdapterClose();
+    return 1;
+  }
+  query_string = (QueryRendererStringFn)getproc((const unsigned char *)"glXQueryRendererStringMESA");
+  query_integer = (QueryRendererIntegerFn)getproc((const unsigned char *)"glXQueryRendererIntegerMESA");
+  return 0;
+}
+
+char *wmbAdapterName(char **vendor) {
+  *vendor = nullptr;
+  if (!query_string) return nullptr;
+  const char *v = query_string(adapter_dpy, DefaultScreen(adapter_dpy), 0, GLX_RENDERER_VENDOR_ID);
+  const char *d = query_string(adapter_dpy, DefaultScreen(adapter_dpy), 0, GLX_RENDERER_DEVICE_ID);
+  if (v) *vendor = strdup(v);
+  return d ? strdup(d) : nullptr;
+}
+
+int wmbAdapterMemory(void) {
+  unsigned int mem = 0;
+  if (!query_integer || !query_integer(adapter_dpy, DefaultScreen(adapter_dpy), 0, GLX_RENDERER_VIDEO_MEMORY, &mem))
+    return 0;
+  return (int)mem;
+}
+
+void wmbAdapterClose(void) {
+  if (adapter_dpy) XCloseDisplay(adapter_dpy);
+  adapter_dpy = nullptr;
+  if (adapter_lib) SYS_DlClose(adapter_lib);
+  adapter_lib = nullptr;
+  query_string = nullptr;
+  query_integer = nullptr;
+}

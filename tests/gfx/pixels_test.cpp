@@ -1,0 +1,610 @@
+// What the effect objects draw, read back from a real GL context.
+#include "gl_harness.h"
+
+#include "gfx/blur.h"
+#include "gfx/bokeh.h"
+#include "gfx/convolution.h"
+#include "gfx/dirty.h"
+#include "gfx/fsquad.h"
+#include "gfx/gfxio.h"
+#include "gfx/glapi.h"
+#include "gfx/masseffect.h"
+#include "gfx/particles.h"
+#include "gfx/r2t.h"
+#include "gfx/skybox.h"
+#include "gfx/texture2d.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+std::vector<uint8_t> patternImage(int w, int h)
+{
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            px.push_back(static_cast<uint8_t>(x * 7));
+            px.push_back(static_cast<uint8_t>(y * 5));
+            px.push_back(static_cast<uint8_t>((x * y) & 255));
+            px.push_back(255);
+        }
+    return px;
+}
+
+// Fills the bound target with BACKGROUND and one pixel at (x, y) with DOT.
+void drawDot(int x, int y, Rgba background, Rgba dot)
+{
+    glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, 1, 1);
+    glClearColor(dot.r / 255.0f, dot.g / 255.0f, dot.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+}
+
+std::array<GLint, 4> viewport()
+{
+    std::array<GLint, 4> v{};
+    glGetIntegerv(GL_VIEWPORT, v.data());
+    return v;
+}
+
+GLint activeUnit()
+{
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unit);
+    return unit;
+}
+
+bool textureOn(GLenum unit)
+{
+    GLint was = activeUnit();
+    glActiveTextureARB(unit);
+    bool on = glIsEnabled(GL_TEXTURE_2D);
+    glActiveTextureARB(was);
+    return on;
+}
+
+} // namespace
+
+class PixelTest : public GfxTest {};
+
+TEST_F(PixelTest, FullScreenQuadCopiesTextureExactly)
+{
+    const int w = gltest::width(), h = gltest::height();
+    std::vector<uint8_t> img = patternImage(w, h);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    gltest::upload(tex, w, h, img);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    // Linear filtering, as on the render targets: texel centres must still come out exact.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Whatever matrices are current must not move the quad.
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0.3f, 0.2f, 0);
+    glScalef(0.5f, 0.5f, 1);
+
+    FSQuadObject quad{};
+    ASSERT_TRUE(quad.CREATE(nullptr, ""));
+    quad.RENDER();
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    std::vector<Rgba> out = gltest::readRect(0, 0, w, h);
+    int wrong = 0;
+    for (int i = 0; i < w * h; i++) {
+        const uint8_t *p = &img[static_cast<size_t>(i) * 4];
+        if (out[i].r != p[0] || out[i].g != p[1] || out[i].b != p[2])
+            wrong++;
+    }
+    EXPECT_EQ(wrong, 0);
+    quad.SHADER.DESTROY();
+    glDeleteTextures(1, &tex);
+}
+
+TEST_F(PixelTest, RenderTargetRestoresLetterboxedViewport)
+{
+    glViewport(0, 30, 320, 180);
+    R2TObject target{};
+    ASSERT_TRUE(target.CREATE(nullptr, 1280, 720, false, false));
+    target.BIND();
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1280, 720}));
+    GLint fbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &fbo);
+    EXPECT_EQ(static_cast<uint32_t>(fbo), target.FBO);
+    target.UNBIND();
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 30, 320, 180}));
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &fbo);
+    EXPECT_EQ(fbo, 0);
+}
+
+TEST_F(PixelTest, RenderTargetTraceLine)
+{
+    GfxTrace trace;
+    R2TObject target{};
+    ASSERT_TRUE(target.CREATE(&trace, 800, 600, false, false));
+    ASSERT_EQ(trace.lines.size(), 1u);
+    EXPECT_EQ(trace.lines[0], "Create R2T 800x600 textureColor=" + std::to_string(target.TEXTURECOLOR) +
+                                  " textureDepth=0 fbo=" + std::to_string(target.FBO) + " depth=0 OK");
+}
+
+TEST_F(PixelTest, DepthTextureTakesThePlaceOfTheRenderbuffer)
+{
+    R2TObject target{};
+    ASSERT_TRUE(target.CREATE(nullptr, 64, 64, true, true));
+    EXPECT_NE(target.DEPTH, 0u);
+    EXPECT_NE(target.TEXTUREDEPTH, 0u);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.FBO);
+    GLint type = 0, name = 0;
+    glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT, &type);
+    glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &name);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    EXPECT_EQ(type, GL_TEXTURE);
+    EXPECT_EQ(static_cast<uint32_t>(name), target.TEXTUREDEPTH);
+}
+
+// A one-pixel dot through the shipped filter with kernels whose result is known exactly.
+TEST_F(PixelTest, ConvolutionWithKnownKernels)
+{
+    struct Case {
+        const char *what;
+        int mode;
+        float sum, radius, iteration;
+        Rgba background, dot;
+        int dx, dy;  // pixel offset from the dot
+        int expected;
+    } cases[] = {
+        {"mean centre", CONV_MEAN, 9, 1, 1, {0, 0, 0, 255}, {180, 180, 180, 255}, 0, 0, 20},
+        {"mean corner", CONV_MEAN, 9, 1, 1, {0, 0, 0, 255}, {180, 180, 180, 255}, 1, -1, 20},
+        {"mean outside", CONV_MEAN, 9, 1, 1, {0, 0, 0, 255}, {180, 180, 180, 255}, 2, 0, 0},
+        {"mean radius 2 reaches 2", CONV_MEAN, 9, 2, 1, {0, 0, 0, 255}, {180, 180, 180, 255}, 2, 0, 20},
+        {"mean radius 2 skips 1", CONV_MEAN, 9, 2, 1, {0, 0, 0, 255}, {180, 180, 180, 255}, 1, 0, 0},
+        {"mean twice edge", CONV_MEAN, 9, 1, 2, {0, 0, 0, 255}, {180, 180, 180, 255}, 1, 0, 13},
+        {"mean twice reaches 2", CONV_MEAN, 9, 1, 2, {0, 0, 0, 255}, {180, 180, 180, 255}, 2, 2, 2},
+        {"no pass", CONV_MEAN, 9, 1, 0, {0, 0, 0, 255}, {180, 180, 180, 255}, 0, 0, 180},
+        {"sharpen centre", CONV_SHARPEN, 1, 1, 1, {50, 50, 50, 255}, {60, 60, 60, 255}, 0, 0, 140},
+        {"sharpen ring", CONV_SHARPEN, 1, 1, 1, {50, 50, 50, 255}, {60, 60, 60, 255}, -1, 1, 40},
+        {"sharpen flat", CONV_SHARPEN, 1, 1, 1, {50, 50, 50, 255}, {60, 60, 60, 255}, 5, 5, 50},
+        {"sharpen radius 0", CONV_SHARPEN, 1, 0, 2, {50, 50, 50, 255}, {60, 60, 60, 255}, 0, 0, 60},
+    };
+    static ConvolutionObject conv{};
+    ASSERT_TRUE(conv.CREATE(nullptr, "", 32, 32, CONV_MEAN));
+    for (const Case &c : cases) {
+        conv.MODE = static_cast<float>(c.mode);
+        conv.SUM = c.sum;
+        conv.RADIUS = c.radius;
+        conv.ITERATION = c.iteration;
+        conv.BIND();
+        drawDot(16, 16, c.background, c.dot);
+        conv.UNBIND();
+        glViewport(0, 0, 32, 32);
+        glClear(GL_COLOR_BUFFER_BIT);
+        conv.RENDER();
+        Rgba p = gltest::pixel(16 + c.dx, 16 + c.dy);
+        EXPECT_NEAR(p.g, c.expected, 1) << c.what;
+    }
+}
+
+TEST_F(PixelTest, ConvolutionModeChangeKeepsSumAndRadius)
+{
+    static ConvolutionObject conv{};
+    ASSERT_TRUE(conv.CREATE(nullptr, "", 16, 16, CONV_SHARPEN));
+    EXPECT_FLOAT_EQ(conv.SUM, 1.656f);
+    EXPECT_FLOAT_EQ(conv.RADIUS, 1.24f);
+    conv.SUM = 1;
+    conv.RADIUS = 2;
+    conv.MODE = CONV_MASSLEFT;
+    conv.BIND();
+    conv.UNBIND();
+    EXPECT_FLOAT_EQ(conv.KERNEL[0], 0.23566446f);
+    EXPECT_FLOAT_EQ(conv.OFFSET[8][0], 8);
+    conv.MODE = CONV_GAUSSIAN;
+    conv.BIND();
+    conv.UNBIND();
+    EXPECT_FLOAT_EQ(conv.KERNEL[4], 4);
+    EXPECT_FLOAT_EQ(conv.OFFSET[8][0], 8);  // stays to the right until a full INIT
+    EXPECT_FLOAT_EQ(conv.SUM, 1);
+    EXPECT_FLOAT_EQ(conv.RADIUS, 2);
+    conv.INIT(true);
+    EXPECT_FLOAT_EQ(conv.OFFSET[8][0], 1);
+    EXPECT_FLOAT_EQ(conv.SUM, 9);
+}
+
+TEST_F(PixelTest, BlurSpreadsADotSymmetrically)
+{
+    static BlurObject blur{};
+    ASSERT_TRUE(blur.CREATE(nullptr, "", 64, 64, false, false));
+    blur.ITERATION = 2;
+    blur.BIND();
+    drawDot(32, 32, {0, 0, 0, 255}, {255, 255, 255, 255});
+    blur.UNBIND();
+    auto at = [&](int x, int y) { return gltest::texel(blur.R2T[0].TEXTURECOLOR, 64, 64, x, y).r; };
+    int centre = at(32, 32);
+    EXPECT_LT(centre, 255);
+    EXPECT_GT(centre, 0);
+    for (int d = 1; d <= 3; d++) {
+        EXPECT_GT(at(32 + d, 32), 0) << d;
+        EXPECT_NEAR(at(32 + d, 32), at(32 - d, 32), 1) << d;
+        EXPECT_NEAR(at(32, 32 + d), at(32, 32 - d), 1) << d;
+        EXPECT_NEAR(at(32 + d, 32), at(32, 32 + d), 1) << d;
+        EXPECT_NEAR(at(32 + d, 32 + d), at(32 - d, 32 - d), 1) << d;
+        EXPECT_LE(at(32 + d, 32), at(32 + d - 1, 32)) << d;
+    }
+    EXPECT_EQ(at(32 + 12, 32), 0);
+
+    blur.ITERATION = 0;
+    blur.BIND();
+    drawDot(32, 32, {0, 0, 0, 255}, {255, 255, 255, 255});
+    blur.UNBIND();
+    EXPECT_EQ(at(32, 32), 255);
+    EXPECT_EQ(at(33, 32), 0);
+}
+
+// Two stripe patterns: the near one in focus, the far one beyond the far focus distance.
+TEST_F(PixelTest, BokehKeepsFocusSharpAndBlursFarDepth)
+{
+    const int size = 64;
+    std::vector<uint8_t> stripes;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size / 2; x++) {
+            uint8_t v = (x / 2) % 2 ? 160 : 0;
+            stripes.insert(stripes.end(), {v, v, v, 255});
+        }
+    static BokehObject bokeh{};
+    ASSERT_TRUE(bokeh.CREATE(nullptr, "", size, size));
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    gltest::upload(tex, size / 2, size, stripes);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    bokeh.RINGS = 8;
+    bokeh.VIGNETTING = 0;
+    bokeh.NOISE = 0;
+    const float znear = 0.5f, zfar = 200;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-znear, znear, -znear, znear, znear, zfar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    bokeh.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    // At eye distance d the frustum spans x and y in [-d, d]: left half near, right half far.
+    for (float d : {2.0f, 150.0f}) {
+        float x0 = d == 2.0f ? -d : 0, x1 = d == 2.0f ? 0 : d;
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0); glVertex3f(x0, -d, -d);
+        glTexCoord2f(1, 0); glVertex3f(x1, -d, -d);
+        glTexCoord2f(1, 1); glVertex3f(x1, d, -d);
+        glTexCoord2f(0, 1); glVertex3f(x0, d, -d);
+        glEnd();
+    }
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    bokeh.UNBIND();
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glViewport(0, 0, size, size);
+    bokeh.RENDER(znear, zfar);
+    std::vector<Rgba> row = gltest::readRect(0, size / 2, size, 1);
+    int nearMin = 255, nearMax = 0, farMin = 255, farMax = 0;
+    for (int x = 4; x < size / 2 - 4; x++) {
+        nearMin = std::min(nearMin, row[x].g);
+        nearMax = std::max(nearMax, row[x].g);
+    }
+    for (int x = size / 2 + 4; x < size - 4; x++) {
+        farMin = std::min(farMin, row[x].g);
+        farMax = std::max(farMax, row[x].g);
+    }
+    EXPECT_EQ(nearMin, 0);
+    EXPECT_EQ(nearMax, 160);
+    EXPECT_LT(farMax - farMin, 80) << farMin << " .. " << farMax;
+    EXPECT_GT(farMin, 20);
+
+    // The render leaves texturing off on both units, no depth test, unit 0 active.
+    EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(activeUnit(), GL_TEXTURE0_ARB);
+    glDeleteTextures(1, &tex);
+}
+
+TEST_F(PixelTest, SkyBoxShowsTheRightFaceInEachDirection)
+{
+    struct Face {
+        const char *name;
+        Rgba colour;
+    } faces[] = {{"posx", {255, 0, 0, 255}},   {"posy", {0, 255, 0, 255}},   {"posz", {0, 0, 255, 255}},
+                 {"negx", {255, 255, 0, 255}}, {"negy", {0, 255, 255, 255}}, {"negz", {255, 0, 255, 255}}};
+    for (const Face &f : faces)
+        gltest::setSolidImage(std::string("sky") + f.name + ".tga", 8, 8, f.colour);
+    SkyBoxObject sky{};
+    ASSERT_TRUE(sky.CREATE(nullptr, "sky", "tga"));
+    EXPECT_EQ(gltest::loadedNames(), (std::vector<std::string>{"skyposx.tga", "skyposy.tga", "skyposz.tga",
+                                                               "skynegx.tga", "skynegy.tga", "skynegz.tga"}));
+    // Looking along each axis from the centre; the box's own face table puts "posz" at z = -h.
+    struct View {
+        const char *looking;
+        float angle, ax, ay;
+        const char *face;
+    } views[] = {{"-z", 0, 0, 1, "posz"},  {"+z", 180, 0, 1, "negz"}, {"+x", 90, 0, 1, "posx"},
+                 {"-x", -90, 0, 1, "negx"}, {"+y", -90, 1, 0, "posy"}, {"-y", 90, 1, 0, "negy"}};
+    for (const View &v : views) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(v.angle, v.ax, v.ay, 0);
+        glEnable(GL_LIGHTING);
+        glClear(GL_COLOR_BUFFER_BIT);
+        sky.RENDER(2);
+        Rgba expect{};
+        for (const Face &f : faces)
+            if (std::string(f.name) == v.face)
+                expect = f.colour;
+        Rgba p = gltest::pixel(gltest::width() / 2, gltest::height() / 2);
+        EXPECT_EQ(p.r, expect.r) << v.looking;
+        EXPECT_EQ(p.g, expect.g) << v.looking;
+        EXPECT_EQ(p.b, expect.b) << v.looking;
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+    }
+}
+
+namespace {
+
+// 16 x 16 white sprite, opaque inside a disc of radius 5 texels, transparent outside.
+void makeSprite(const char *name)
+{
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            float dx = x + 0.5f - 8, dy = y + 0.5f - 8;
+            uint8_t a = dx * dx + dy * dy <= 25 ? 255 : 0;
+            px.insert(px.end(), {255, 255, 255, a});
+        }
+    gltest::setImage(name, 16, 16, px);
+}
+
+void particleCamera()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 100);  // projection [1][1] = 1
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+int litSpan(int y, int x0, int x1)
+{
+    int n = 0;
+    for (const Rgba &p : gltest::readRect(x0, y, x1 - x0, 1))
+        n += p.r > 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(PixelTest, TexturedParticlesLandWithSizeColourAndCutOut)
+{
+    makeSprite("spark.tga");
+    static ParticlesObject parts{};
+    ASSERT_TRUE(parts.CREATE(3, "spark.tga"));
+    EXPECT_EQ(parts.COUNT, 2u);
+    EXPECT_TRUE(parts.TEXTUREMODE);
+    // At eye distance 5 a point of SIZE s is s * 225 / 5 pixels wide: 0.64 gives 28.8.
+    parts.LIST[0] = {0, 0, -5, 0.64f, 1, 0.5f, 0.25f, 1};
+    parts.LIST[1] = {1, 1, -5, 0.2f, 0, 1, 0, 1};
+    particleCamera();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.9f);
+    parts.RENDER(-1);
+    glDisable(GL_ALPHA_TEST);
+
+    const int cx = gltest::width() / 2, cy = gltest::height() / 2;
+    Rgba centre = gltest::pixel(cx, cy);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_NEAR(centre.g, 128, 1);
+    EXPECT_NEAR(centre.b, 64, 1);
+    // The disc covers 10 of 16 texels of a 28.8-pixel sprite: about 18 pixels across; the square
+    // corners of the sprite are cut away by the alpha test.
+    EXPECT_NEAR(litSpan(cy, cx - 20, cx + 20), 18, 2);
+    EXPECT_EQ(gltest::pixel(cx + 11, cy + 11).r, 0);
+    // (1, 1, -5) projects to normalised (0.2, 0.2).
+    int px = static_cast<int>((0.2f + 1) / 2 * gltest::width());
+    int py = static_cast<int>((0.2f + 1) / 2 * gltest::height());
+    Rgba second = gltest::pixel(px, py);
+    EXPECT_EQ(second.g, 255);
+    EXPECT_EQ(second.r, 0);
+
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_ARB));
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+}
+
+// The vertex program clamps the size to the range RENDER hands GL as the point-size limits.
+TEST_F(PixelTest, ParticleSizeIsClampedToThePointSizeRange)
+{
+    makeSprite("spark.tga");
+    static ParticlesObject parts{};
+    ASSERT_TRUE(parts.CREATE(1, "spark.tga"));
+    EXPECT_GE(parts.ALIASEDPOINTSIZERANGE[1], 32);
+    parts.LIST[0] = {0, 0, -5, 10, 1, 1, 1, 1};  // 450 pixels unclamped
+    parts.ALIASEDPOINTSIZERANGE[1] = 32;
+    particleCamera();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.9f);
+    parts.RENDER(-1);
+    glDisable(GL_ALPHA_TEST);
+    const int cx = gltest::width() / 2, cy = gltest::height() / 2;
+    EXPECT_NEAR(litSpan(cy, cx - 40, cx + 40), 20, 2);  // 10 of 16 texels of 32 pixels
+}
+
+TEST_F(PixelTest, ParticleCountsAreClampedToTheList)
+{
+    makeSprite("spark.tga");
+    static ParticlesObject parts{};
+    ASSERT_TRUE(parts.CREATE(2, "spark.tga"));
+    parts.LIST[0] = {0, 0, -5, 0.3f, 1, 1, 1, 1};
+    parts.LIST[1] = {1, 1, -5, 0.3f, 1, 1, 1, 1};
+    particleCamera();
+    const int cx = gltest::width() / 2, cy = gltest::height() / 2;
+    parts.RENDER(0);
+    EXPECT_EQ(gltest::pixel(cx, cy).r, 0);
+    parts.RENDER(1);
+    EXPECT_EQ(gltest::pixel(cx, cy).r, 255);
+    parts.RENDER(1000000);  // more than the list holds: draws the two it has
+    int px = static_cast<int>(0.6f * gltest::width()), py = static_cast<int>(0.6f * gltest::height());
+    EXPECT_EQ(gltest::pixel(px, py).r, 255);
+}
+
+TEST_F(PixelTest, SphereParticlesAreShadedDiscs)
+{
+    static ParticlesObject parts{};
+    ASSERT_TRUE(parts.CREATE(1, ""));
+    EXPECT_FALSE(parts.TEXTUREMODE);
+    parts.LIST[0] = {0, 0, -5, 0.64f, 1, 1, 1, 1};
+    particleCamera();
+    parts.RENDER(-1);
+    const int cx = gltest::width() / 2, cy = gltest::height() / 2;
+    int centre = gltest::pixel(cx, cy).r;
+    int rim = gltest::pixel(cx + 13, cy).r;
+    EXPECT_GT(centre, 240);
+    EXPECT_LT(rim, centre);
+    EXPECT_EQ(gltest::pixel(cx + 13, cy + 13).r, 0);  // outside the disc
+    EXPECT_EQ(gltest::fatalTexts().size(), 0u);
+}
+
+TEST(ParticlesGenerate, WritesBelowTheHighestIndexOnly)
+{
+    ParticlesObject parts{};
+    parts.LIST.assign(100, PointObject{});
+    parts.COUNT = 99;
+    parts.GENERATE(10, 20);
+    EXPECT_EQ(parts.LIST[98].A, 1);
+    EXPECT_EQ(parts.LIST[99].A, 0);
+    EXPECT_FLOAT_EQ(parts.LIST[0].Y, 1);  // theta 0: the pole
+
+    ParticlesObject empty{};
+    empty.COUNT = 0xFFFFFFFFu;  // what an empty creation leaves
+    empty.GENERATE(10, 20);     // must not write anywhere
+    EXPECT_TRUE(empty.LIST.empty());
+}
+
+TEST_F(PixelTest, TextureUnbindLeavesItsUnitActive)
+{
+    gltest::setSolidImage("a.tga", 4, 4, {1, 2, 3, 255});
+    Texture2DObject a{}, b{};
+    ASSERT_TRUE(a.LOAD("a.tga"));
+    ASSERT_TRUE(b.LOAD("a.tga"));
+    EXPECT_EQ(a.ID, b.ID);
+    EXPECT_EQ(a.WIDTH, 4);
+    a.BIND(GL_TEXTURE2_ARB);
+    EXPECT_TRUE(textureOn(GL_TEXTURE2_ARB));
+    a.UNBIND();
+    EXPECT_EQ(activeUnit(), GL_TEXTURE2_ARB);
+    EXPECT_FALSE(textureOn(GL_TEXTURE2_ARB));
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+
+    Texture2DObject missing{};
+    EXPECT_FALSE(missing.LOAD("none.tga"));
+}
+
+TEST_F(PixelTest, TextureRenderBlendsAndRestoresState)
+{
+    gltest::setSolidImage("half.tga", 4, 4, {200, 100, 0, 128});
+    Texture2DObject t{};
+    ASSERT_TRUE(t.LOAD("half.tga"));
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    t.RENDER(GL_TEXTURE0_ARB, 1);  // source alpha over what is there
+    Rgba p = gltest::pixel(10, 10);
+    EXPECT_NEAR(p.r, 100, 2);
+    EXPECT_NEAR(p.b, 127, 2);
+    EXPECT_EQ(activeUnit(), GL_TEXTURE1_ARB);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+// A bright square on black: each stage of the lens-dirt effect shows what it should.
+TEST_F(PixelTest, DirtStagesAndComposite)
+{
+    gltest::setSolidImage("dirt4.png", 8, 8, {255, 255, 255, 255});
+    static DirtyObject dirty{};
+    ASSERT_TRUE(dirty.CREATE(nullptr, "", 64, 64));
+    auto drawScene = [&] {
+        dirty.BIND();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(28, 28, 8, 8);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        dirty.UNBIND();
+        glViewport(0, 0, 64, 64);
+        glClear(GL_COLOR_BUFFER_BIT);
+        dirty.RENDER();
+    };
+    struct Case {
+        float pass;
+        bool glowOutside;  // light beyond the square's edge
+    } cases[] = {{1, false}, {1.5f, true}, {3, true}};
+    for (const Case &c : cases) {
+        dirty.PASS = c.pass;
+        drawScene();
+        EXPECT_GT(gltest::pixel(32, 32).r, 150) << c.pass;
+        EXPECT_EQ(gltest::pixel(38, 32).r > 0, c.glowOutside) << c.pass;
+        EXPECT_EQ(gltest::pixel(60, 60).r, 0) << c.pass;
+    }
+    EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE2_ARB));
+    EXPECT_EQ(activeUnit(), GL_TEXTURE0_ARB);
+}
+
+TEST_F(PixelTest, MassGlowStreaksSideways)
+{
+    static MassEffectObject mass{};
+    ASSERT_TRUE(mass.CREATE(nullptr, "", 128, 128));
+    mass.BIND();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(30, 30, 4, 4);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    mass.UNBIND();
+    glViewport(0, 0, 128, 128);
+    glClear(GL_COLOR_BUFFER_BIT);
+    mass.RENDER();
+    // The scene is kept; the long vertical blur makes a blue streak above the square, and the
+    // composite repeats it one radius (36.7 pixels) to the side.
+    EXPECT_EQ(gltest::pixel(31, 31).r, 255);
+    for (auto [x, y] : {std::pair{31, 50}, std::pair{31 + 37, 31}}) {
+        Rgba p = gltest::pixel(x, y);
+        EXPECT_GT(p.b, 0) << x << "," << y;
+        EXPECT_GT(p.b, p.r) << x << "," << y;
+    }
+    EXPECT_EQ(gltest::pixel(31 + 18, 31).b, 0);
+    EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
+    EXPECT_EQ(activeUnit(), GL_TEXTURE0_ARB);
+}

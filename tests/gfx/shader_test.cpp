@@ -1,0 +1,188 @@
+// Shader loading, its log lines and failures, and every shipped program building on this driver.
+#include "gl_harness.h"
+
+#include "gfx/blur.h"
+#include "gfx/bokeh.h"
+#include "gfx/convolution.h"
+#include "gfx/dirty.h"
+#include "gfx/exposure.h"
+#include "gfx/fsquad.h"
+#include "gfx/glapi.h"
+#include "gfx/masseffect.h"
+#include "gfx/mlog.h"
+#include "gfx/particles.h"
+#include "gfx/shader.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool logHas(const std::string &text)
+{
+    const auto &l = gltest::logLines();
+    return std::find(l.begin(), l.end(), text) != l.end();
+}
+
+bool logMentions(const std::string &part)
+{
+    for (const auto &l : gltest::logLines())
+        if (l.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+const char *kVert = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n";
+const char *kFrag = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+
+} // namespace
+
+class ShaderTest : public GfxTest {};
+
+TEST_F(ShaderTest, LoadingLineNamesBothFilesWithEmptyGeometry)
+{
+    FSQuadObject quad{};
+    ASSERT_TRUE(quad.CREATE(nullptr, ""));
+    EXPECT_TRUE(logHas(" - loading fs.vert and  and texture.frag shader."));
+    EXPECT_NE(quad.SHADER.ID, 0u);
+    EXPECT_EQ(quad.SHADER.GS, 0u);
+    quad.SHADER.DESTROY();
+    EXPECT_EQ(quad.SHADER.ID, 0u);
+    EXPECT_EQ(quad.SHADER.VS, 0u);
+    EXPECT_EQ(quad.SHADER.FS, 0u);
+}
+
+// Every effect of the show builds its programs and finds every uniform it sets.
+TEST_F(ShaderTest, EveryEffectBuildsWithAllUniformsActive)
+{
+    gltest::setSolidImage("dirt4.png", 16, 16, {128, 128, 128, 255});
+    gltest::setSolidImage("envflare.tga", 16, 16, {255, 255, 255, 255});
+    static ConvolutionObject conv{};
+    static ExposureObject exposure{};
+    static BlurObject blur{};
+    static DirtyObject dirty{};
+    static MassEffectObject mass{};
+    static BokehObject bokeh{};
+    static ParticlesObject sprites{};
+    static ParticlesObject spheres{};
+    EXPECT_TRUE(conv.CREATE(nullptr, "", 64, 36, CONV_SHARPEN));
+    EXPECT_TRUE(exposure.CREATE(nullptr, "", 64, 36, true));
+    EXPECT_TRUE(blur.CREATE(nullptr, "", 64, 36, false, false));
+    EXPECT_TRUE(dirty.CREATE(nullptr, "", 64, 36));
+    EXPECT_TRUE(mass.CREATE(nullptr, "", 64, 36));
+    EXPECT_TRUE(bokeh.CREATE(nullptr, "", 64, 36));
+    EXPECT_TRUE(sprites.CREATE(16, "envflare.tga"));
+    EXPECT_TRUE(spheres.CREATE(16, ""));
+    spheres.RENDER(0);  // looks "uLightDir" up
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
+    EXPECT_FALSE(logMentions("unable to"));
+}
+
+TEST_F(ShaderTest, CompileErrorIsReportedAndCreationFails)
+{
+    gltest::setSource("bad.vert", kVert);
+    gltest::setSource("bad.frag", "#version 120\nvoid main() { gl_FragColor = oops; }\n");
+    ShaderProgramObject prog{};
+    EXPECT_FALSE(prog.CREATE(nullptr, "bad.vert", "", "bad.frag"));
+    EXPECT_TRUE(logHas(" - unable to compile pixel shader."));
+    EXPECT_TRUE(logMentions("   - log len: "));
+    EXPECT_TRUE(logMentions("oops"));
+    EXPECT_EQ(prog.ID, 0u);
+    EXPECT_EQ(prog.VS, 0u);
+    EXPECT_EQ(prog.FS, 0u);
+}
+
+TEST_F(ShaderTest, LinkErrorIsReported)
+{
+    gltest::setSource("a.vert", "#version 120\nvarying vec3 v;\nvoid main() { v = vec3(1.0); gl_Position = gl_Vertex; }\n");
+    gltest::setSource("a.frag", "#version 120\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n");
+    ShaderProgramObject prog{};
+    EXPECT_FALSE(prog.CREATE(nullptr, "a.vert", "", "a.frag"));
+    EXPECT_TRUE(logHas(" - unable to link shader program."));
+}
+
+TEST_F(ShaderTest, MissingSourceIsFatalWithItsName)
+{
+    gltest::setSource("ok.vert", kVert);
+    ShaderProgramObject prog{};
+    EXPECT_FALSE(prog.CREATE(nullptr, "ok.vert", "", "nothere.frag"));
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{"Unable to open nothere.frag"});
+}
+
+TEST_F(ShaderTest, SourceSizeLimit)
+{
+    struct Case {
+        size_t size;
+        bool builds;
+    } cases[] = {{65535, true}, {65536, false}};
+    for (const Case &c : cases) {
+        std::string text = kFrag;
+        text += "//";
+        text.append(c.size - text.size() - 1, 'x');
+        text += "\n";
+        ASSERT_EQ(text.size(), c.size);
+        gltest::clearReports();
+        gltest::setSource("big.vert", kVert);
+        gltest::setSource("big.frag", text);
+        ShaderProgramObject prog{};
+        EXPECT_EQ(prog.CREATE(nullptr, "big.vert", "", "big.frag"), c.builds) << c.size;
+        EXPECT_EQ(logMentions("shader source too large: big.frag"), !c.builds) << c.size;
+        prog.DESTROY();
+    }
+}
+
+TEST_F(ShaderTest, UniformNotInProgramStopsWithItsName)
+{
+    gltest::setSource("u.vert", kVert);
+    gltest::setSource("u.frag", "#version 120\nuniform float used;\nvoid main() { gl_FragColor = vec4(used); }\n");
+    ShaderProgramObject prog{};
+    ASSERT_TRUE(prog.CREATE(nullptr, "u.vert", "", "u.frag"));
+    prog.BIND();
+    EXPECT_GE(prog.SETUNIFORM1F("used", 1), 0);
+    EXPECT_EQ(gltest::fatalTexts().size(), 0u);
+    EXPECT_LT(prog.SETUNIFORM1F("unused", 1), 0);
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{"unused location not found"});
+    prog.UNBIND();
+    prog.DESTROY();
+}
+
+TEST(ModernOpenGLLog, ConstantNamesAndIndentation)
+{
+    struct {
+        int32_t value;
+        const char *text;
+    } cases[] = {{0x1401, "GL_UNSIGNED_BYTE"},   {0x1406, "GL_FLOAT"},         {0x1908, "GL_RGBA"},
+                 {0x8058, "GL_RGBA8"},           {0x1902, "GL_DEPTH_COMPONENT"}, {0x81A6, "GL_DEPTH_COMPONENT24"},
+                 {0x81A5, "-32347"},             {0x11401, "GL_UNSIGNED_BYTE"}, {7, "7"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MCONSTTOSTR(c.value), c.text) << c.value;
+    EXPECT_EQ(FILL('x', 0), "");
+    EXPECT_EQ(FILL('x', -3), "");
+    EXPECT_EQ(FILL('-', 3), "---");
+    EXPECT_EQ(MBOOLTOSTR(true), "true");
+}
+
+// Without a reader of its own the loader goes through the file layer (plain files of the
+// working directory here).
+TEST_F(ShaderTest, DefaultReaderUsesTheFileLayer)
+{
+    {
+        FILE *f = std::fopen("layer_test.frag", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(kFrag, f);
+        std::fclose(f);
+        f = std::fopen("layer_test.vert", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(kVert, f);
+        std::fclose(f);
+    }
+    gltest::useDefaultReader(true);
+    ShaderProgramObject prog{};
+    EXPECT_TRUE(prog.CREATE(nullptr, "layer_test.vert", "", "layer_test.frag"));
+    prog.DESTROY();
+    EXPECT_FALSE(prog.CREATE(nullptr, "layer_test.vert", "", "layer_missing.frag"));
+    gltest::useDefaultReader(false);
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{"Unable to open layer_missing.frag"});
+    std::remove("layer_test.frag");
+    std::remove("layer_test.vert");
+}
