@@ -2,15 +2,22 @@
 #include "show/idle_loop.h"
 #include "show/modules.h"
 #include "show/window.h"
+#ifdef ORV_SHOW_MAIN
+#include "show/startup.h"
+#endif
 
 int main(int argc, char **argv)
 {
     SHOW_MODULES_START(argc, argv);
     SYS_SYSINIT();
+#ifdef ORV_SHOW_MAIN
+    SHOW_MAIN();
+#else
     int width = 800, height = 600, fullscreen = 0;
     CREATEWINDOW("demo", &width, &height, &fullscreen);
     SHOWIDLE();
     DESTROYWINDOW();
+#endif
     // The normal end leaves without the shutdown table; the window manager puts the desktop back at exit.
     return 0;
 }

@@ -9,3 +9,15 @@ if(TARGET orv_showcore)
     SOURCES tables.cpp scenes_portrait.cpp scenes_mesh.cpp scenes_walk.cpp scenes_box.cpp
     DEPS orv_showplan orv_showcore)
 endif()
+
+# The whole show: effect objects, chains, overlays, start-up and offline renders. It replaces the
+# idle loop of the demo once every part it stands on is in the tree.
+if(TARGET orv_showscenes AND TARGET orv_showload AND TARGET orv_showloop AND TARGET orv_gfx
+   AND TARGET orv_tm AND TARGET orv_ife)
+  find_package(PNG REQUIRED)
+  orv_add_library(orv_showmain
+    SOURCES show_gl.cpp startup.cpp snapshot.cpp
+    DEPS orv_showscenes orv_showloop orv_showload orv_gfx orv_tm orv_ife orv_show PNG::PNG)
+  target_link_libraries(demo PRIVATE orv_showmain)
+  target_compile_definitions(demo PRIVATE ORV_SHOW_MAIN=1)
+endif()
