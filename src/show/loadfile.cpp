@@ -15,7 +15,8 @@ void *LOADFILE(const char *NAME, uint32_t *SIZE)
     if (!f)
         return nullptr;   // the file layer has told the callback
     int size = f->size;
-    void *block = size > 0 ? SYS_MemGet((size_t)size, NAME) : nullptr;
+    // One zero byte past the data lets text content be parsed in place.
+    void *block = size > 0 ? SYS_MemGet((size_t)size + 1, NAME) : nullptr;
     int got = block ? SYS_FileRead(f, block, size) : -1;
     SYS_FileClose(f);
     if (!block || got != size) {

@@ -1,0 +1,43 @@
+// An overlay file read through the file layer, then sampled at a few times.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+#include "base/file.h"
+#include "ife/ife.h"
+#include "ife/ife_anim.h"
+
+static const char *inputPath(const uint8_t *data, size_t size)
+{
+    static int fd = -1;
+    static char path[64];
+    if (fd < 0) {
+        fd = memfd_create("fuzz_ife", 0);
+        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    }
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
+        __builtin_trap();
+    return path;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SYS_FILE_P f = SYS_FileOpen(inputPath(data, size), SYS_FILE_TEXT);
+    if (!f)
+        return 0;
+    ife_interface scene{};
+    ife_error err{};
+    if (IFE_PARSE(&scene, f, &err) == 0) {
+        for (int i = 0; i < scene.NUMOFLAYERS; i++) {
+            ife_state s;
+            for (float t : {-1.0f, 0.0f, 9.61f, 500.0f, 1e9f})
+                IFE_SAMPLE(scene.LAYERS[i], t, &s);
+        }
+        IFE_RELEASE(&scene);
+    }
+    SYS_FileClose(f);
+    return 0;
+}
