@@ -10,8 +10,8 @@ if(TARGET orv_gl AND TARGET orv_wm)
   orv_add_library(orv_showloop
     SOURCES smallfont_gl.cpp debug_draw.cpp frameloop.cpp
     DEPS orv_showcore orv_gl orv_wm)
-  if(TARGET demo AND TARGET orv_showwin)
+  if(TARGET demo AND TARGET orv_show)
     target_sources(demo PRIVATE show_run.cpp)
-    target_link_libraries(demo PRIVATE orv_showloop orv_showwin)
+    target_link_libraries(demo PRIVATE orv_showloop orv_show)
   endif()
 endif()

@@ -1,7 +1,6 @@
 #include "show/fw_base.h"
-#include "show/idle_loop.h"
 #include "show/modules.h"
-#include "show/window.h"
+#include "show/show_run.h"
 #ifdef ORV_SHOW_MAIN
 #include "show/startup.h"
 #endif
@@ -13,10 +12,7 @@ int main(int argc, char **argv)
 #ifdef ORV_SHOW_MAIN
     SHOW_MAIN();
 #else
-    int width = 800, height = 600, fullscreen = 0;
-    CREATEWINDOW("demo", &width, &height, &fullscreen);
-    SHOWIDLE();
-    DESTROYWINDOW();
+    SHOW_RUN();
 #endif
     // The normal end leaves without the shutdown table; the window manager puts the desktop back at exit.
     return 0;

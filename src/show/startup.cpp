@@ -10,6 +10,7 @@
 #include "show/rng.h"
 #include "show/scenes.h"
 #include "show/settings.h"
+#include "show/show_run.h"
 #include "show/show_gl.h"
 #include "show/smallfont.h"
 #include "show/snapshot.h"
@@ -34,7 +35,6 @@
 #include <strings.h>
 #include <vector>
 
-int FIS_WINDOW_WIDTH = 800, FIS_WINDOW_HEIGHT = 600, FIS_WINDOW_FULLSCREEN = 0;
 unsigned FRAME_BUFFER_TEXTURE;
 static TMESH MKOPONYA, MTORUS, MTORUS2;
 

@@ -14,6 +14,7 @@
 #include "gfx/gl/glu.h"
 #include "ife/ife.h"
 #include "ife/ife_render.h"
+#include "base/mem.h"
 #include "show/loading.h"
 #include "show/window.h"
 #include "tl/tx.h"
@@ -97,9 +98,7 @@ public:
     {
         std::filesystem::remove_all(tmp);
         wmDestroyWindow(win);
-        GLUUNLOADLIB();
-        GLUNLOADLIB();
-        wmDone();
+        // GL stays loaded: the leak checker names system libraries only while they are mapped.
     }
     void SetUp() override
     {
@@ -376,8 +375,13 @@ TEST_F(IfeGl, LoadingDrawsInTheBandAndCounts)
     LOADBAR_LOAD();
     ASSERT_EQ(LOADBAR.NUMOFLAYERS, 4);
     PERCENT = 0;
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 2; i++)
         LOADING();
+    // Every whole-file read is followed by one redraw.
+    uint32_t size = 0;
+    void *block = LOADFILE("loading.ife", &size);
+    EXPECT_GT(size, 0u);
+    SYS_MemFree(&block);
     EXPECT_EQ(PERCENT, 3);
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -386,6 +390,7 @@ TEST_F(IfeGl, LoadingDrawsInTheBandAndCounts)
     EXPECT_EQ(vp[2], 640);
     EXPECT_EQ(vp[3], 360);
     IFE_FREE(LOADBAR);
+    LOADING_PROC = nullptr;
     std::filesystem::current_path(cwd);
     WINDOW = nullptr;
     wmDestroyWindow(small);

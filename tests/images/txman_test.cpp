@@ -153,7 +153,7 @@ TEST_F(Txman, MipLevelsFromFileOrGlu) {
     EXPECT_EQ(levelParam(t, 4, GL_TEXTURE_WIDTH), 1);
     EXPECT_EQ(levelParam(t, 0, GL_TEXTURE_COMPRESSED), gpu);
     Bytes px = readBack(t, GL_RGBA, 4);
-    EXPECT_EQ(px[0], 248);
+    EXPECT_EQ(px[0], gpu ? 255 : 248);  // the driver widens 5-bit red by repeating bits
     EXPECT_EQ(px[3], 0);
     TXMAN_UNLOAD(t);
   }

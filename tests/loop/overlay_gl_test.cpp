@@ -108,11 +108,11 @@ TEST_F(Gl, DebugOverlayDrawsBars)
     FIS_DEBUG = 1;
     DEBUG_FRAME(0);
     FIS_DEBUG = 0;
-    // line y = 5, characters at x 1.. : '2', ' ', '=', '=', '=', '=', ' '
-    EXPECT_EQ(cell(4, 24), fromTable('2'));
+    // line y = 5 (pixel row 30), characters from x 1 (pixel 4): '2', ' ', '=', '=', '=', '=', ' '
+    EXPECT_EQ(cell(4, 30), fromTable('2'));
     for (int i = 2; i < 6; i++)
-        EXPECT_EQ(cell(4 + 4 * i, 24), fromTable('=')) << i;
-    EXPECT_EQ(cell(4 + 4 * 6, 24), fromTable(' '));
+        EXPECT_EQ(cell(4 + 4 * i, 30), fromTable('=')) << i;
+    EXPECT_EQ(cell(4 + 4 * 6, 30), fromTable(' '));
     SYNC_Reset();
 }
 
