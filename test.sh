@@ -14,7 +14,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # No message box may wait for a click in an unattended run.
 export ORVELLE_MSGBOX=stderr
 
+# Tests without a window run in parallel; window tests share one X server and its keyboard
+# focus, so they run one at a time.
+ctest --test-dir build-test --output-on-failure -j "$(nproc)" -LE display
 xvfb-run -a -s "-screen 0 1280x720x24" \
-  ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+  ctest --test-dir build-test --output-on-failure -L display
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -8,7 +8,8 @@ secs=${1:-20}; shift || true
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORV_FUZZ=ON -DORV_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+all=$(ninja -C build-fuzz -t targets all | grep -oE '^fuzz_[A-Za-z0-9_]+:' | tr -d : | sort -u)
+[ -n "$all" ] && cmake --build build-fuzz -j "$(nproc)" --target $all
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
