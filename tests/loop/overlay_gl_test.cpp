@@ -32,9 +32,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        // GL stays loaded to the end so the leak checker can still name the driver's own blocks.
+        // GL and the window manager stay up: the leak checker names system libraries only while they
+        // are mapped.
         wmDestroyWindow(win);
-        wmDone();
     }
     // The pixels of a glyph cell whose top-left corner is (x, y) from the window's top-left corner.
     static std::string cell(int x, int y)
