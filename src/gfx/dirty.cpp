@@ -2,6 +2,7 @@
 
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
+#include "gfx/glow.h"
 
 #include <string>
 
@@ -38,38 +39,20 @@ void DirtyObject::BIND()
 
 void DirtyObject::UNBIND()
 {
-    EXPOSURE.UNBIND();
-    if (PASS > 1) {
-        BLUR.BIND();
-        EXPOSURE.RENDER();
-        BLUR.UNBIND();
-    }
+    gfxGlowUnbind(EXPOSURE, BLUR, PASS);
 }
 
 void DirtyObject::RENDER()
 {
-    if (PASS <= 1) {
-        EXPOSURE.RENDER();
+    // The composite runs without depth test; the early passes keep the caller's state.
+    if (PASS > 2)
+        glDisable(GL_DEPTH_TEST);
+    if (gfxGlowEarlyPass(EXPOSURE, BLUR, PASS))
         return;
-    }
-    if (PASS <= 2) {
-        BLUR.RENDER();
-        return;
-    }
-    glDisable(GL_DEPTH_TEST);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, EXPOSURE.R2T.TEXTURECOLOR);
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, BLUR.R2T[0].TEXTURECOLOR);
     TEXTURE.BIND(GL_TEXTURE2_ARB);
     DIRTY.BIND();
     glUniform1fARB(UDIRTINESS, DIRTINESS);
     gfxDrawScreenQuad();
     DIRTY.UNBIND();
-    for (GLenum unit : {GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
-        glActiveTextureARB(unit);
-        glDisable(GL_TEXTURE_2D);
-    }
+    gfxGlowRelease(3);
 }

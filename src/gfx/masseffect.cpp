@@ -2,6 +2,7 @@
 
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
+#include "gfx/glow.h"
 
 #include <string>
 
@@ -48,30 +49,13 @@ void MassEffectObject::BIND()
 
 void MassEffectObject::UNBIND()
 {
-    EXPOSURE.UNBIND();
-    if (PASS > 1) {
-        BLUR.BIND();
-        EXPOSURE.RENDER();
-        BLUR.UNBIND();
-    }
+    gfxGlowUnbind(EXPOSURE, BLUR, PASS);
 }
 
 void MassEffectObject::RENDER()
 {
-    if (PASS <= 1) {
-        EXPOSURE.RENDER();
+    if (gfxGlowEarlyPass(EXPOSURE, BLUR, PASS))
         return;
-    }
-    if (PASS <= 2) {
-        BLUR.RENDER();
-        return;
-    }
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, EXPOSURE.R2T.TEXTURECOLOR);
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, BLUR.R2T[0].TEXTURECOLOR);
     PROG.BIND();
     glUniform1fARB(SUMLOC, SUM);
     glUniform1fARB(RADIUSLOC, RADIUS);
@@ -79,8 +63,5 @@ void MassEffectObject::RENDER()
     glUniform1fARB(STRENGTHLOC, STRENGTH);
     gfxDrawScreenQuad();
     PROG.UNBIND();
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
-    glDisable(GL_TEXTURE_2D);
+    gfxGlowRelease(2);
 }
