@@ -59,7 +59,8 @@ static double process_age_ms(void)
             long tick = sysconf(_SC_CLK_TCK);
             if (end == s || tick <= 0)
                 return -1;
-            return clock_ms(CLOCK_BOOTTIME) - start * 1000.0 / tick;
+            const double age = clock_ms(CLOCK_BOOTTIME) - start * 1000.0 / tick;
+            return age >= 0 ? age : -1;
         }
         while (*s && *s != ' ')
             s++;
@@ -193,10 +194,11 @@ static void print_row(int idx, const SCHEDULE_ENTRY &e, const BENCH_ROW &r)
     std::fflush(stdout);
 }
 
-static void print_summary(double built_ms, double first_ms)
+static void print_summary(double built_ms, double music_ms, double first_ms)
 {
     if (first_ms >= 0)
-        std::printf("start to first frame: %.0f ms (content built at %.0f ms)\n", first_ms, built_ms);
+        std::printf("start to first frame: %.0f ms (content built at %.0f ms, music decoded at %.0f ms)\n", first_ms,
+                    built_ms, music_ms);
     else
         std::printf("start to first frame: unknown (no process start time)\n");
     rusage ru;
@@ -220,6 +222,7 @@ bool SHOW_BENCH(int *exitCode)
     // The rest of the normal start-up before the first frame: the music is decoded (not played).
     if (!CFG_NOSOUND)
         MUSIC_LOAD("music.ogg");
+    const double music_ms = process_age_ms();
     frame_at(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
     present();
@@ -235,7 +238,7 @@ bool SHOW_BENCH(int *exitCode)
         }
         print_row(i + 1, SCHEDULE[i], row);
     }
-    print_summary(built_ms, first_ms);
+    print_summary(built_ms, music_ms, first_ms);
     std::fflush(stdout);
     return true;
 }
