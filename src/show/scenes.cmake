@@ -21,7 +21,7 @@ if(TARGET orv_showscenes AND TARGET orv_showloop AND TARGET orv_gfx AND TARGET o
   endif()
   find_package(PNG REQUIRED)
   orv_add_library(orv_showmain
-    SOURCES show_gl.cpp startup.cpp snapshot.cpp ${show_loading}
+    SOURCES show_gl.cpp startup.cpp snapshot.cpp bench.cpp ${show_loading}
     DEPS orv_showscenes orv_showloop orv_gfx orv_tm orv_ife orv_show PNG::PNG)
   if(TARGET orv_showload)
     target_link_libraries(orv_showmain PUBLIC orv_showload)

@@ -1,5 +1,6 @@
 #include "show/startup.h"
 
+#include "show/bench.h"
 #include "show/clock.h"
 #include "show/debug_overlay.h"
 #include "show/frameloop.h"
@@ -320,7 +321,7 @@ void SHOW_MAIN(void)
     SCREEN_FACTOR = FIS_WINDOW_WIDTH / 800.0f;
 
     int code = 0;
-    if (offline(&code)) {
+    if (offline(&code) || SHOW_BENCH(&code)) {
         DESTROYWINDOW();
         std::exit(code);
     }

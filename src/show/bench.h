@@ -1,0 +1,7 @@
+// Bench mode: the cost of each scene's point generation and of its whole frame, the time from process
+// start to the first frame and the peak memory, printed as a table without waiting in real time.
+#pragma once
+
+// Runs the bench when "-bench" is on the command line (content built, window open) and sets
+// *exitCode; false when the bench was not asked for.
+bool SHOW_BENCH(int *exitCode);
