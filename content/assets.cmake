@@ -4,6 +4,7 @@
 set(ORV_DEJAVU_DIR /usr/share/fonts/truetype/dejavu)
 # Text inside the pictures is set in this face; the dialogs use the regular one.
 set(ORV_PICTURE_FONT ${ORV_DEJAVU_DIR}/DejaVuSans-Bold.ttf CACHE INTERNAL "")
+set(ORV_DIALOG_FONT ${ORV_DEJAVU_DIR}/DejaVuSans.ttf CACHE INTERNAL "")
 
 set(orv_picture_names
   brenlow.tga chrome.tga dirt4.png ebi.tga envflare.tga greets.tga quon.tga title.tga zul.tga
@@ -24,8 +25,8 @@ add_custom_command(OUTPUT ${orv_mesh_files}
   DEPENDS meshgen
   COMMENT "Generating the show's meshes" VERBATIM)
 add_custom_command(OUTPUT ${ORV_CONTENT_DIR}/dlgfont.ttf
-  COMMAND ${CMAKE_COMMAND} -E copy ${ORV_DEJAVU_DIR}/DejaVuSans.ttf ${ORV_CONTENT_DIR}/dlgfont.ttf
-  DEPENDS ${ORV_DEJAVU_DIR}/DejaVuSans.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${ORV_DIALOG_FONT} ${ORV_CONTENT_DIR}/dlgfont.ttf
+  DEPENDS ${ORV_DIALOG_FONT}
   COMMENT "Copying the dialog font" VERBATIM)
 
 foreach(name IN LISTS orv_picture_names orv_mesh_names)

@@ -4,10 +4,10 @@ foreach(name IN LISTS orv_overlay_names)
   orv_content_file(${name} ${CMAKE_CURRENT_LIST_DIR}/overlays/${name})
 endforeach()
 
-set(orv_overlay_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+set(ORV_OVERLAY_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE INTERNAL "")
 add_custom_command(OUTPUT ${ORV_CONTENT_DIR}/vegecard.tga
-  COMMAND ifecard ${ORV_CONTENT_DIR} ${orv_overlay_font}
-  DEPENDS ifecard ${orv_overlay_font}
+  COMMAND ifecard ${ORV_CONTENT_DIR} ${ORV_OVERLAY_FONT}
+  DEPENDS ifecard ${ORV_OVERLAY_FONT}
   COMMENT "Drawing the closing card" VERBATIM)
 add_custom_target(orv_content_overlays ALL DEPENDS ${ORV_CONTENT_DIR}/vegecard.tga)
 orv_content_file(vegecard.tga ${ORV_CONTENT_DIR}/vegecard.tga)

@@ -43,6 +43,8 @@ SYS_FILE_P SYS_FileOpen(const char *name, int type)
         }
         h = &SYS_FileHandler_reg;
     }
+    // Which backend serves the name shows when a plain file shadows a pack entry.
+    SYS_DBG(2 * dbg_file, "file", " - %s, kind %d: %s\n", h->name, type, name);
     SYS_FILE_P f = static_cast<SYS_FILE_P>(SYS_MemGet(sizeof(SYS_File_t), "SYS_FileOpen"));
     char *copy = SYS_StrDup(name);
     if (!f || !copy) {

@@ -5,13 +5,9 @@ orv_add_library(orv_showcore
     loadfile.cpp sync_load.cpp mesh_load.cpp win_music_load.cpp
   DEPS orv_audio orv_base)
 
-# The GL side: small-font texture, debug overlay drawing, the frame loop and the show's run.
+# The GL side: small-font texture, debug overlay drawing and the frame loop.
 if(TARGET orv_gl AND TARGET orv_wm)
   orv_add_library(orv_showloop
     SOURCES smallfont_gl.cpp debug_draw.cpp frameloop.cpp
     DEPS orv_showcore orv_gl orv_wm)
-  if(TARGET demo AND TARGET orv_show)
-    target_sources(demo PRIVATE show_run.cpp)
-    target_link_libraries(demo PRIVATE orv_showloop orv_show)
-  endif()
 endif()

@@ -27,5 +27,4 @@ if(TARGET orv_showscenes AND TARGET orv_showloop AND TARGET orv_gfx AND TARGET o
     target_link_libraries(orv_showmain PUBLIC orv_showload)
   endif()
   target_link_libraries(demo PRIVATE orv_showmain)
-  target_compile_definitions(demo PRIVATE ORV_SHOW_MAIN=1)
 endif()

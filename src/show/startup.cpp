@@ -11,7 +11,6 @@
 #include "show/rng.h"
 #include "show/scenes.h"
 #include "show/settings.h"
-#include "show/show_run.h"
 #include "show/show_gl.h"
 #include "show/smallfont.h"
 #include "show/snapshot.h"
@@ -25,43 +24,77 @@
 #include "base/path.h"
 #include "base/switches.h"
 #include "base/timer.h"
+#include "gfx/gfxio.h"
 #include "gfx/gl/gl.h"
 #include "ife/ife.h"
 #include "tl/tx.h"
 #include "tm/txman.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <strings.h>
 #include <vector>
 
+int FIS_WINDOW_WIDTH = 800, FIS_WINDOW_HEIGHT = 600, FIS_WINDOW_FULLSCREEN = 0;
 unsigned FRAME_BUFFER_TEXTURE;
 static TMESH MKOPONYA, MTORUS, MTORUS2;
 
-static void fatal_content(const char *name, const char *why)
+// Every fatal start-up error: the window goes first so the desktop is back before the message,
+// then the shutdown slots run and the process ends with 1.
+[[noreturn]] static void fatal(const char *text)
 {
-    char msg[256];
-    std::snprintf(msg, sizeof msg, "Bad content file: %s (%s).", name, why);
     DESTROYWINDOW();
-    MSGBOX(msg);
+    MSGBOX(text);
 }
 
-static void fatal_effect(const char *name)
+[[noreturn]] static void fatal_content(const char *name, const char *why)
+{
+    char msg[320];
+    std::snprintf(msg, sizeof msg, "Bad content file: %s (%s).", name, why);
+    fatal(msg);
+}
+
+[[noreturn]] static void fatal_missing(const char *name)
+{
+    char msg[320];
+    std::snprintf(msg, sizeof msg, "File not found: %s.", name);
+    fatal(msg);
+}
+
+// A file that could not be read, when no error callback has ended the show on it already.
+[[noreturn]] static void fatal_unreadable(const char *name)
+{
+    if (SYS_FileExist(name) != 0)
+        fatal_missing(name);
+    fatal_content(name, "unreadable");
+}
+
+[[noreturn]] static void fatal_effect(const char *name)
 {
     char msg[128];
     std::snprintf(msg, sizeof msg, "Unable to create the %s effect.", name);
-    DESTROYWINDOW();
-    MSGBOX(msg);
+    fatal(msg);
 }
 
-// A raw file kept in memory; a missing file has already ended the show through the error callback.
+// The texture cache and the effects report their failures and log lines through the show.
+static void install_hooks(void)
+{
+    TXMAN_SETFAIL(fatal);
+    GfxHooks hooks{};
+    hooks.log = LOG;
+    hooks.fatal = fatal;
+    gfxSetHooks(hooks);
+}
+
+// A raw file kept in memory.
 static const uint8_t *load_raw(const char *name, size_t minSize, size_t *size)
 {
     uint32_t n = 0;
     void *p = LOADFILE(name, &n);
     if (!p)
-        SYS_SYSEXIT(1);
+        fatal_unreadable(name);
     if (n < minSize)
         fatal_content(name, "too short");
     LOADING();
@@ -105,8 +138,15 @@ static void create_effects(void)
 
 static void load_mesh(TMESH &m, const char *name)
 {
-    if (LOADMESH2(m, name) != 0)
+    if (LOADMESH2(m, name) != 0) {
+        for (const char *ext : {".face", ".vertex", ".vertexnormal"}) {
+            char file[256];
+            std::snprintf(file, sizeof file, "%s%s", name, ext);
+            if (SYS_FileExist(file) != 0)
+                fatal_missing(file);
+        }
         fatal_content(name, "bad mesh");
+    }
     LOADING();
 }
 
@@ -141,8 +181,19 @@ static void load_point_model(void)
     LOADING();
 }
 
+// The redraw count and where the loading bar ended, for the log.
+static void log_loading_screen(void)
+{
+    const double last = PERCENT * 9.61;
+    char line[96];
+    std::snprintf(line, sizeof line, "[init] loading screen: %d redraws, bar at %.2f (%ld%%)", PERCENT, last,
+                  std::lround(last / 10.0));
+    LOG(line);
+}
+
 static void build_content(void)
 {
+    install_hooks();
     // The overlay loader reports a missing file through the same exit as the other fatal errors.
     LOADBAR_LOAD();
     txOptions(3, 1);
@@ -195,6 +246,7 @@ static void build_content(void)
 
     load_point_model();
     glEnable(GL_NORMALIZE);
+    log_loading_screen();
 }
 
 // One frame at show time MS without the clock: for snapshots and fixed-rate renders.
@@ -325,8 +377,13 @@ void SHOW_MAIN(void)
         DESTROYWINDOW();
         std::exit(code);
     }
-    if (!CFG_NOSOUND && MUSIC_LOAD("music.ogg") == 0)
-        MUSIC_PLAY(0);
+    if (!CFG_NOSOUND) {
+        // Music that is there but cannot be played leaves a silent show; missing music is missing content.
+        if (MUSIC_LOAD("music.ogg") == 0)
+            MUSIC_PLAY(0);
+        else if (SYS_FileExist("music.ogg") != 0)
+            fatal_missing("music.ogg");
+    }
     SYS_TimerReset();
 
     SHOW_LOOP_T loop{WINDOW, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, &WM_QUIT, &WM_KEY, &CFG_VSYNC, SHOW_BODY};

@@ -2,4 +2,7 @@
 // the loading screen, music, then the frame loop (or an offline render) and the normal end.
 #pragma once
 
+// The window size and mode chosen in the setup dialog.
+extern int FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, FIS_WINDOW_FULLSCREEN;
+
 void SHOW_MAIN(void);
