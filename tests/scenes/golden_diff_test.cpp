@@ -1,0 +1,167 @@
+#include "golden_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// A picture with what the show's frames have: a smooth background, many small bright points and a
+// thin frame around the picture.
+static GOLDEN_IMAGE fixture(int w = 160, int h = 90)
+{
+    GOLDEN_IMAGE img;
+    img.WIDTH = w;
+    img.HEIGHT = h;
+    img.RGB.resize((size_t)w * h * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t *p = &img.RGB[((size_t)y * w + x) * 3];
+            p[0] = (uint8_t)(40 + x / 4);
+            p[1] = (uint8_t)(30 + y / 3);
+            p[2] = 90;
+            if ((x * 7 + y * 13) % 23 == 0)
+                p[0] = p[1] = p[2] = 240;
+            if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3)
+                p[0] = p[1] = p[2] = 200;
+        }
+    return img;
+}
+
+static uint8_t *px(GOLDEN_IMAGE &img, int x, int y)
+{
+    return &img.RGB[((size_t)y * img.WIDTH + x) * 3];
+}
+
+TEST(GoldenCompare, BoundsAbsorbRoundingButCatchChanges)
+{
+    struct Case {
+        const char *what;
+        std::function<void(GOLDEN_IMAGE &)> change;
+        bool pass;
+    } cases[] = {
+        {"identical", [](GOLDEN_IMAGE &) {}, true},
+        {"off by one everywhere",
+         [](GOLDEN_IMAGE &g) {
+             for (size_t i = 0; i < g.RGB.size(); i += 2)
+                 g.RGB[i] = g.RGB[i] > 0 ? g.RGB[i] - 1 : 1;
+         },
+         true},
+        {"a few points rounded the other way",
+         [](GOLDEN_IMAGE &g) {
+             for (int k = 0; k < 12; k++)
+                 px(g, 10 + k * 11, 20 + (k * 5) % 50)[1] ^= 0xFF;
+         },
+         true},
+        {"frame overlay missing",
+         [](GOLDEN_IMAGE &g) {
+             for (int y = 0; y < g.HEIGHT; y++)
+                 for (int x = 0; x < g.WIDTH; x++)
+                     if (x < 3 || y < 3 || x >= g.WIDTH - 3 || y >= g.HEIGHT - 3)
+                         px(g, x, y)[0] = px(g, x, y)[1] = px(g, x, y)[2] = 0;
+         },
+         false},
+        {"small logo missing",
+         [](GOLDEN_IMAGE &g) {
+             for (int y = 40; y < 48; y++)
+                 for (int x = 80; x < 88; x++)
+                     px(g, x, y)[0] = 0;
+         },
+         false},
+        {"camera moved by two pixels",
+         [](GOLDEN_IMAGE &g) {
+             GOLDEN_IMAGE src = g;
+             for (int y = 0; y < g.HEIGHT; y++)
+                 for (int x = 2; x < g.WIDTH; x++)
+                     for (int c = 0; c < 3; c++)
+                         px(g, x, y)[c] = px(src, x - 2, y)[c];
+         },
+         false},
+        {"black frame",
+         [](GOLDEN_IMAGE &g) { std::fill(g.RGB.begin(), g.RGB.end(), 0); }, false},
+        {"colours swapped",
+         [](GOLDEN_IMAGE &g) {
+             for (size_t i = 0; i < g.RGB.size(); i += 3)
+                 std::swap(g.RGB[i], g.RGB[i + 2]);
+         },
+         false},
+    };
+    const GOLDEN_IMAGE want = fixture();
+    for (const Case &c : cases) {
+        GOLDEN_IMAGE got = want;
+        c.change(got);
+        GOLDEN_DIFF d;
+        ASSERT_TRUE(GOLDEN_COMPARE(want, got, d)) << c.what;
+        EXPECT_EQ(GOLDEN_WITHIN(d, GOLDEN_DEFAULT_BOUNDS), c.pass)
+            << c.what << ": mean " << d.MEAN << ", block " << d.BLOCK;
+    }
+}
+
+TEST(GoldenCompare, ReportsWhereAndHowMuch)
+{
+    GOLDEN_IMAGE a = fixture(), b = a;
+    px(b, 100, 50)[2] = (uint8_t)(px(b, 100, 50)[2] + 64);
+    GOLDEN_DIFF d;
+    ASSERT_TRUE(GOLDEN_COMPARE(a, b, d));
+    EXPECT_EQ(d.PIXEL, 64);
+    EXPECT_EQ(d.BLOCK_X, 96);
+    EXPECT_EQ(d.BLOCK_Y, 48);
+    EXPECT_DOUBLE_EQ(d.BLOCK, 1.0);
+    EXPECT_DOUBLE_EQ(d.MEAN, 64.0 / (160.0 * 90 * 3));
+
+    // A partial edge block averages over the pixels it holds (90 rows: the last block row has 2).
+    GOLDEN_IMAGE c = a;
+    for (int x = 152; x < 160; x++)
+        for (int y = 88; y < 90; y++)
+            px(c, x, y)[0] = (uint8_t)(px(c, x, y)[0] ^ 0x10);
+    ASSERT_TRUE(GOLDEN_COMPARE(a, c, d));
+    EXPECT_DOUBLE_EQ(d.BLOCK, 16.0);
+    EXPECT_EQ(d.BLOCK_X, 152);
+    EXPECT_EQ(d.BLOCK_Y, 88);
+
+    GOLDEN_IMAGE diff = GOLDEN_DIFFIMAGE(a, b, 8);
+    ASSERT_EQ(diff.RGB.size(), a.RGB.size());
+    EXPECT_EQ(px(diff, 100, 50)[2], 255);  // 64 x 8 saturates
+    EXPECT_EQ(px(diff, 100, 50)[1], 0);
+}
+
+TEST(GoldenCompare, SizeMismatchIsNoMatch)
+{
+    GOLDEN_IMAGE a = fixture(160, 90), b = fixture(160, 89);
+    GOLDEN_DIFF d;
+    EXPECT_FALSE(GOLDEN_COMPARE(a, b, d));
+    EXPECT_TRUE(GOLDEN_DIFFIMAGE(a, b, 8).RGB.empty());
+}
+
+TEST(GoldenPng, RoundTripAndRefusals)
+{
+    const GOLDEN_IMAGE img = fixture(37, 21);  // odd sizes: no row padding assumed
+    const char *path = "golden_png_test.png";
+    ASSERT_EQ(GOLDEN_WRITEPNG(path, img), 0);
+    GOLDEN_IMAGE back;
+    std::string err;
+    ASSERT_EQ(GOLDEN_READPNG(path, back, err), 0) << err;
+    EXPECT_EQ(back.WIDTH, 37);
+    EXPECT_EQ(back.HEIGHT, 21);
+    EXPECT_EQ(back.RGB, img.RGB);
+
+    // Truncated after the header, then not a PNG at all, then missing.
+    FILE *f = std::fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes(200, '\0');
+    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f));
+    std::fclose(f);
+    const std::string bad[] = {bytes.substr(0, 60), "plain text, not a picture"};
+    for (const std::string &content : bad) {
+        f = std::fopen(path, "wb");
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+        err.clear();
+        EXPECT_EQ(GOLDEN_READPNG(path, back, err), -1) << content.size();
+        EXPECT_FALSE(err.empty());
+    }
+    std::remove(path);
+    EXPECT_EQ(GOLDEN_READPNG(path, back, err), -1);
+    EXPECT_EQ(GOLDEN_WRITEPNG(path, GOLDEN_IMAGE{}), -1);
+}
