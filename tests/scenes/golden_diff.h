@@ -17,7 +17,7 @@ int GOLDEN_WRITEPNG(const char *PATH, const GOLDEN_IMAGE &IMG);
 
 // Side of the square blocks over which differences are averaged: one odd pixel (a point sprite that
 // rounds the other way) stays small, a changed feature of a few pixels does not.
-enum { GOLDEN_BLOCK = 8 };
+constexpr int GOLDEN_BLOCK = 8;
 
 struct GOLDEN_DIFF {
     double MEAN = 0;   // mean absolute difference over every channel of every pixel (0 ... 255)
