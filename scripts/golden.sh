@@ -16,8 +16,9 @@ fi
 [ -n "$build" ] || { echo "golden: no build tree; run ./test.sh or ./run.sh first" >&2; exit 2; }
 cmake --build "$build" -j2 --target demo golden_compare orv_demo_pack
 
-golden=tests/scenes/golden
-out=$build/tests/scenes/golden
+# Absolute paths: the demo works in its own directory.
+golden=$PWD/tests/scenes/golden
+out=$(realpath "$build")/tests/scenes/golden
 rm -rf "$out" && mkdir -p "$out"
 export ORVELLE_MSGBOX=stderr LIBGL_ALWAYS_SOFTWARE=1
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
