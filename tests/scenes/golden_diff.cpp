@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-const GOLDEN_BOUNDS GOLDEN_DEFAULT_BOUNDS = {1.0, 12.0};
+// Measured against renders with llvmpipe held to SSE4.1 (no AVX, no FMA): the greetings' blurred
+// contour lines move most (mean 0.1, worst block 11.7); a picture of points moved by one pixel gives
+// a mean above 1 and blocks above 25, a missing frame overlay blocks of 70.
+const GOLDEN_BOUNDS GOLDEN_DEFAULT_BOUNDS = {0.5, 24.0};
 
 static const png_uint_32 MAX_SIDE = 16384;
 
@@ -80,10 +83,11 @@ bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D
             int big = 0;
             for (int c = 0; c < 3; c++) {
                 int e = std::abs(a[c] - b[c]);
+                d.PIXEL = std::max(d.PIXEL, e);
+                e = std::max(0, e - GOLDEN_TOLERANCE);
                 sum += e;
                 big = std::max(big, e);
             }
-            d.PIXEL = std::max(d.PIXEL, big);
             blocks[(size_t)(y / GOLDEN_BLOCK) * bw + x / GOLDEN_BLOCK] += big;
         }
     d.MEAN = sum / ((double)w * h * 3);

@@ -15,15 +15,18 @@ int GOLDEN_READPNG(const char *PATH, GOLDEN_IMAGE &IMG, std::string &ERR);
 // Written at the highest compression: the references live in git. 0 or -1.
 int GOLDEN_WRITEPNG(const char *PATH, const GOLDEN_IMAGE &IMG);
 
+// Per channel, a difference up to this is rounding and counts as none.
+constexpr int GOLDEN_TOLERANCE = 2;
 // Side of the square blocks over which differences are averaged: one odd pixel (a point sprite that
 // rounds the other way) stays small, a changed feature of a few pixels does not.
 constexpr int GOLDEN_BLOCK = 8;
 
 struct GOLDEN_DIFF {
-    double MEAN = 0;   // mean absolute difference over every channel of every pixel (0 ... 255)
-    double BLOCK = 0;  // largest mean of the per-pixel differences (largest channel) over one block
+    // Differences beyond the tolerance:
+    double MEAN = 0;   // mean over every channel of every pixel (0 ... 255)
+    double BLOCK = 0;  // largest mean over one block of the pixels' largest channel difference
     int BLOCK_X = 0, BLOCK_Y = 0;  // top-left pixel of that block
-    int PIXEL = 0;     // largest single channel difference, for the report only
+    int PIXEL = 0;     // largest single channel difference (before the tolerance), for the report only
 };
 
 struct GOLDEN_BOUNDS {

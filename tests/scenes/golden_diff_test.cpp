@@ -42,12 +42,18 @@ TEST(GoldenCompare, BoundsAbsorbRoundingButCatchChanges)
         bool pass;
     } cases[] = {
         {"identical", [](GOLDEN_IMAGE &) {}, true},
-        {"off by one everywhere",
+        {"off by two everywhere",
          [](GOLDEN_IMAGE &g) {
-             for (size_t i = 0; i < g.RGB.size(); i += 2)
-                 g.RGB[i] = g.RGB[i] > 0 ? g.RGB[i] - 1 : 1;
+             for (uint8_t &v : g.RGB)
+                 v = v > 1 ? v - 2 : v + 2;
          },
          true},
+        {"off by four everywhere",
+         [](GOLDEN_IMAGE &g) {
+             for (uint8_t &v : g.RGB)
+                 v = v > 3 ? v - 4 : v + 4;
+         },
+         false},
         {"a few points rounded the other way",
          [](GOLDEN_IMAGE &g) {
              for (int k = 0; k < 12; k++)
@@ -107,8 +113,9 @@ TEST(GoldenCompare, ReportsWhereAndHowMuch)
     EXPECT_EQ(d.PIXEL, 64);
     EXPECT_EQ(d.BLOCK_X, 96);
     EXPECT_EQ(d.BLOCK_Y, 48);
-    EXPECT_DOUBLE_EQ(d.BLOCK, 1.0);
-    EXPECT_DOUBLE_EQ(d.MEAN, 64.0 / (160.0 * 90 * 3));
+    const double beyond = 64 - GOLDEN_TOLERANCE;
+    EXPECT_DOUBLE_EQ(d.BLOCK, beyond / 64);
+    EXPECT_DOUBLE_EQ(d.MEAN, beyond / (160.0 * 90 * 3));
 
     // A partial edge block averages over the pixels it holds (90 rows: the last block row has 2).
     GOLDEN_IMAGE c = a;
@@ -116,7 +123,7 @@ TEST(GoldenCompare, ReportsWhereAndHowMuch)
         for (int y = 88; y < 90; y++)
             px(c, x, y)[0] = (uint8_t)(px(c, x, y)[0] ^ 0x10);
     ASSERT_TRUE(GOLDEN_COMPARE(a, c, d));
-    EXPECT_DOUBLE_EQ(d.BLOCK, 16.0);
+    EXPECT_DOUBLE_EQ(d.BLOCK, 16.0 - GOLDEN_TOLERANCE);
     EXPECT_EQ(d.BLOCK_X, 152);
     EXPECT_EQ(d.BLOCK_Y, 88);
 
