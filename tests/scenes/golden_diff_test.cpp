@@ -1,11 +1,14 @@
 #include "golden_diff.h"
 
+#include "show/snapshot_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A picture with what the show's frames have: a smooth background, many small bright points and a
 // thin frame around the picture.
@@ -171,4 +174,36 @@ TEST(GoldenPng, RoundTripAndRefusals)
     std::remove(path);
     EXPECT_EQ(GOLDEN_READPNG(path, back, err), -1);
     EXPECT_EQ(GOLDEN_WRITEPNG(path, GOLDEN_IMAGE{}), -1);
+}
+
+// The stored references themselves: all there, all of the render size, and neighbouring times told
+// apart by the bounds (else a wrong scene between them would pass).
+TEST(GoldenReferences, PresentAndTellScenesApart)
+{
+    const std::string dir = GOLDEN_SOURCE_DIR;
+    std::vector<int> times;
+    int bad = 0;
+    ASSERT_EQ(SNAPSHOT_READLIST((dir + "/times.txt").c_str(), 264000, times, &bad), 0) << "line " << bad;
+    std::vector<GOLDEN_IMAGE> refs(times.size());
+    for (size_t i = 0; i < times.size(); i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%06d.png", times[i]);
+        std::string err;
+        ASSERT_EQ(GOLDEN_READPNG((dir + name).c_str(), refs[i], err), 0) << name << ": " << err;
+        EXPECT_EQ(refs[i].WIDTH, 640) << name;
+        EXPECT_EQ(refs[i].HEIGHT, 360) << name;
+    }
+    auto dark = [](const GOLDEN_IMAGE &g) {
+        double sum = 0;
+        for (uint8_t v : g.RGB)
+            sum += v;
+        return sum / (double)g.RGB.size() < 2;
+    };
+    for (size_t i = 1; i < refs.size(); i++) {
+        if (dark(refs[i - 1]) && dark(refs[i]))
+            continue;  // black but for the frame overlay: nothing to tell apart
+        GOLDEN_DIFF d;
+        ASSERT_TRUE(GOLDEN_COMPARE(refs[i - 1], refs[i], d));
+        EXPECT_FALSE(GOLDEN_WITHIN(d, GOLDEN_DEFAULT_BOUNDS)) << times[i - 1] << " vs " << times[i];
+    }
 }
