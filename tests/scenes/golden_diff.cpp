@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Measured against renders with llvmpipe held to SSE4.1 (no AVX, no FMA): the greetings' blurred
+// Measured against renders with llvmpipe held to SSE4.1 (no AVX, no FMA): greetings with banded
 // contour lines move most (mean 0.1, worst block 11.7); a picture of points moved by one pixel gives
 // a mean above 1 and blocks above 25, a missing frame overlay blocks of 70.
 const GOLDEN_BOUNDS GOLDEN_DEFAULT_BOUNDS = {0.5, 24.0};
