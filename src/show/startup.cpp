@@ -197,8 +197,12 @@ static void build_content(void)
     glEnable(GL_NORMALIZE);
 }
 
-// One frame at show time MS without the clock: for snapshots and fixed-rate renders.
-static void render_at(int ms)
+// The convolution runs its passes at Unbind, before the chains set its radius for the frame, so a
+// frame blurs with the previous frame's radius. Live, that is one frame of lag; an offline render
+// that jumps would blur with a radius from another scene. Such a frame is drawn twice.
+static const int OFFLINE_WARM_MS = 100;
+
+static void draw_at(int ms)
 {
     const int w = FIS_WINDOW_WIDTH, h = FIS_WINDOW_HEIGHT;
     glViewport(0, 0, w, h);
@@ -213,6 +217,16 @@ static void render_at(int ms)
     glColor3f(1, 1, 1);
     SHOW_BODY();
     glFinish();
+}
+
+// One frame at show time MS without the clock: for snapshots and fixed-rate renders.
+static void render_at(int ms)
+{
+    static int last = -1;
+    if (last < 0 || ms < last || ms - last > OFFLINE_WARM_MS)
+        draw_at(ms);
+    draw_at(ms);
+    last = ms;
 }
 
 // The K-th argument after the switch NAME, or null.
