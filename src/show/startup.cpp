@@ -14,6 +14,7 @@
 #include "show/show_gl.h"
 #include "show/smallfont.h"
 #include "show/snapshot.h"
+#include "show/snapshot_list.h"
 #include "show/sync.h"
 #include "show/tables.h"
 #include "show/win_music.h"
@@ -249,8 +250,12 @@ static void build_content(void)
     log_loading_screen();
 }
 
-// One frame at show time MS without the clock: for snapshots and fixed-rate renders.
-static void render_at(int ms)
+// The convolution runs its passes at Unbind, before the chains set its radius for the frame, so a
+// frame blurs with the previous frame's radius. Live, that is one frame of lag; an offline render
+// that jumps would blur with a radius from another scene. Such a frame is drawn twice.
+static const int OFFLINE_WARM_MS = 100;
+
+static void draw_at(int ms)
 {
     const int w = FIS_WINDOW_WIDTH, h = FIS_WINDOW_HEIGHT;
     glViewport(0, 0, w, h);
@@ -265,6 +270,16 @@ static void render_at(int ms)
     glColor3f(1, 1, 1);
     SHOW_BODY();
     glFinish();
+}
+
+// One frame at show time MS without the clock: for snapshots and fixed-rate renders.
+static void render_at(int ms)
+{
+    static int last = -1;
+    if (last < 0 || ms < last || ms - last > OFFLINE_WARM_MS)
+        draw_at(ms);
+    draw_at(ms);
+    last = ms;
 }
 
 // The K-th argument after the switch NAME, or null.
@@ -288,11 +303,42 @@ static int write_frame(const char *path, std::vector<uint8_t> &rgb)
     return SNAPSHOT_WRITEPNG(path, w, band, rgb.data());
 }
 
-// "-snapshot MS FILE" or "-frames FPS DIR" with "-from MS" and "-to MS": renders without waiting
-// in real time. Returns false when neither was asked for.
+// "-snapshots LIST DIR": every time of the list, in show order so that effect settings carry over
+// as in a real run, into DIR/MMMMMM.png. One start-up for many pictures.
+static int snapshots(const char *list, const char *dir, std::vector<uint8_t> &rgb)
+{
+    std::vector<int> times;
+    int bad = 0;
+    if (!list || !dir || SNAPSHOT_READLIST(list, MUSICLENGTH, times, &bad) != 0) {
+        if (bad > 0)
+            std::fprintf(stderr, "%s:%d: not a show time in ms (0 <= MS < %d)\n", list, bad, MUSICLENGTH);
+        else
+            std::fprintf(stderr, "usage: -snapshots LIST DIR (LIST: a readable file of MS lines)\n");
+        return 2;
+    }
+    for (int ms : times) {
+        render_at(ms);
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/%06d.png", dir, ms);
+        if (write_frame(path, rgb) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", path);
+            return 1;
+        }
+        wmSwapBuffers(WINDOW);
+        wmHandleEvents();
+    }
+    return 0;
+}
+
+// "-snapshot MS FILE", "-snapshots LIST DIR" or "-frames FPS DIR" with "-from MS" and "-to MS":
+// renders without waiting in real time. Returns false when none was asked for.
 static bool offline(int *exitCode)
 {
     std::vector<uint8_t> rgb;
+    if (SYS_CfgGet("snapshots", SYS_CFG_PRESENT)) {
+        *exitCode = snapshots(switch_arg("snapshots", 1), switch_arg("snapshots", 2), rgb);
+        return true;
+    }
     if (SYS_CfgGet("snapshot", SYS_CFG_PRESENT)) {
         int ms = (int)SYS_CfgGet("snapshot", SYS_CFG_INT);
         const char *file = switch_arg("snapshot", 2);
