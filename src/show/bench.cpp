@@ -5,7 +5,7 @@
 #include "show/scenes.h"
 #include "show/schedule.h"
 #include "show/settings.h"
-#include "show/show_run.h"
+#include "show/startup.h"
 #include "show/show_gl.h"
 #include "show/sync.h"
 #include "show/win_music.h"
