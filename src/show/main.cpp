@@ -4,6 +4,7 @@
 
 int main(int argc, char **argv)
 {
+    SHOW_KeepStartDir();
     SHOW_MODULES_START(argc, argv);
     SYS_SYSINIT();
     SHOW_MAIN();

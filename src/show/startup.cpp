@@ -35,6 +35,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <string>
+#include <unistd.h>
 #include <strings.h>
 #include <vector>
 
@@ -282,6 +285,15 @@ static void render_at(int ms)
     last = ms;
 }
 
+static std::string start_dir;
+
+void SHOW_KeepStartDir(void)
+{
+    char buf[4096];
+    if (getcwd(buf, sizeof buf))
+        start_dir = buf;
+}
+
 // The K-th argument after the switch NAME, or null.
 static const char *switch_arg(const char *name, int k)
 {
@@ -291,6 +303,18 @@ static const char *switch_arg(const char *name, int k)
             return SYS_CfgArgv(i + k);
     }
     return nullptr;
+}
+
+// A file or folder named on the command line: relative to where the demo was started, not to the
+// executable's folder the start-up moves into.
+static const char *path_arg(const char *name, int k)
+{
+    static std::deque<std::string> kept;
+    const char *a = switch_arg(name, k);
+    if (!a || !*a || a[0] == '/' || start_dir.empty())
+        return a;
+    kept.push_back(start_dir + "/" + a);
+    return kept.back().c_str();
 }
 
 static int write_frame(const char *path, std::vector<uint8_t> &rgb)
@@ -336,12 +360,12 @@ static bool offline(int *exitCode)
 {
     std::vector<uint8_t> rgb;
     if (SYS_CfgGet("snapshots", SYS_CFG_PRESENT)) {
-        *exitCode = snapshots(switch_arg("snapshots", 1), switch_arg("snapshots", 2), rgb);
+        *exitCode = snapshots(path_arg("snapshots", 1), path_arg("snapshots", 2), rgb);
         return true;
     }
     if (SYS_CfgGet("snapshot", SYS_CFG_PRESENT)) {
         int ms = (int)SYS_CfgGet("snapshot", SYS_CFG_INT);
-        const char *file = switch_arg("snapshot", 2);
+        const char *file = path_arg("snapshot", 2);
         if (!file || ms < 0 || ms >= MUSICLENGTH) {
             std::fprintf(stderr, "usage: -snapshot MS FILE.png (0 <= MS < %d)\n", MUSICLENGTH);
             *exitCode = 2;
@@ -353,7 +377,7 @@ static bool offline(int *exitCode)
     }
     if (SYS_CfgGet("frames", SYS_CFG_PRESENT)) {
         int fps = (int)SYS_CfgGet("frames", SYS_CFG_INT);
-        const char *dir = switch_arg("frames", 2);
+        const char *dir = path_arg("frames", 2);
         int from = SYS_CfgGet("from", SYS_CFG_PRESENT) ? (int)SYS_CfgGet("from", SYS_CFG_INT) : 0;
         int to = SYS_CfgGet("to", SYS_CFG_PRESENT) ? (int)SYS_CfgGet("to", SYS_CFG_INT) : MUSICLENGTH;
         if (!dir || fps <= 0 || from < 0 || to > MUSICLENGTH || from >= to) {

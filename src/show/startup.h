@@ -5,4 +5,6 @@
 // The window size and mode chosen in the setup dialog.
 extern int FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, FIS_WINDOW_FULLSCREEN;
 
+// Remembers the folder the demo was started in, before the start-up moves to the executable's.
+void SHOW_KeepStartDir(void);
 void SHOW_MAIN(void);
