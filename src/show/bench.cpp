@@ -101,24 +101,6 @@ static int generate(int scene)
     }
 }
 
-// One whole frame at show time MS, as the frame loop draws it, finished by the renderer.
-static void frame_at(int ms)
-{
-    const int w = FIS_WINDOW_WIDTH, h = FIS_WINDOW_HEIGHT;
-    glViewport(0, 0, w, h);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    FIS_SCREEN_HEIGHT = SHOW_BandHeight(w);
-    glViewport(0, (h - FIS_SCREEN_HEIGHT) / 2, w, FIS_SCREEN_HEIGHT);
-    SHOW_SetClock(ms);
-    SYNC_SAMPLE();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
-    SHOW_BODY();
-    glFinish();
-}
-
 // Untimed: shows the frame and keeps the window answering.
 static void present(void)
 {
@@ -153,7 +135,7 @@ static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
         cpu.push_back(c1 - c0);
 
         const double f0 = clock_ms(CLOCK_MONOTONIC);
-        frame_at(ms);
+        SHOW_DrawFrameAt(ms);
         frame.push_back(clock_ms(CLOCK_MONOTONIC) - f0);
         present();
         if (WM_QUIT)
@@ -223,7 +205,7 @@ bool SHOW_BENCH(int *exitCode)
     if (!CFG_NOSOUND)
         MUSIC_LOAD("music.ogg");
     const double music_ms = process_age_ms();
-    frame_at(0);
+    SHOW_DrawFrameAt(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
     present();
 

@@ -258,7 +258,7 @@ static void build_content(void)
 // that jumps would blur with a radius from another scene. Such a frame is drawn twice.
 static const int OFFLINE_WARM_MS = 100;
 
-static void draw_at(int ms)
+void SHOW_DrawFrameAt(int ms)
 {
     const int w = FIS_WINDOW_WIDTH, h = FIS_WINDOW_HEIGHT;
     glViewport(0, 0, w, h);
@@ -280,8 +280,8 @@ static void render_at(int ms)
 {
     static int last = -1;
     if (last < 0 || ms < last || ms - last > OFFLINE_WARM_MS)
-        draw_at(ms);
-    draw_at(ms);
+        SHOW_DrawFrameAt(ms);
+    SHOW_DrawFrameAt(ms);
     last = ms;
 }
 
