@@ -3,6 +3,8 @@
 // and reads every content file from the pack.
 #include <gtest/gtest.h>
 
+#include "../common/run_cmd.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -21,24 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-  int code = -1;  // exit code, or -1 when it had to be killed
-  std::string out;
-};
-
-// Runs a command with a hard time limit; stdout and stderr come back together.
-Outcome run(const std::string &cmd, int seconds) {
-  Outcome r;
-  std::string full = "timeout -s KILL " + std::to_string(seconds) + " " + cmd + " 2>&1";
-  FILE *p = popen(full.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) r.out += buf;
-  int status = pclose(p);
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 137) r.code = WEXITSTATUS(status);
-  return r;
-}
 
 std::string quote(const std::string &s) { return "'" + s + "'"; }
 

@@ -1,6 +1,8 @@
 // Whole-process exit paths of the show: Escape, a close request, no display, fatal errors.
 #include <gtest/gtest.h>
 
+#include "../common/run_cmd.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,24 +16,6 @@
 #include "xhelp.h"
 
 namespace {
-
-struct Outcome {
-  int code = -1;  // exit code, or -1 when it had to be killed
-  std::string out;
-};
-
-// Runs a command with a hard time limit; stdout and stderr come back together.
-Outcome run(const std::string &cmd, int seconds = 30) {
-  Outcome r;
-  std::string full = "timeout -s KILL " + std::to_string(seconds) + " " + cmd + " 2>&1";
-  FILE *p = popen(full.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) r.out += buf;
-  int status = pclose(p);
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 137) r.code = WEXITSTATUS(status);
-  return r;
-}
 
 std::string capture(const std::string &cmd) { return run(cmd, 15).out; }
 
