@@ -23,21 +23,52 @@ function(orv_add_library name)
   target_link_libraries(${name} PUBLIC orv_flags ${A_DEPS})
 endfunction()
 
-# orv_add_test(name SOURCES... [DEPS ...] [DISPLAY]) : a GoogleTest executable registered with CTest.
-# DISPLAY marks tests that need an X display (the test script runs ctest under xvfb-run).
-function(orv_add_test name)
-  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
-  find_package(GTest REQUIRED)
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# Every test runs with the environment ./test.sh gives, so a plain ctest run behaves alike: the system
+# libraries' leaks suppressed, and no message box waiting for a click.
+set(ORV_TEST_ENV
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "ORVELLE_MSGBOX=stderr")
+
+# orv_test_properties(name [DISPLAY] [TIMEOUT s] [ENV ...]) : timeout (default 300 s), the common
+# environment plus ENV, and the "display" label for tests that need an X display (the test script
+# runs those under xvfb-run, one at a time).
+function(orv_test_properties name)
+  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "ENV" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${ORV_TEST_ENV};${A_ENV}")
   if(A_DISPLAY)
     set_tests_properties(${name} PROPERTIES LABELS display)
   endif()
+endfunction()
+
+# orv_add_test(name SOURCES... [DEPS ...] [DISPLAY] [TIMEOUT s] [ENV ...]) : a GoogleTest executable
+# registered with CTest. Tests include their shared helpers from the tests folder ("common/run_cmd.h").
+function(orv_add_test name)
+  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(flags)
+  if(A_DISPLAY)
+    set(flags DISPLAY)
+  endif()
+  orv_test_properties(${name} ${flags} TIMEOUT "${A_TIMEOUT}" ENV ${A_ENV})
+endfunction()
+
+# orv_add_command_test(name [DISPLAY] [TIMEOUT s] [ENV ...] COMMAND ...) : a test that runs a command
+# line, with the same properties as orv_add_test.
+function(orv_add_command_test name)
+  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "ENV;COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${A_COMMAND})
+  set(flags)
+  if(A_DISPLAY)
+    set(flags DISPLAY)
+  endif()
+  orv_test_properties(${name} ${flags} TIMEOUT "${A_TIMEOUT}" ENV ${A_ENV})
 endfunction()
 
 # orv_add_fuzzer(name SOURCES... [DEPS ...]) : a libFuzzer target; its seed corpus lives in tests/fuzz/corpus/<name>.
@@ -45,5 +76,6 @@ function(orv_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -6,6 +6,7 @@ enum {
     SYS_ERR_NONE = 0,
     SYS_ERR_NOTFOUND = 1,      // a name was not found
     SYS_ERR_OPEN = 2,          // exists but cannot be opened
+    SYS_ERR_READ = 3,          // a read failed (raised by file users, not by the base)
     SYS_ERR_NOMEM = 5,         // an allocation failed
     SYS_ERR_RANGE = 6,         // a value out of range
     SYS_ERR_ZLIB = 8,          // compressor or decompressor failed

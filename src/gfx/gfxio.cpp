@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if __has_include("tm/txman.h") && defined(ORV_GFX_TEXTURE_CACHE)
 #include "tm/txman.h"
-#endif
 
 namespace {
 
@@ -44,7 +42,6 @@ int defaultReadFile(const char *name, std::string *text)
     return got == size && got >= 0 ? GFX_READ_OK : GFX_READ_FAILED;
 }
 
-#ifdef ORV_GFX_TEXTURE_CACHE
 uint32_t cacheLoad(const char *file, int kind)
 {
     return TXMAN_LOAD(file, kind);
@@ -59,18 +56,6 @@ bool cacheSize(const char *file, int32_t *width, int32_t *height)
     *height = h;
     return true;
 }
-#else
-// A tree without the texture cache has no shared textures to give.
-uint32_t cacheLoad(const char *, int)
-{
-    return 0;
-}
-
-bool cacheSize(const char *, int32_t *, int32_t *)
-{
-    return false;
-}
-#endif
 
 const GfxHooks kDefaults = {defaultLog, defaultFatal, defaultReadFile, cacheLoad, cacheSize};
 GfxHooks hooks = kDefaults;

@@ -18,7 +18,7 @@
 #include "wm/wm.h"
 #include "wm/wm_display.h"
 #include "wm/wm_window.h"
-#include "xhelp.h"
+#include "common/xhelp.h"
 
 namespace {
 

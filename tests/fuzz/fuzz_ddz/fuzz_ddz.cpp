@@ -1,4 +1,4 @@
 // Fuzz target: the ddz reader on arbitrary bytes.
-#include "images/fuzz_image.h"
+#include "tl/fuzz_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return fuzzImage(data, size, ddzType, ddzRead); }

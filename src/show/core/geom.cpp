@@ -1,0 +1,235 @@
+#include "show/core/geom.h"
+
+#include "show/core/clock.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include "show/core/loadfile.h"
+#include "base/log.h"
+#include <string>
+
+// Mesh files are little-endian arrays used in place.
+static_assert(std::endian::native == std::endian::little);
+
+unsigned char KOCK[3][3][3][11];
+unsigned char KOCKC[3][3][3];
+
+static const float SPLINE_CONST_05 = 0.5f;
+static const float SPLINE_CONST_3 = 3.0f;
+static const _SNV_VECTOR SPLINE_CONST_6P = {6, 6, 6, 6};
+
+int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize,
+                     void *normal, size_t normalSize, const char **why)
+{
+    const char *dummy;
+    if (!why)
+        why = &dummy;
+    *MESH = TMESH{};
+    size_t faces = faceSize / 12, vertices = vertexSize / 12;
+    if (!face || !vertex || !normal || faces == 0 || vertices == 0) {
+        *why = "empty mesh";
+        return -1;
+    }
+    if (faces > INT32_MAX || vertices > INT32_MAX) {
+        *why = "mesh too large";
+        return -1;
+    }
+    if (normalSize < vertices * 12) {
+        *why = "fewer normals than vertices";
+        return -1;
+    }
+    const uint32_t *idx = (const uint32_t *)face;
+    for (size_t i = 0; i < faces * 3; i++)
+        if (idx[i] >= vertices) {
+            *why = "face index past the last vertex";
+            return -1;
+        }
+    MESH->FACE = (uint32_t *)face;
+    MESH->VERTEX = (float *)vertex;
+    MESH->NORMAL = (float *)normal;
+    MESH->FACES = (int)faces;
+    MESH->VERTICES = (int)vertices;
+    return 0;
+}
+
+void CENTERGEOMETRY(float *VERTEX, int VERTICES)
+{
+    if (!VERTEX || VERTICES <= 0)
+        return;
+    float mn[3], mx[3];
+    for (int c = 0; c < 3; c++)
+        mn[c] = mx[c] = VERTEX[c];
+    for (int v = 1; v < VERTICES; v++)
+        for (int c = 0; c < 3; c++) {
+            float x = VERTEX[v * 3 + c];
+            if (x > mx[c])
+                mx[c] = x;
+            if (x < mn[c])
+                mn[c] = x;
+        }
+    float centre[3];
+    for (int c = 0; c < 3; c++)
+        centre[c] = (mn[c] + mx[c]) / 2;
+    float hmax = 0;
+    for (int v = 0; v < VERTICES; v++) {
+        float *p = VERTEX + v * 3;
+        for (int c = 0; c < 3; c++)
+            p[c] -= centre[c];
+        hmax = std::max(hmax, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+    }
+    // All vertices equal: centred, but there is no extent to scale by.
+    if (hmax == 0)
+        return;
+    for (int i = 0; i < VERTICES * 3; i++)
+        VERTEX[i] /= hmax;
+}
+
+_SNV_VECTOR INTERVECNC(_SNV_VECTOR V1, _SNV_VECTOR V2, float VALUE)
+{
+    _SNV_VECTOR r = V1;
+    r.X = V1.X + (V2.X - V1.X) * VALUE;
+    r.Y = V1.Y + (V2.Y - V1.Y) * VALUE;
+    r.Z = V1.Z + (V2.Z - V1.Z) * VALUE;
+    return r;
+}
+
+_SNV_VECTOR _SNV_VECTOR_NORMALIZE(_SNV_VECTOR V)
+{
+    float len = std::sqrt(V.X * V.X + V.Y * V.Y + V.Z * V.Z);
+    _SNV_VECTOR r = V;
+    if (len == 0) {
+        r.X = r.Y = r.Z = 0;
+        return r;
+    }
+    r.X = V.X / len;
+    r.Y = V.Y / len;
+    r.Z = V.Z / len;
+    return r;
+}
+
+void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, float &YY, float &ZZ)
+{
+    double ax = BETA * M_PI / 180, ay = ALPHA * M_PI / 180;
+    double sx = std::sin(ax), cx = std::cos(ax), sy = std::sin(ay), cy = std::cos(ay);
+    // Inputs are copied first, so the outputs may alias them.
+    float xx = (float)(cx * X + sx * Z);
+    float yy = (float)(sx * sy * X + cy * Y - cx * sy * Z);
+    float zz = (float)(-sx * cy * X + sy * Y + cx * cy * Z);
+    XX = xx;
+    YY = yy;
+    ZZ = zz;
+}
+
+float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI)
+{
+    float v = std::clamp(VALUE, 0.0f, 1.0f);
+    switch (TYPEI) {
+    case 1:
+        return MIN + (MAX - MIN) * (float)std::sin(v * M_PI / 2);
+    case 2:
+        return MIN + (MAX - MIN) * (float)(1 - std::sin(v * M_PI / 2 + M_PI / 2));
+    default:
+        return MIN + (MAX - MIN) * v;
+    }
+}
+
+float SPIKE1(int POS, float SPEED)
+{
+    if (TIME < POS)
+        return 0;
+    float v = std::clamp(1 - (TIME - POS) / SPEED, 0.0f, 1.0f);
+    return v * v * v;
+}
+
+float SPIKE11(int POS, float SPEED)
+{
+    if (TIME < POS)
+        return 0;
+    float v = std::min((TIME - POS) / SPEED, 1.0f);
+    return 360 * v * v * v;
+}
+
+bool CHECK(_SNV_VECTOR V, float X, float Y, float Z)
+{
+    float px = V.X + X, py = V.Y + Y, pz = V.Z + Z;
+    for (int i = 1; i <= 3; i++)
+        for (int j = 1; j <= 3; j++)
+            for (int k = 1; k <= 3; k++)
+                if (KOCKC[i - 1][j - 1][k - 1] == 1 && i - 2.5f < px && px < i - 1.5f &&
+                    j - 2.5f < py && py < j - 1.5f && k - 2.5f < pz && pz < k - 1.5f)
+                    return true;
+    return false;
+}
+
+void SPLINE_INIT_EASE(_SNV_VECTOR &OUT, _SNV_VECTOR VEC1, _SNV_VECTOR VEC2)
+{
+    OUT.X = (VEC2.X - VEC1.X) / SPLINE_CONST_6P.X;
+    OUT.Y = (VEC2.Y - VEC1.Y) / SPLINE_CONST_6P.Y;
+    OUT.Z = (VEC2.Z - VEC1.Z) / SPLINE_CONST_6P.Z;
+    OUT.P = (VEC2.P - VEC1.P) / SPLINE_CONST_6P.P;
+}
+
+void SPLINE_INITIALIZE(SPLINE &SCENE)
+{
+    int n = SCENE.POSKEYS;
+    _SNV_VECTOR *P = SCENE.POSITION, *E = SCENE.EASE;
+    if (n <= 0 || !P || !E)
+        return;
+    if (n == 1) {
+        E[0] = _SNV_VECTOR{};
+        return;
+    }
+    SPLINE_INIT_EASE(E[0], P[0], P[1]);
+    SPLINE_INIT_EASE(E[n - 1], P[n - 2], P[n - 1]);
+    for (int i = 1; i <= n - 2; i++)
+        SPLINE_INIT_EASE(E[i], P[i - 1], P[i + 1]);
+}
+
+static float bezier(float p0, float e0, float p1, float e1, float t)
+{
+    float s = 1 - t;
+    return s * s * s * p0 + SPLINE_CONST_3 * s * s * t * (p0 + e0) +
+           SPLINE_CONST_3 * s * t * t * (p1 - e1) + t * t * t * p1;
+}
+
+void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME)
+{
+    int n = SCENE.POSKEYS;
+    const _SNV_VECTOR *P = SCENE.POSITION, *E = SCENE.EASE;
+    if (n <= 0 || !P || !E || std::isnan(FRAME))
+        return;
+    // Ties to even: FRAME 1.0 stays in the first segment, FRAME 2.0 lands on key 2.
+    double r = std::nearbyint((double)FRAME - SPLINE_CONST_05);
+    if (r <= 0) {
+        POSITION = P[0];
+        return;
+    }
+    if (r >= n - 1) {
+        POSITION = P[n - 1];
+        return;
+    }
+    int i = (int)r;
+    float t = FRAME - i;
+    POSITION.X = bezier(P[i].X, E[i].X, P[i + 1].X, E[i + 1].X, t);
+    POSITION.Y = bezier(P[i].Y, E[i].Y, P[i + 1].Y, E[i + 1].Y, t);
+    POSITION.Z = bezier(P[i].Z, E[i].Z, P[i + 1].Z, E[i + 1].Z, t);
+    POSITION.P = bezier(P[i].P, E[i].P, P[i + 1].P, E[i + 1].P, t);
+}
+
+int LOADMESH2(TMESH &MESH, const char *NAME)
+{
+    std::string n(NAME);
+    uint32_t fs, vs, ns;
+    void *face = LOADFILE((n + ".face").c_str(), &fs);
+    void *vertex = face ? LOADFILE((n + ".vertex").c_str(), &vs) : nullptr;
+    void *normal = vertex ? LOADFILE((n + ".vertexnormal").c_str(), &ns) : nullptr;
+    if (!normal)
+        return -1;
+    const char *why = "";
+    if (MESH_FromBuffers(&MESH, face, fs, vertex, vs, normal, ns, &why) != 0) {
+        SYS_DbgPrintfEx(3, "[mesh] %s: %s\n", NAME, why);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "show/core/sync.h"
+
+#include "show/core/clock.h"
+#include "show/core/geom.h"
+
+#include <algorithm>
+#include <cstring>
+#include "show/core/loadfile.h"
+#include "base/mem.h"
+#include <cstdio>
+
+float TRACKS[51];
+uint16_t TRACKNOTE[SYNC_NOTETRACKS];
+float LEVEL;
+float WUB;
+
+static const uint8_t *level_bytes[SYNC_LEVELTRACKS];
+static size_t level_count[SYNC_LEVELTRACKS];
+static const uint8_t *event_bytes;
+static size_t event_count;
+
+struct Spike {
+    int start;
+    float width;
+};
+
+static const Spike spikes[] = {
+    {95998, 400},  {96427, 400},  {97712, 200},  {97927, 200},  {98141, 200},  {98355, 200},
+    {99426, 300},  {99748, 300},  {100069, 300}, {101141, 800}, {101998, 800}, {102855, 400},
+    {103284, 400}, {104569, 200}, {104784, 200}, {104998, 200}, {105212, 200}, {106283, 300},
+    {106605, 300}, {106926, 300}, {107998, 800}, {108855, 800}, {125140, 800}, {125997, 800},
+    {128569, 200}, {128783, 200}, {128997, 200}, {129212, 200}, {131997, 800}, {132854, 800},
+    {135426, 200}, {135640, 200}, {135854, 200}, {136069, 200}, {179996, 800}, {180853, 800},
+    {183425, 200}, {183639, 200}, {183853, 200}, {184068, 200}, {186853, 800}, {187710, 800},
+    {190282, 200}, {190496, 200}, {190710, 200}, {190925, 200}, {200567, 800}, {201424, 800},
+    {203996, 200}, {204210, 200}, {204424, 200}, {204639, 200},
+};
+static_assert(sizeof spikes / sizeof spikes[0] == 52);
+
+void SYNC_SetLevelTrack(int k, const void *bytes, size_t size)
+{
+    if (k < 0 || k >= SYNC_LEVELTRACKS)
+        return;
+    level_bytes[k] = (const uint8_t *)bytes;
+    level_count[k] = bytes ? size / 2 : 0;
+}
+
+void SYNC_SetEvents(const void *bytes, size_t size)
+{
+    event_bytes = (const uint8_t *)bytes;
+    event_count = bytes ? std::min<size_t>(size / 8, SYNC_MAXEVENTS) : 0;
+}
+
+void SYNC_Reset()
+{
+    for (int k = 0; k < SYNC_LEVELTRACKS; k++)
+        SYNC_SetLevelTrack(k, nullptr, 0);
+    SYNC_SetEvents(nullptr, 0);
+    std::memset(TRACKS, 0, sizeof TRACKS);
+    std::memset(TRACKNOTE, 0, sizeof TRACKNOTE);
+    LEVEL = 0;
+    WUB = 0;
+}
+
+static void sample_levels(int time)
+{
+    size_t n = time < 0 ? 0 : (size_t)(time / 10);
+    for (int k = 0; k < SYNC_LEVELTRACKS; k++) {
+        if (level_count[k] == 0) {
+            TRACKS[k] = 0;
+            continue;
+        }
+        // A short track holds its last entry.
+        size_t e = std::min(n, level_count[k] - 1);
+        const uint8_t *p = level_bytes[k] + e * 2;
+        TRACKS[k] = (float)(p[0] | p[1] << 8) / 65536.0f;
+    }
+}
+
+static void sample_wub()
+{
+    float sum = 0;
+    for (const Spike &s : spikes)
+        sum += SPIKE1(s.start, s.width);
+    WUB = sum;
+}
+
+void SYNC_NoteEnvelopes(double ticks)
+{
+    for (size_t i = 0; i < event_count; i++) {
+        const uint8_t *r = event_bytes + i * 8;
+        int32_t when = (int32_t)((uint32_t)r[0] | (uint32_t)r[1] << 8 | (uint32_t)r[2] << 16 |
+                                 (uint32_t)r[3] << 24);
+        uint8_t type = r[4], track = r[5], note = r[6];
+        if (type != 1 || when > ticks || track >= SYNC_NOTETRACKS)
+            continue;
+        TRACKNOTE[track] = (uint16_t)(note + 1);
+        LEVEL = std::clamp((float)((ticks - when) / 100.0), 0.0f, 1.0f);
+        TRACKS[19 + track] = 1 - LEVEL;
+    }
+}
+
+void SYNC_SAMPLE()
+{
+    sample_levels(TIME);
+    sample_wub();
+    SYNC_NoteEnvelopes(TIME / SYNC_TICK_MS);
+}
+
+// One file of the sync data with the loading redraw that follows it; null on failure.
+static void *load_one(const char *name, uint32_t minSize, uint32_t *size, const char **why)
+{
+    void *p = LOADFILE(name, size);
+    if (!p)
+        return nullptr;
+    if (*size < minSize) {
+        *why = "too short";
+        SYS_MemFree(&p);
+        return nullptr;
+    }
+    if (LOADING_PROC)
+        LOADING_PROC();
+    return p;
+}
+
+int SYNC_LOAD(const char **BADNAME, const char **WHY)
+{
+    static char bad[16];
+    *BADNAME = nullptr;
+    *WHY = nullptr;
+    for (int k = 1; k <= SYNC_LEVELTRACKS + 1; k++) {
+        if (k <= SYNC_LEVELTRACKS)
+            std::snprintf(bad, sizeof bad, "%02d.rms", k);
+        else
+            std::snprintf(bad, sizeof bad, "music.msd");
+        uint32_t size = 0;
+        const bool events = k > SYNC_LEVELTRACKS;
+        void *p = load_one(bad, events ? 8 : 2, &size, WHY);
+        if (!p) {
+            *BADNAME = bad;
+            return -1;
+        }
+        if (events)
+            SYNC_SetEvents(p, size);
+        else
+            SYNC_SetLevelTrack(k - 1, p, size);
+    }
+    if (LOADING_PROC)
+        LOADING_PROC();
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Music-sync data: the stem level tracks, the note events and the spike list, sampled each frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int SYNC_LEVELTRACKS = 15;
+constexpr int SYNC_NOTETRACKS = 27;
+constexpr int SYNC_MAXEVENTS = 4581;
+constexpr double SYNC_TICK_MS = 4.464;
+
+extern float TRACKS[51];
+extern uint16_t TRACKNOTE[SYNC_NOTETRACKS];
+extern float LEVEL;
+extern float WUB;
+
+// Level track k (0 .. 14) from the raw bytes of its ".rms" file (u16 little-endian per 10 ms).
+// The bytes are used in place; their entry count bounds every lookup.
+void SYNC_SetLevelTrack(int k, const void *bytes, size_t size);
+// The event list from the raw bytes of "music.msd" (8-byte records); at most 4581 are evaluated.
+void SYNC_SetEvents(const void *bytes, size_t size);
+// Forgets all data and zeroes every per-frame value.
+void SYNC_Reset();
+
+// Samples everything for the show time TIME (the stem levels, WUB, the note envelopes).
+void SYNC_SAMPLE();
+// The note envelopes and note numbers for a time in ticks.
+void SYNC_NoteEnvelopes(double ticks);
+
+// Loads "01.rms" .. "15.rms" and "music.msd" through the whole-file reader, with one more loading
+// redraw after each file and one at the end. 0, or -1 with the file that failed in *BADNAME and, when
+// it was read but is too short to hold one entry, "too short" in *WHY (null when it could not be read).
+int SYNC_LOAD(const char **BADNAME, const char **WHY);

@@ -1,0 +1,208 @@
+#include "show/main/content.h"
+
+#include "show/core/clock.h"
+#include "show/core/geom.h"
+#include "show/core/loadfile.h"
+#include "show/core/rng.h"
+#include "show/core/sync.h"
+#include "show/fw/fw_base.h"
+#include "show/fw/settings.h"
+#include "show/fw/window.h"
+#include "show/loop/frameloop.h"
+#include "show/loop/loading.h"
+#include "show/loop/smallfont.h"
+#include "show/main/fatal.h"
+#include "show/render/show_gl.h"
+#include "show/scenes/scenes.h"
+#include "show/scenes/tables.h"
+
+#include "base/file.h"
+#include "gfx/gfxio.h"
+#include "gfx/gl/gl.h"
+#include "ife/ife.h"
+#include "tl/tx.h"
+#include "tm/txman.h"
+
+#include <cmath>
+#include <cstdio>
+
+unsigned FRAME_BUFFER_TEXTURE;
+static TMESH MKOPONYA, MTORUS, MTORUS2;
+
+// The texture cache and the effects report their failures and log lines through the show.
+static void install_hooks(void)
+{
+    TXMAN_SETFAIL(SHOW_Fatal);
+    GfxHooks hooks{};
+    hooks.log = LOG;
+    hooks.fatal = SHOW_Fatal;
+    gfxSetHooks(hooks);
+}
+
+// A raw file kept in memory, followed by one more loading redraw.
+static const uint8_t *load_raw(const char *name, size_t minSize, size_t *size)
+{
+    uint32_t n = 0;
+    void *p = LOADFILE(name, &n);
+    if (!p)
+        SHOW_FatalUnreadable(name);
+    if (n < minSize)
+        SHOW_FatalContent(name, "too short");
+    LOADING();
+    *size = n;
+    return (const uint8_t *)p;
+}
+
+static void load_sync(void)
+{
+    const char *name, *why;
+    if (SYNC_LOAD(&name, &why) == 0)
+        return;
+    if (why)
+        SHOW_FatalContent(name, why);
+    SHOW_FatalUnreadable(name);
+}
+
+static void create_effects(void)
+{
+    LOG("[ModernOpenGL - INIT] Start");
+    const int16_t w = (int16_t)FIS_WINDOW_WIDTH, h = (int16_t)FIS_WINDOW_HEIGHT;
+    if (!CONVOLUTION.CREATE(nullptr, "", w, h, 1))
+        SHOW_FatalEffect("convolution");
+    if (!PARTICLES.CREATE(SCENE_MAXPOINTS, "envflare.tga"))
+        SHOW_FatalEffect("particles");
+    if (!BOKEH.CREATE(nullptr, "", w, h))
+        SHOW_FatalEffect("bokeh");
+    BOKEH.RINGS = 8;
+    if (!DIRTY.CREATE(nullptr, "", w, h))
+        SHOW_FatalEffect("dirt");
+    if (!SKYBOX.CREATE(nullptr, "skybox", "tga"))
+        SHOW_FatalEffect("sky box");
+    if (!MASS.CREATE(nullptr, "", w, h))
+        SHOW_FatalEffect("glow");
+}
+
+static void load_mesh(TMESH &m, const char *name)
+{
+    if (LOADMESH2(m, name) != 0) {
+        for (const char *ext : {".face", ".vertex", ".vertexnormal"}) {
+            char file[256];
+            std::snprintf(file, sizeof file, "%s%s", name, ext);
+            if (SYS_FileExist(file) != 0)
+                SHOW_FatalMissing(file);
+        }
+        SHOW_FatalContent(name, "bad mesh");
+    }
+    LOADING();
+}
+
+static void create_frame_buffer_texture(void)
+{
+    FIS_SCREEN_HEIGHT = SHOW_BandHeight(FIS_WINDOW_WIDTH);
+    glGenTextures(1, &FRAME_BUFFER_TEXTURE);
+    glBindTexture(GL_TEXTURE_2D, FRAME_BUFFER_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, FIS_WINDOW_WIDTH, FIS_SCREEN_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    IFE_BUFFERS[0] = FRAME_BUFFER_TEXTURE;
+}
+
+static void load_point_model(void)
+{
+    size_t nv, nc, nn;
+    const uint8_t *v = load_raw("0001_Box001.vertex", 12, &nv);
+    const uint8_t *c = load_raw("0001_Box001.color", 12, &nc);
+    const uint8_t *n = load_raw("0001_Box001.vertexnormal", 12, &nn);
+    size_t count = nv / 12;
+    count = nc / 12 < count ? nc / 12 : count;
+    count = nn / 12 < count ? nn / 12 : count;
+    SCONTENT.KOCKN = count < (size_t)KOCK_VERTICES ? (int)count : KOCK_VERTICES;
+    SCONTENT.KOCKAV = (const float *)v;
+    SCONTENT.KOCKAC = (const float *)c;
+    SCONTENT.KOCKAN = (const float *)n;
+    CENTERGEOMETRY((float *)v, SCONTENT.KOCKN);
+    LOADING();
+}
+
+// The redraw count and where the loading bar ended, for the log.
+static void log_loading_screen(void)
+{
+    const double last = PERCENT * 9.61;
+    char line[96];
+    std::snprintf(line, sizeof line, "[init] loading screen: %d redraws, bar at %.2f (%ld%%)", PERCENT, last,
+                  std::lround(last / 10.0));
+    LOG(line);
+}
+
+static void load_meshes(void)
+{
+    load_mesh(MKOPONYA, "0000_Box01");
+    load_mesh(MTORUS, "0000_Torus Knot001");
+    load_mesh(MTORUS2, "0000_Torus Knot001");
+    for (TMESH *m : {&MKOPONYA, &MTORUS, &MTORUS2}) {
+        CENTERGEOMETRY(m->VERTEX, m->VERTICES);
+        LOADING();
+    }
+    SCONTENT.MKOPONYA = &MKOPONYA;
+    SCONTENT.MTORUS = &MTORUS;
+    SCONTENT.MTORUS2 = &MTORUS2;
+}
+
+static void load_images(void)
+{
+    SCONTENT.CHROME = load_raw("chrome.tga", CHROME_MINSIZE, &SCONTENT.CHROME_SIZE);
+    static const char *const portraits[4] = {"ebi.tga", "quon.tga", "zul.tga", "title.tga"};
+    static const int order[4] = {1, 0, 2, 3};  // read as quon, ebi, zul, title
+    for (int i : order)
+        SCONTENT.PORTRAIT[i] = load_raw(portraits[i], PORTRAIT_MINSIZE, &SCONTENT.PORTRAIT_SIZE[i]);
+    SCONTENT.GREETS = load_raw("greets.tga", GREETS_MINSIZE, &SCONTENT.GREETS_SIZE);
+
+    BRENLOW = TXMAN_LOAD("brenlow.tga", MIPMAP_LINEAR);
+    LOADING();
+}
+
+static void load_overlays(void)
+{
+    IFE_LOAD(FLASH, "flash.ife", "");
+    IFE_LOAD(DRUMFLASH, "drumflash.ife", "");
+    LOADING();
+    IFE_LOAD(FADEIN, "fadein.ife", "");
+    LOADING();
+    IFE_LOAD(KERET, "keret.ife", "");
+    LOADING();
+    IFE_LOAD(VEGEA, "vege.ife", "");
+    LOADING();
+}
+
+void SHOW_BuildContent(void)
+{
+    install_hooks();
+    // The overlay loader reports a missing file through the same exit as the other fatal errors.
+    LOADBAR_LOAD();
+    txOptions(TXSETBYTEORDER, TXBGR);
+    txOptions(TXSETQUALITY, CFG_TQ);
+    TXMAN_INIT();
+    SMALLFONT_Build();
+    create_frame_buffer_texture();
+    load_sync();
+    create_effects();
+
+    TABLES_ALLOC();
+    TABLES_BUILD_RAND(LOADING);
+    load_meshes();
+    load_images();
+
+    // Everything from here on is the same on every run.
+    RANDOMIZE(771);
+    TABLES_BUILD_KOCK();
+    TABLES_BUILD_SP(LOADING);
+    TABLES_BUILD_RAND2(LOADING);
+
+    load_overlays();
+    load_point_model();
+    glEnable(GL_NORMALIZE);
+    log_loading_screen();
+}

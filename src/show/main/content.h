@@ -1,0 +1,8 @@
+// The show's content build behind the loading screen: sync data, effect objects, random tables and
+// walks, meshes, raw images and overlays. Any failure ends the process through the fatal exit.
+#pragma once
+
+extern unsigned FRAME_BUFFER_TEXTURE;
+
+// Builds everything the frames need, in the order that keeps the random tables identical on every run.
+void SHOW_BuildContent(void);

@@ -1,0 +1,94 @@
+#include "show/main/startup.h"
+
+#include "show/core/clock.h"
+#include "show/core/rng.h"
+#include "show/core/win_music.h"
+#include "show/fw/settings.h"
+#include "show/fw/window.h"
+#include "show/loop/debug_overlay.h"
+#include "show/loop/frameloop.h"
+#include "show/main/content.h"
+#include "show/main/fatal.h"
+#include "show/offline/bench.h"
+#include "show/offline/offline.h"
+#include "show/render/show_gl.h"
+#include "show/scenes/scenes.h"
+
+#include "base/file.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/switches.h"
+#include "base/timer.h"
+#include "wm/wm.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+// Offline renders choose their picture size: "-width N", the window height follows 16:9.
+static void apply_size_switches(void)
+{
+    if (!SYS_CfgGet("width", SYS_CFG_PRESENT))
+        return;
+    int w = (int)SYS_CfgGet("width", SYS_CFG_INT);
+    if (w < 64 || w > 8192)
+        return;
+    FIS_WINDOW_WIDTH = w;
+    FIS_WINDOW_HEIGHT = SHOW_BandHeight(w);
+    wm_conf_t conf = {0, 0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
+    wmOptions(WINDOW, WMSETSIZEPOS, (intptr_t)&conf);
+}
+
+// "-seed N" makes the clock-seeded part of the show repeatable.
+static void seed(void)
+{
+    const bool seeded = SYS_CfgGet("seed", SYS_CFG_PRESENT);
+    RANDOMIZE(seeded ? (uint64_t)SYS_CfgGet("seed", SYS_CFG_INT) : (uint64_t)std::time(nullptr));
+}
+
+static void start_music(void)
+{
+    if (CFG_NOSOUND)
+        return;
+    // Music that is there but cannot be played leaves a silent show; missing music is missing content.
+    if (MUSIC_LOAD("music.ogg") == 0)
+        MUSIC_PLAY(0);
+    else if (SYS_FileExist("music.ogg") != 0)
+        SHOW_FatalMissing("music.ogg");
+}
+
+void SHOW_MAIN(void)
+{
+    char *pack = SYS_PathGet(SYS_PATH_PROGRAM, "demo.dat");
+    SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
+    SYS_MemFree(&pack);
+
+    FIS_WINDOW_WIDTH = 800;
+    FIS_WINDOW_HEIGHT = 600;
+    FIS_WINDOW_FULLSCREEN = 0;
+    CREATEWINDOW("demo", &FIS_WINDOW_WIDTH, &FIS_WINDOW_HEIGHT, &FIS_WINDOW_FULLSCREEN);
+    apply_size_switches();
+    FIS_DEBUG = (int)SYS_CfgGet("debug", SYS_CFG_PRESENT);
+    seed();
+
+    SHOW_BuildContent();
+
+    SHOW_SetClock(0);
+    SHOW_ResetFrameStats();
+    SCREEN_FACTOR = FIS_WINDOW_WIDTH / 800.0f;
+
+    int code = 0;
+    if (SHOW_OFFLINE(&code) || SHOW_BENCH(&code)) {
+        DESTROYWINDOW();
+        std::exit(code);
+    }
+    start_music();
+    SYS_TimerReset();
+
+    SHOW_LOOP_T loop{WINDOW, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, &WM_QUIT, &WM_KEY, &CFG_VSYNC, SHOW_BODY};
+    SHOW_LOOP(loop);
+
+    if (!CFG_NOSOUND)
+        MUSIC_STOP();
+    DESTROYWINDOW();
+}

@@ -1,0 +1,167 @@
+#include "show/offline/offline.h"
+
+#include "show/core/clock.h"
+#include "show/fw/window.h"
+#include "show/loop/frameloop.h"
+#include "show/offline/snapshot.h"
+#include "show/offline/snapshot_list.h"
+#include "show/render/show_gl.h"
+
+#include "base/switches.h"
+#include "gfx/gl/gl.h"
+#include "wm/wm.h"
+
+#include <unistd.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+// The convolution runs its passes at Unbind, before the chains set its radius for the frame, so a
+// frame blurs with the previous frame's radius. Live, that is one frame of lag; an offline render
+// that jumps would blur with a radius from another scene. Such a frame is drawn twice.
+static const int OFFLINE_WARM_MS = 100;
+
+void SHOW_DrawFrameAt(int ms)
+{
+    SHOW_DrawFrame(ms, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, SHOW_BODY);
+    glFinish();
+}
+
+void SHOW_RenderAt(int ms)
+{
+    static int last = -1;
+    if (last < 0 || ms < last || ms - last > OFFLINE_WARM_MS)
+        SHOW_DrawFrameAt(ms);
+    SHOW_DrawFrameAt(ms);
+    last = ms;
+}
+
+static std::string start_dir;
+
+void SHOW_KeepStartDir(void)
+{
+    char buf[4096];
+    if (getcwd(buf, sizeof buf))
+        start_dir = buf;
+}
+
+// The K-th argument after the switch NAME, or null.
+static const char *switch_arg(const char *name, int k)
+{
+    for (int i = 0; i + k < SYS_CfgArgc(); i++) {
+        const char *a = SYS_CfgArgv(i);
+        if (a && (a[0] == '-' || a[0] == '/') && strcasecmp(a + 1, name) == 0)
+            return SYS_CfgArgv(i + k);
+    }
+    return nullptr;
+}
+
+// A file or folder named on the command line: relative to where the demo was started, not to the
+// executable's folder the start-up moves into.
+static const char *path_arg(const char *name, int k)
+{
+    static std::deque<std::string> kept;
+    const char *a = switch_arg(name, k);
+    if (!a || !*a || a[0] == '/' || start_dir.empty())
+        return a;
+    kept.push_back(start_dir + "/" + a);
+    return kept.back().c_str();
+}
+
+static int int_switch(const char *name, int fallback)
+{
+    return SYS_CfgGet(name, SYS_CFG_PRESENT) ? (int)SYS_CfgGet(name, SYS_CFG_INT) : fallback;
+}
+
+static int write_frame(const char *path, std::vector<uint8_t> &rgb)
+{
+    const int w = FIS_WINDOW_WIDTH, band = FIS_SCREEN_HEIGHT;
+    rgb.resize((size_t)w * band * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, SHOW_BandOffset(FIS_WINDOW_HEIGHT, band), w, band, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return SNAPSHOT_WRITEPNG(path, w, band, rgb.data());
+}
+
+// Writes DIR/NNNNNN.png and presents the frame so the window stays alive; 0 or -1.
+static int write_numbered(const char *dir, long number, std::vector<uint8_t> &rgb)
+{
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/%06ld.png", dir, number);
+    if (write_frame(path, rgb) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return -1;
+    }
+    wmSwapBuffers(WINDOW);
+    wmHandleEvents();
+    return 0;
+}
+
+// "-snapshots LIST DIR": every time of the list, in show order so that effect settings carry over
+// as in a real run, into DIR/MMMMMM.png. One start-up for many pictures.
+static int snapshots(const char *list, const char *dir, std::vector<uint8_t> &rgb)
+{
+    std::vector<int> times;
+    int bad = 0;
+    if (!list || !dir || SNAPSHOT_READLIST(list, MUSICLENGTH, times, &bad) != 0) {
+        if (bad > 0)
+            std::fprintf(stderr, "%s:%d: not a show time in ms (0 <= MS < %d)\n", list, bad, MUSICLENGTH);
+        else
+            std::fprintf(stderr, "usage: -snapshots LIST DIR (LIST: a readable file of MS lines)\n");
+        return 2;
+    }
+    for (int ms : times) {
+        SHOW_RenderAt(ms);
+        if (write_numbered(dir, ms, rgb) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+static int snapshot(int ms, const char *file, std::vector<uint8_t> &rgb)
+{
+    if (!file || ms < 0 || ms >= MUSICLENGTH) {
+        std::fprintf(stderr, "usage: -snapshot MS FILE.png (0 <= MS < %d)\n", MUSICLENGTH);
+        return 2;
+    }
+    SHOW_RenderAt(ms);
+    if (write_frame(file, rgb) == 0)
+        return 0;
+    std::fprintf(stderr, "cannot write %s\n", file);
+    return 1;
+}
+
+static int frames(int fps, const char *dir, int from, int to, std::vector<uint8_t> &rgb)
+{
+    if (!dir || fps <= 0 || from < 0 || to > MUSICLENGTH || from >= to) {
+        std::fprintf(stderr, "usage: -frames FPS DIR [-from MS] [-to MS]\n");
+        return 2;
+    }
+    for (long f = 0; !WM_QUIT; f++) {
+        long ms = from + f * 1000 / fps;
+        if (ms >= to)
+            break;
+        SHOW_RenderAt((int)ms);
+        if (write_numbered(dir, f, rgb) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+bool SHOW_OFFLINE(int *exitCode)
+{
+    std::vector<uint8_t> rgb;
+    if (SYS_CfgGet("snapshots", SYS_CFG_PRESENT))
+        *exitCode = snapshots(path_arg("snapshots", 1), path_arg("snapshots", 2), rgb);
+    else if (SYS_CfgGet("snapshot", SYS_CFG_PRESENT))
+        *exitCode = snapshot(int_switch("snapshot", -1), path_arg("snapshot", 2), rgb);
+    else if (SYS_CfgGet("frames", SYS_CFG_PRESENT))
+        *exitCode = frames(int_switch("frames", 0), path_arg("frames", 2), int_switch("from", 0),
+                           int_switch("to", MUSICLENGTH), rgb);
+    else
+        return false;
+    return true;
+}

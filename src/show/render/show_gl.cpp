@@ -1,0 +1,353 @@
+#include "show/render/show_gl.h"
+
+#include "show/core/clock.h"
+#include "show/scenes/scenes.h"
+#include "show/core/schedule.h"
+#include "show/core/sync.h"
+
+#include "gfx/gl/gl.h"
+#include "gfx/gl/glu.h"
+#include "ife/ife_render.h"
+
+#include <cstddef>
+
+ConvolutionObject CONVOLUTION;
+ParticlesObject PARTICLES;
+BokehObject BOKEH;
+DirtyObject DIRTY;
+SkyBoxObject SKYBOX;
+MassEffectObject MASS;
+unsigned BRENLOW;
+ife_interface FLASH, DRUMFLASH, FADEIN, KERET, VEGEA;
+float DENSITY, FOVY, ZNEAR, ZFAR;
+
+// The scenes write the particle list in place.
+static_assert(sizeof(POINTOBJECT) == sizeof(PointObject));
+static_assert(offsetof(POINTOBJECT, SIZE) == offsetof(PointObject, SIZE));
+static_assert(offsetof(POINTOBJECT, A) == offsetof(PointObject, A));
+
+static POINTOBJECT *points(void)
+{
+    return reinterpret_cast<POINTOBJECT *>(PARTICLES.LIST.data());
+}
+static int capacity(void)
+{
+    return (int)PARTICLES.LIST.size();
+}
+
+// --- Common scene opening --------------------------------------------------------------------------
+
+static void setup(float density, float fovy, float znear, float zfar)
+{
+    DENSITY = density;
+    FOVY = fovy;
+    ZNEAR = znear;
+    ZFAR = zfar;
+}
+
+static void depth_blend(bool depth, bool blend)
+{
+    depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+}
+
+static void camera(float ex, float ey, float ez, float cx, float cy, float cz)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(FOVY, 1.7777777777777777, ZNEAR, ZFAR);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(ex, ey, ez, cx, cy, cz, 0, 1, 0);
+}
+
+static void turn(float a, float b)
+{
+    glRotatef(a, 0, 1, 0);
+    glRotatef(b, -1, 0, 0);
+}
+
+static void sky(void)
+{
+    BOKEH.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SKYBOX.RENDER(200);
+}
+
+static void points_state(bool depth, bool blend)
+{
+    depth_blend(depth, blend);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.9f);
+}
+
+static void draw(int n)
+{
+    PARTICLES.RENDER(n);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+}
+
+// --- Post-processing chains ------------------------------------------------------------------------
+
+static void chain_a(void)
+{
+    BOKEH.UNBIND();
+    DIRTY.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BOKEH.RENDER(ZNEAR, ZFAR);
+    DIRTY.UNBIND();
+    DIRTY.RENDER();
+}
+
+static void chain_b(const SCENE_POST &post)
+{
+    BOKEH.UNBIND();
+    CONVOLUTION.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BOKEH.RENDER(ZNEAR, ZFAR);
+    CONVOLUTION.ITERATION = 2;
+    CONVOLUTION.UNBIND();
+    if (post.SET_DIRT)
+        DIRTY.DIRTINESS = post.DIRT;
+    DIRTY.BIND();
+    CONVOLUTION.SUM = 1;
+    CONVOLUTION.RADIUS = post.RADIUS;
+    CONVOLUTION.RENDER();
+    DIRTY.UNBIND();
+    DIRTY.RENDER();
+}
+
+static void chain_c(const SCENE_POST &post)
+{
+    BOKEH.UNBIND();
+    DIRTY.BIND();
+    BOKEH.RENDER(ZNEAR, ZFAR);
+    DIRTY.UNBIND();
+    MASS.BIND();
+    DIRTY.DIRTINESS = post.DIRT;
+    DIRTY.RENDER();
+    MASS.UNBIND();
+    MASS.STRENGTH = post.STRENGTH;
+}
+
+static void chain_d(const SCENE_POST &post)
+{
+    chain_c(post);
+    CONVOLUTION.BIND();
+    MASS.RENDER();
+    CONVOLUTION.UNBIND();
+    CONVOLUTION.ITERATION = 2;
+    CONVOLUTION.SUM = 1;
+    CONVOLUTION.RADIUS = post.RADIUS;
+    CONVOLUTION.RENDER();
+}
+
+static void run_chain(const SCHEDULE_ENTRY &e)
+{
+    SCENE_POST post;
+    SCENE_POSTVALUES(e.SCENE, &post);
+    switch (e.CHAIN) {
+    case CHAIN_A: chain_a(); break;
+    case CHAIN_B: chain_b(post); break;
+    case CHAIN_C: chain_c(post); MASS.RENDER(); break;
+    case CHAIN_D: chain_d(post); break;
+    case CHAIN_NONE: break;
+    }
+}
+
+// --- Scenes ----------------------------------------------------------------------------------------
+
+static void part01(void)
+{
+    setup(25, 90, 0.01f, 200);
+    depth_blend(true, false);
+    camera(0.1f, 0, 0, 0, 0, 0);
+    glPushMatrix();
+    turn(TIME * 0.001f, TIME * 0.002f);
+    sky();
+    glPopMatrix();
+    // The logo flies from x = -1 towards the eye; its opacity follows stem 2.
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, BRENLOW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    const float v = TIME / 12600.0f;
+    glColor4f(1, 1, 1, TRACKS[2] + 0.5f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex3f(v - 1, -0.1f, 0.1f);
+    glTexCoord2f(0, 0);
+    glVertex3f(v - 1, 0.1f, 0.1f);
+    glTexCoord2f(1, 0);
+    glVertex3f(v - 1, 0.1f, -0.1f);
+    glTexCoord2f(1, 1);
+    glVertex3f(v - 1, -0.1f, -0.1f);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    depth_blend(true, false);
+    glDisable(GL_ALPHA_TEST);
+}
+
+static void portrait(int scene)
+{
+    setup(25, 90, 0.01f, 200);
+    depth_blend(true, false);
+    camera(1.1f, 0, 0, 0, 0, 0);
+    turn(TIME * 0.001f, TIME * 0.002f);
+    sky();
+    static const float counter[3][2] = {{-27.44f, -13.72f}, {-41.16f, -20.58f}, {-54.86f, -27.43f}};
+    if (scene == 5) {
+        glRotatef(-TIME * 0.002f, -1, 0, 0);
+        glRotatef(-TIME * 0.001f, 0, 1, 0);
+    } else {
+        glRotatef(counter[scene - 2][0], -1, 0, 0);
+        glRotatef(counter[scene - 2][1], 0, 1, 0);
+    }
+    points_state(true, false);
+    draw(SCENE_PORTRAIT(scene, points(), capacity()));
+}
+
+// Camera of the mesh scenes; TWICE turns the objects twice as fast as the sky.
+static void mesh_opening(float density, float cx, float cy, float cz, bool twice)
+{
+    setup(density, 90, 0.1f, 200);
+    depth_blend(true, false);
+    camera(1.6f, 0.5f, 0.3f, cx, cy, cz);
+    turn(TIME * 0.01f, TIME * 0.021f);
+    sky();
+    if (twice)
+        turn(TIME * 0.01f, TIME * 0.021f);
+}
+
+static void part06(void)
+{
+    mesh_opening(60, 0.1f, 0.2f, 0.3f, true);
+    points_state(false, true);
+    draw(SCENE_PART06(points(), capacity()));
+}
+
+static void part07(void)
+{
+    setup(60, 90, 0.01f, 200);
+    depth_blend(true, false);
+    camera(1.6f, 0.5f, 0.3f, 0.1f, 0.2f, 0.3f);
+    turn(TIME * 0.01f, TIME * 0.021f);
+    sky();
+    turn(TIME * 0.01f, TIME * 0.021f);
+    depth_blend(false, true);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw(SCENE_PART07(points(), capacity()));
+}
+
+static void part08(void)
+{
+    mesh_opening(30, 0.1f, 0.2f, 0.3f, false);
+    points_state(true, false);
+    draw(SCENE_PART08(points(), capacity()));
+}
+
+static void part09(void)
+{
+    mesh_opening(32, 0.1f, 0.2f, 0.3f, false);
+    points_state(false, false);
+    draw(SCENE_PART09(points(), capacity()));
+}
+
+static void part10(void)
+{
+    mesh_opening(32, 0.01f, 0.02f, 0.03f, false);
+    points_state(true, true);
+    draw(SCENE_PART10(points(), capacity()));
+}
+
+static void burst(int scene, int start)
+{
+    const float t3 = (float)(TIME2 - start);
+    setup(32, 90, 0.1f, 200);
+    depth_blend(true, false);
+    camera(1.4f, 0, 0, 0.01f, 0.02f, 0.03f);
+    turn(t3 * 0.01f, t3 * 0.021f);  // every burst starts from the same view
+    sky();
+    points_state(true, true);
+    draw(SCENE_BURST(scene, points(), capacity()));
+}
+
+static void part12(void)
+{
+    mesh_opening(32, 0.01f, 0.02f, 0.03f, false);
+    points_state(true, true);
+    draw(SCENE_PART12(points(), capacity()));
+}
+
+// Sky turning with TIME2 and the rotation cancelled again for the objects.
+static void box_opening(float ex, float cx)
+{
+    setup(32, 80, 0.5f, 200);
+    depth_blend(true, false);
+    camera(ex, 0, 0, cx, 0.02f, 0.03f);
+    const float t = (float)TIME2;
+    turn(t * 0.01f, t * 0.021f);
+    sky();
+    glRotatef(-t * 0.021f, -1, 0, 0);
+    glRotatef(-t * 0.01f, 0, 1, 0);
+    points_state(true, false);
+}
+
+static void part17(void)
+{
+    box_opening(-1.5f, 0.04f);
+    draw(SCENE_PART17(points(), capacity()));
+}
+
+static void part16(void)
+{
+    box_opening(-0.4f, 1.4f);
+    float rx, rz;
+    glPushMatrix();
+    int n = SCENE_GREETS_HALF(0, points(), capacity(), &rx, &rz);
+    glRotatef(rx, 1, 0, 0);
+    glRotatef(rz, 0, 0, 1);
+    PARTICLES.RENDER(n);
+    glPopMatrix();
+    n = SCENE_GREETS_HALF(1, points(), capacity(), &rx, &rz);
+    glRotatef(rx, 1, 0, 0);
+    glRotatef(rz, 0, 0, 1);
+    draw(n);
+}
+
+static void run_scene(const SCHEDULE_ENTRY &e)
+{
+    switch (e.SCENE) {
+    case 1: part01(); break;
+    case 2: case 3: case 4: case 5: portrait(e.SCENE); break;
+    case 6: part06(); break;
+    case 7: part07(); break;
+    case 8: part08(); break;
+    case 9: part09(); break;
+    case 10: part10(); break;
+    case 11: case 13: case 14: case 15: burst(e.SCENE, e.START); break;
+    case 12: part12(); break;
+    case 16: part16(); break;
+    case 17: part17(); break;
+    }
+    run_chain(e);
+    if (e.SCENE == 1)
+        IFE_RENDER(FADEIN, (float)TIME);
+}
+
+void SHOW_BODY(void)
+{
+    if (const SCHEDULE_ENTRY *e = SCHEDULE_FIND(PATTERN))
+        run_scene(*e);
+    OVERLAY_TIMES o;
+    SCHEDULE_OVERLAYS(TIME2, TRACKS[10], &o);
+    IFE_RENDER(DRUMFLASH, o.DRUMFLASH);
+    for (int i = 0; i < o.FLASHES; i++)
+        IFE_RENDER(FLASH, o.FLASH[i]);
+    IFE_RENDER(KERET, o.KERET);
+    if (o.VEGEA_ON)
+        IFE_RENDER(VEGEA, o.VEGEA);
+}

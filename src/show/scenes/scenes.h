@@ -1,0 +1,78 @@
+// Point generation of the scenes: pure CPU work on the clock values, the sync data and the content,
+// writing into a preallocated point list. The GL side (camera, sky box, chains) is elsewhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "show/core/geom.h"
+
+// One point of the particle list, laid out as the particle object draws it.
+struct POINTOBJECT {
+    float X, Y, Z, SIZE, R, G, B, A;
+};
+
+enum { SCENE_MAXPOINTS = 500000 };
+
+// Raw content as loaded; the sizes bound every read.
+struct SCENE_CONTENT {
+    const uint8_t *PORTRAIT[4];  // "ebi.tga", "quon.tga", "zul.tga", "title.tga" (part02 .. part05)
+    size_t PORTRAIT_SIZE[4];
+    const uint8_t *CHROME;
+    size_t CHROME_SIZE;
+    const uint8_t *GREETS;
+    size_t GREETS_SIZE;
+    const TMESH *MKOPONYA;
+    const TMESH *MTORUS;
+    TMESH *MTORUS2;        // vertices rewritten by part12
+    const float *KOCKAV;   // point model: vertices, normals, colours (three floats each)
+    const float *KOCKAN;
+    const float *KOCKAC;
+    int KOCKN;             // vertices used, at most 25350
+};
+extern SCENE_CONTENT SCONTENT;
+
+// Sizes the scenes read; content below them is refused at load.
+enum : size_t {
+    PORTRAIT_MINSIZE = 18 + 3 * 127 + 384 * 31 + 1,
+    CHROME_MINSIZE = 18 + 3 * 1024 * 1024,
+    GREETS_PANELBYTES = 49152,
+    GREETS_MINSIZE = 18 + 35 * GREETS_PANELBYTES,
+};
+enum { KOCK_VERTICES = 25350 };
+
+extern float SCREEN_FACTOR;  // window width / 800
+
+// Each returns the number of points written (never more than CAP).
+int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 2 .. 5
+int SCENE_PART06(POINTOBJECT *P, int CAP);
+int SCENE_PART07(POINTOBJECT *P, int CAP);
+int SCENE_PART08(POINTOBJECT *P, int CAP);
+// part08's two turn angles (degrees) at the current TIME.
+void PART08_ANGLES(float *A, float *B);
+int SCENE_PART09(POINTOBJECT *P, int CAP);
+int SCENE_PART10(POINTOBJECT *P, int CAP);
+int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP);     // SCENE 11, 13, 14, 15
+int SCENE_PART12(POINTOBJECT *P, int CAP);
+int SCENE_PART17(POINTOBJECT *P, int CAP);
+
+// One greetings half-cylinder (HALF 0 or 1) at the current TIME3: its points and its two tilt angles
+// (degrees about X, then about Z).
+int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ);
+
+// The point count of surface sampling M at density D (capped like the scenes).
+int SCENE_SAMPLECOUNT(const TMESH &M, float D);
+
+// Environment lookup of a normal in "chrome.tga": byte offset of texel (round((1+A)*512) mod 1024,
+// round((1+B)*512) mod 1024); a non-finite value uses texel 0.
+size_t ENV_OFFSET(float A, float B);
+
+// Values the post-processing chain takes from the scene of the current frame.
+struct SCENE_POST {
+    float RADIUS;
+    bool SET_DIRT;
+    float DIRT;
+    bool SET_STRENGTH;
+    float STRENGTH;
+};
+void SCENE_POSTVALUES(int SCENE, SCENE_POST *OUT);

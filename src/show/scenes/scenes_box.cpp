@@ -1,0 +1,121 @@
+#include "show/scenes/scenes_util.h"
+
+#include "show/core/clock.h"
+#include "show/core/sync.h"
+
+int SCENE_PART17(POINTOBJECT *P, int CAP)
+{
+    TIME3 = TIME2;
+    const float *KV = SCONTENT.KOCKAV, *KN = SCONTENT.KOCKAN, *KC = SCONTENT.KOCKAC;
+    if (!RAND || !KV || !KN || !KC || !SCONTENT.CHROME || SCONTENT.CHROME_SIZE < CHROME_MINSIZE)
+        return 0;
+    int n = SCONTENT.KOCKN < KOCK_VERTICES ? SCONTENT.KOCKN : KOCK_VERTICES;
+    n = n < point_cap(CAP) ? n : point_cap(CAP);
+    const _SNV_VECTOR V1 = rotate(vec(0.8f, 0, 0), -TIME / 6.0f, TIME / 5.0f);  // the wandering point
+    float X = 1, Y = 1;
+    const int quarter = ((PATTERN * 64 + ROW) / 16) % 4;
+    if (quarter == 1 || quarter == 2)
+        X = -1;
+    if (quarter == 2 || quarter == 3)
+        Y = -1;
+    const float w = PATTERN > 31 ? (float)(TIME2 % 2500) : 0;
+    const float a0 = TIME3 * 0.021f * X, b0 = TIME3 * 0.04f * Y, size = SCREEN_FACTOR * 0.027f;
+    const int flash = (TIME / 107) % 8;
+    const uint8_t *env = SCONTENT.CHROME;
+    for (int i = 0; i < n; i++) {
+        _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(mesh_vertex(KN, i));
+        _SNV_VECTOR VV = 0.8f * mesh_vertex(KV, i);
+        float v = 1 - length(VV - V1);
+        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        VV = VV + (2 * v * v * TRACKS[9]) * NV;
+        v = w * (1 - length(VV)) / 8;
+        const float a = a0 + v * X, b = b0 + v * Y;
+        VV = rotate(VV, a, b);
+        NV = _SNV_VECTOR_NORMALIZE(rotate(NV, a, b));
+        v = KC[3 * i] / 3 + env[ENV_OFFSET(NV.Y, NV.Z)] / 272.0f / 2;
+        // One eighth of the points flashes, another on every sixteenth note.
+        if (flash == i / 3168)
+            v *= 2 + RAND[i].X;
+        put(P[i], VV, size, v, v, v);
+    }
+    return n;
+}
+
+int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ)
+{
+    TIME3 = TIME2 - 340000;
+    float s = TIME3 * 0.074f;
+    int turns, panel;
+    if (HALF == 0) {
+        turns = (int)(s / 180);
+        panel = 2 * turns + 1;
+    } else {
+        s += 90;
+        turns = (int)(s / 180) + 1;
+        panel = 2 * (int)(s / 180);
+    }
+    const int q = (turns % 4 + 4) % 4;
+    const float sx = q == 1 || q == 3 ? -1.0f : 1.0f, sy = q >= 2 ? -1.0f : 1.0f;
+    const float angle = std::fmod(s, 180.0f) - 90;
+    *ROTX = sx * angle;
+    *ROTZ = sy * angle;
+    if (!RAND)
+        return 0;
+    // Panel panel + 1 is shown; a panel past the image reads as black.
+    const uint8_t *img = SCONTENT.GREETS;
+    const size_t panels = img && SCONTENT.GREETS_SIZE > 18 ? (SCONTENT.GREETS_SIZE - 18) / GREETS_PANELBYTES : 0;
+    const uint8_t *text = panel + 1 >= 0 && (size_t)(panel + 1) < panels
+                              ? img + 18 + (size_t)GREETS_PANELBYTES * (panel + 1) : nullptr;
+    const int cap = point_cap(CAP);
+    const float size = SCREEN_FACTOR * 0.018f;
+    int idx = 0;
+    for (int a = 0; a <= 511; a++) {
+        const float ang = a / 511.0f * (float)M_PI, x = std::sin(ang), z = std::cos(ang);
+        for (int b = 0; b <= 33; b++) {
+            if (idx >= cap)
+                return idx;
+            const _SNV_VECTOR r = RAND[idx];
+            _SNV_VECTOR VV = vec(x, b == 33 ? 0.235714f : -(b - 15.5f) / 70, z);
+            VV = VV + 0.01f * r;
+            float v = 1;  // the border lines
+            if (b <= 31)
+                v = (text ? text[3 * (511 - a) + 1536 * b] : 0) / 340.0f + r.X / 8;
+            put(P[idx++], VV, size, v, v, v);
+        }
+    }
+    return idx;
+}
+
+void SCENE_POSTVALUES(int SCENE, SCENE_POST *OUT)
+{
+    *OUT = SCENE_POST{0, true, 1 + TRACKS[13], true, TRACKS[13] / 10 + 0.1f};
+    const int row = ROW % 32;
+    switch (SCENE) {
+    case 7:
+        OUT->RADIUS = PATTERN <= 11 ? 0 : row / 16.0f + TRACKS[7] / 2;
+        break;
+    case 8:
+    case 14:
+    case 15:
+    case 16:
+        OUT->RADIUS = WUB;
+        break;
+    case 9:
+        OUT->RADIUS = row > 24 ? (row - 24) / 2.0f : 0;
+        OUT->DIRT = 1 + 4 * TRACKS[4];
+        break;
+    case 12:
+        OUT->RADIUS = 4 * WUB;
+        break;
+    case 17:
+        OUT->DIRT = 1 + TRACKS[4];
+        OUT->STRENGTH = TRACKS[4] / 4 + 0.1f;
+        OUT->RADIUS = TRACKS[4];
+        break;
+    }
+    // Chains A and B leave the dirt alone (except part09's); only C and D set the glow strength.
+    if (SCENE <= 8)
+        OUT->SET_DIRT = false;
+    if (SCENE <= 9)
+        OUT->SET_STRENGTH = false;
+}

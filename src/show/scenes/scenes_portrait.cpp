@@ -1,0 +1,79 @@
+#include "show/scenes/scenes_util.h"
+
+#include "show/core/clock.h"
+#include "show/core/sync.h"
+
+SCENE_CONTENT SCONTENT;
+float SCREEN_FACTOR = 1;
+
+struct portrait_t {
+    int start, n;
+    float z0, d, s;
+};
+static const portrait_t PORTRAITS[4] = {
+    {20000, 60, -1, 20, 0.013f},
+    {30000, 52, -1, 20, 0.013f},
+    {40000, 67, -1, 20, 0.013f},
+    {50000, 50, 1, 64, 0.014f},
+};
+
+int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP)
+{
+    if (SCENE < 2 || SCENE > 5)
+        return 0;
+    const int q = SCENE - 2;
+    const portrait_t &t = PORTRAITS[q];
+    TIME3 = TIME2 - t.start;
+    const uint8_t *img = SCONTENT.PORTRAIT[q];
+    if (!img || SCONTENT.PORTRAIT_SIZE[q] < PORTRAIT_MINSIZE || !RAND)
+        return 0;
+    const int cap = point_cap(CAP);
+    const float amp = q == 0 ? TRACKS[3] + 0.5f : q == 1 ? TRACKS[2] + 0.5f : q == 2 ? TRACKS[0] * 2 : TRACKS[10] * 2;
+    const float time3 = (float)TIME3;
+    int idx = 0;
+    for (int outer = 0; outer < (q == 3 ? 32 : 128); outer++)
+        for (int inner = 0; inner < (q == 3 ? 128 : 32); inner++) {
+            const int px = q == 3 ? inner : outer, py = q == 3 ? outer : inner;
+            _SNV_VECTOR VV = vec(0, (py - 16) / 32.0f, -(px - 64) / 32.0f);
+            if (q == 3) {
+                VV.Y /= 1.5f;
+                VV.Z /= 1.5f;
+                if (idx < cap)
+                    VV.Z -= TRACKS[23] * RAND[idx].X / 5;
+            }
+            if (img[18 + 3 * px + 384 * py] == 0)
+                continue;
+            for (int k = 0; k < t.n; k++) {
+                if (idx >= cap)
+                    return idx;
+                const _SNV_VECTOR r = RAND[idx];
+                // The burst sweeps through the points, 24 per unit of TIME3.
+                float idopont = idx / 24.0f + 3000;
+                float v = 0;
+                if (idopont < time3 && time3 < idopont + 1500)
+                    v = std::sin((float)M_PI * (time3 - idopont) / 1500) / 2 * amp;
+                _SNV_VECTOR V1 = v * r;
+                v = (idx / 20.0f + time3 - 3000) / 2000;
+                _SNV_VECTOR V2 = vec(INTERPOLATELINEAR(2, 0, v, 1), 0, INTERPOLATELINEAR(t.z0, 0, v, 1));
+                v = 1;
+                if (TIME3 > 8000) {
+                    v = (10000 - time3) / 2000;
+                    V2 = (1 - v) * 2 * r;
+                }
+                const float c = r.X;
+                float R, G, B;
+                switch (q) {
+                case 0: R = c, G = c, B = 1.2f * c; break;
+                case 1: R = 1.2f * c, G = c, B = c; break;
+                case 2: R = c, G = 1.2f * c, B = c; break;
+                default: {
+                    float kk = 0.4f * c + 0.6f * TRACKS[0];
+                    R = 2.4f * kk, G = kk, B = kk;
+                }
+                }
+                put(P[idx], (1 / t.d) * r + VV + V1 + V2, v * t.s * SCREEN_FACTOR, R, G, B);
+                idx++;
+            }
+        }
+    return idx;
+}

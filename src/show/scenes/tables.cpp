@@ -1,0 +1,170 @@
+#include "show/scenes/tables.h"
+
+#include "show/core/rng.h"
+
+#include "base/mem.h"
+
+_SNV_VECTOR *RAND;
+_SNV_VECTOR *RAND2;
+SPLINE *SP;
+static _SNV_VECTOR *sp_position, *sp_ease;
+
+void TABLES_ALLOC(void)
+{
+    if (RAND)
+        return;
+    // A few large blocks instead of two per spline: the walks are never released one by one.
+    RAND = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND_COUNT, "RAND");
+    RAND2 = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND2_COUNT, "RAND2");
+    SP = (SPLINE *)SYS_MemGet(sizeof(SPLINE) * SP_COUNT, "SP");
+    sp_position = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * SP_COUNT * SP_KEYS, "SP.POSITION");
+    sp_ease = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * SP_COUNT * SP_KEYS, "SP.EASE");
+}
+
+static float random_unit(void)
+{
+    return (float)RANDOM(2000) / 1000.0f - 1.0f;
+}
+
+void TABLES_BUILD_RAND(TABLES_TICK tick)
+{
+    for (int i = 0; i < RAND_COUNT; i++) {
+        // Separate statements keep the order X, Y, Z.
+        RAND[i].X = random_unit();
+        RAND[i].Y = random_unit();
+        RAND[i].Z = random_unit();
+        RAND[i].P = 0;
+        if (i % 100000 == 0 && tick)
+            tick();
+    }
+}
+
+static bool pattern_has_one(int k)
+{
+    for (int x = 0; x < 3; x++)
+        for (int y = 0; y < 3; y++)
+            for (int z = 0; z < 3; z++)
+                if (KOCK[x][y][z][k] == 1)
+                    return true;
+    return false;
+}
+
+void TABLES_BUILD_KOCK(void)
+{
+    for (int x = 0; x < 3; x++)
+        for (int y = 0; y < 3; y++)
+            for (int z = 0; z < 3; z++)
+                for (int k = 0; k <= 10; k++)
+                    KOCK[x][y][z][k] = (unsigned char)RANDOM(4);
+    // A pattern without a 1-cell would leave its walk step nowhere to go.
+    for (int k = 1; k <= 9; k++) {
+        for (int tries = 0; tries < 64 && !pattern_has_one(k); tries++)
+            for (int x = 0; x < 3; x++)
+                for (int y = 0; y < 3; y++)
+                    for (int z = 0; z < 3; z++)
+                        KOCK[x][y][z][k] = (unsigned char)RANDOM(4);
+        if (!pattern_has_one(k))
+            KOCK[1][1][1][k] = 1;
+    }
+}
+
+// A draw in 1/1000 steps strictly inside (lo, hi).
+static float random_inside(float lo, float hi)
+{
+    return lo + (hi - lo) * (float)(RANDOM(999) + 1) / 1000.0f;
+}
+
+static int walk_fallback(const _SNV_VECTOR &from, _SNV_VECTOR *to)
+{
+    const float f[3] = {from.X, from.Y, from.Z};
+    int cells[27], reach[27], ncells = 0, nreach = 0;
+    for (int c = 0; c < 27; c++) {
+        int i = c / 9, j = c / 3 % 3, k = c % 3;
+        if (KOCKC[i][j][k] != 1)
+            continue;
+        cells[ncells++] = c;
+        const int idx[3] = {i, j, k};
+        bool ok = true;
+        for (int a = 0; a < 3 && ok; a++) {
+            float lo = idx[a] - 1.5f, hi = idx[a] - 0.5f;
+            ok = f[a] - 2.0f < hi && f[a] + 1.999f > lo;
+        }
+        if (ok)
+            reach[nreach++] = c;
+    }
+    int c = nreach ? reach[RANDOM(nreach)] : ncells ? cells[RANDOM(ncells)] : 13;
+    const int idx[3] = {c / 9, c / 3 % 3, c % 3};
+    float p[3];
+    for (int a = 0; a < 3; a++) {
+        float lo = idx[a] - 1.5f, hi = idx[a] - 0.5f;
+        if (nreach) {
+            lo = f[a] - 2.0f > lo ? f[a] - 2.0f : lo;
+            hi = f[a] + 1.999f < hi ? f[a] + 1.999f : hi;
+        }
+        p[a] = random_inside(lo, hi);
+    }
+    *to = from;
+    to->X = p[0];
+    to->Y = p[1];
+    to->Z = p[2];
+    return WALK_TRIES + 1;
+}
+
+int WALK_STEP(const _SNV_VECTOR &FROM, _SNV_VECTOR *TO)
+{
+    for (int t = 1; t <= WALK_TRIES; t++) {
+        float x = (float)RANDOM(4000) / 1000.0f - 2.0f;
+        float y = (float)RANDOM(4000) / 1000.0f - 2.0f;
+        float z = (float)RANDOM(4000) / 1000.0f - 2.0f;
+        if (CHECK(FROM, x, y, z)) {
+            *TO = FROM;
+            TO->X = FROM.X + x;
+            TO->Y = FROM.Y + y;
+            TO->Z = FROM.Z + z;
+            return t;
+        }
+    }
+    return walk_fallback(FROM, TO);
+}
+
+void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT)
+{
+    if (COUNT > SP_COUNT)
+        COUNT = SP_COUNT;
+    for (int s = 0; s < COUNT; s++) {
+        SPLINE &sp = SP[s];
+        sp.POSKEYS = SP_KEYS;
+        sp.POSITION = sp_position + (size_t)s * SP_KEYS;
+        sp.EASE = sp_ease + (size_t)s * SP_KEYS;
+        sp.POSITION[0] = _SNV_VECTOR{0, 0, 0, 0};
+        int n = 1;
+        for (int k = 1; k <= 9; k++) {
+            for (int x = 0; x < 3; x++)
+                for (int y = 0; y < 3; y++)
+                    for (int z = 0; z < 3; z++)
+                        KOCKC[x][y][z] = KOCK[x][y][z][k];
+            _SNV_VECTOR next;
+            WALK_STEP(sp.POSITION[n - 1], &next);
+            // The walk rests at each point: two equal keys.
+            sp.POSITION[n] = next;
+            sp.POSITION[n + 1] = next;
+            n += 2;
+        }
+        SPLINE_INITIALIZE(sp);
+        if (s % 5000 == 0 && tick)
+            tick();
+    }
+}
+
+void TABLES_BUILD_RAND2(TABLES_TICK tick)
+{
+    for (int i = 0; i < RAND2_COUNT; i++) {
+        float alpha = (float)RANDOM(360);
+        float beta = (float)RANDOM(360);
+        _SNV_VECTOR &v = RAND2[i];
+        ROTATE3D(1, 0, 0, alpha, beta, v.X, v.Y, v.Z);
+        v.P = 0;
+        if (i % 20000 == 0 && tick)
+            tick();
+    }
+}

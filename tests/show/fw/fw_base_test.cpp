@@ -1,0 +1,110 @@
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "base/fixture.h"
+#include "base/mem.h"
+#include "show/fw/fw_base.h"
+#include "show/fw/fw_wm.h"
+
+static std::vector<std::string> order;
+static void A() { order.push_back("A"); }
+static void B() { order.push_back("B"); }
+static void C() { order.push_back("C"); }
+
+struct ShowTables : testing::Test {
+    TempDir tmp;
+    void SetUp() override
+    {
+        order.clear();
+        SYS_CLEARPROCS();
+    }
+};
+
+TEST_F(ShowTables, InitRunsInSlotOrderAndLogs)
+{
+    {
+        BaseRun run({"-v"});
+        SYS_REGISTERINITPROC("third", 7, C);
+        SYS_REGISTERINITPROC("first", 0, A);
+        SYS_REGISTERINITPROC("replaced", 1, C);
+        SYS_REGISTERINITPROC("second", 1, B);  // the later registration wins
+        SYS_REGISTERINITPROC("removed", 3, C);
+        SYS_REMOVEINITPROC("removed");
+        SYS_REGISTERINITPROC("1234567890123456789012345678901234567890", 9, A);
+        SYS_SYSINIT();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "A"}));
+    std::string log = ReadFile("debug.log");
+    const char *expect = "[init] --- subsystems\n"
+                         "[init] -------------------------\n[init] call : first\n"
+                         "[init] -------------------------\n[init] call : second\n"
+                         "[init] -------------------------\n[init] call : third\n"
+                         "[init] -------------------------\n[init] call : 12345678901234567890123456789012\n"
+                         "[init] --- end\n";
+    EXPECT_NE(log.find(expect), std::string::npos) << log;
+}
+
+TEST_F(ShowTables, RemoveTakesTheLowestSlotOfAName)
+{
+    SYS_REGISTEREXITPROC("twice", 2, A);
+    SYS_REGISTEREXITPROC("twice", 5, B);
+    SYS_REMOVEEXITPROC("twice");
+    SYS_REMOVEEXITPROC("nobody");
+    EXPECT_EQ(EXITLIST[2].VALID, 0);
+    EXPECT_EQ(EXITLIST[5].VALID, -1);
+}
+
+static void ExitRun()
+{
+    BaseRun *run = new BaseRun({"-c"});  // SYS_SYSEXIT ends the framework itself
+    (void)run;
+    SYS_REGISTEREXITPROC("low", 0, A);
+    SYS_REGISTEREXITPROC("high", 31, B);
+    SYS_SYSEXIT(3);
+}
+
+TEST_F(ShowTables, ExitRunsDownwardAndEndsWithTheCode)
+{
+    EXPECT_EXIT(ExitRun(), testing::ExitedWithCode(3), "");
+    // The child's log went to its copy of the working directory: the same file.
+    std::string log = ReadFile("debug.log");
+    EXPECT_NE(log.find("[exit] --- subsystems\n[exit] call : high\n[exit] call : low\n[exit]\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("--- End of log."), std::string::npos);
+}
+
+TEST_F(ShowTables, MessageBoxIsFatalAndFallsBackToStandardError)
+{
+    setenv("ORVELLE_MSGBOX", "stderr", 1);
+    EXPECT_EXIT(
+        {
+            BaseRun *run = new BaseRun({"-v"});
+            (void)run;
+            MSGBOX("WM initialization error.");
+        },
+        testing::ExitedWithCode(1), "Error!: WM initialization error\\.");
+    EXPECT_NE(ReadFile("debug.log").find("WM initialization error.\n[exit] --- subsystems\n"), std::string::npos);
+}
+
+TEST(PasStr, CopiesAndGrows)
+{
+    BaseRun run;
+    EXPECT_STREQ(PASSTR(""), "");  // no buffer yet
+    EXPECT_STREQ(PASSTR("abc"), "abc");
+    std::string big(300, 'z');
+    EXPECT_EQ(std::string(PASSTR(big)), big);
+    EXPECT_STREQ(PASSTR(std::string_view("abcdef", 2)), "ab");
+}
+
+TEST(ShowMemory, PositionIsFixed)
+{
+    BaseRun run;
+    char *p = (char *)SYS_MEMGET(10, "show block");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(SYS_MEMREALLOC(&p, 20, "show block"), nullptr);
+    EXPECT_EQ(SYS_MemSize(p), 20);
+    SYS_MEMFREE(&p);
+    EXPECT_EQ(p, nullptr);
+}

@@ -1,0 +1,109 @@
+// Checks rendered show frames against the reference pictures, or stores new references.
+//   golden_compare GOLDEN_DIR RENDER_DIR LIST    compare RENDER_DIR/MMMMMM.png with GOLDEN_DIR/MMMMMM.png
+//   golden_compare --store RENDER_DIR GOLDEN_DIR LIST    copy the renders as references (max compression)
+// LIST holds one show time per line, as given to the demo's "-snapshots".
+#include "golden_diff.h"
+
+#include "show/offline/snapshot_list.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static const int SHOW_LENGTH = 264000;
+static const int DIFF_GAIN = 8;
+
+static std::string frame_path(const char *dir, int ms, const char *suffix)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d%s.png", ms, suffix);
+    return std::string(dir) + name;
+}
+
+static bool read_list(const char *list, std::vector<int> &times)
+{
+    int bad = 0;
+    if (SNAPSHOT_READLIST(list, SHOW_LENGTH, times, &bad) == 0)
+        return true;
+    if (bad > 0)
+        std::fprintf(stderr, "%s:%d: not a show time in ms\n", list, bad);
+    else
+        std::fprintf(stderr, "%s: cannot read the list of times (or it is empty)\n", list);
+    return false;
+}
+
+static int store(const char *renderDir, const char *goldenDir, const std::vector<int> &times)
+{
+    for (int ms : times) {
+        GOLDEN_IMAGE img;
+        std::string err, from = frame_path(renderDir, ms, ""), to = frame_path(goldenDir, ms, "");
+        if (GOLDEN_READPNG(from.c_str(), img, err) != 0) {
+            std::fprintf(stderr, "%s: %s\n", from.c_str(), err.c_str());
+            return 1;
+        }
+        if (GOLDEN_WRITEPNG(to.c_str(), img) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", to.c_str());
+            return 1;
+        }
+        std::printf("stored %s\n", to.c_str());
+    }
+    return 0;
+}
+
+// One frame; true when it matches its reference.
+static bool check(const char *goldenDir, const char *renderDir, int ms)
+{
+    GOLDEN_IMAGE want, got;
+    std::string err, wantPath = frame_path(goldenDir, ms, ""), gotPath = frame_path(renderDir, ms, "");
+    if (GOLDEN_READPNG(wantPath.c_str(), want, err) != 0) {
+        std::printf("%06d FAILED: reference %s: %s (scripts/golden.sh --refresh stores new references)\n", ms,
+                    wantPath.c_str(), err.c_str());
+        return false;
+    }
+    if (GOLDEN_READPNG(gotPath.c_str(), got, err) != 0) {
+        std::printf("%06d FAILED: render %s: %s\n", ms, gotPath.c_str(), err.c_str());
+        return false;
+    }
+    GOLDEN_DIFF d;
+    if (!GOLDEN_COMPARE(want, got, d)) {
+        std::printf("%06d FAILED: render %s is %d x %d, reference %d x %d\n", ms, gotPath.c_str(), got.WIDTH,
+                    got.HEIGHT, want.WIDTH, want.HEIGHT);
+        return false;
+    }
+    const GOLDEN_BOUNDS &b = GOLDEN_DEFAULT_BOUNDS;
+    if (GOLDEN_WITHIN(d, b)) {
+        std::printf("%06d ok: mean %.3f, worst block %.2f, worst pixel %d\n", ms, d.MEAN, d.BLOCK, d.PIXEL);
+        return true;
+    }
+    std::string diffPath = frame_path(renderDir, ms, ".diff");
+    bool wrote = GOLDEN_WRITEPNG(diffPath.c_str(), GOLDEN_DIFFIMAGE(want, got, DIFF_GAIN)) == 0;
+    std::printf("%06d FAILED: mean %.3f (bound %.3f), worst block %.2f at (%d, %d) (bound %.2f), worst pixel %d\n"
+                "       render: %s\n       reference: %s\n       difference x%d: %s\n",
+                ms, d.MEAN, b.MEAN, d.BLOCK, d.BLOCK_X, d.BLOCK_Y, b.BLOCK, d.PIXEL, gotPath.c_str(),
+                wantPath.c_str(), DIFF_GAIN, wrote ? diffPath.c_str() : "(could not be written)");
+    return false;
+}
+
+int main(int argc, char **argv)
+{
+    bool storing = argc == 5 && std::strcmp(argv[1], "--store") == 0;
+    if (argc != 4 && !storing) {
+        std::fprintf(stderr, "usage: golden_compare GOLDEN_DIR RENDER_DIR LIST\n"
+                             "       golden_compare --store RENDER_DIR GOLDEN_DIR LIST\n");
+        return 2;
+    }
+    char **a = argv + (storing ? 2 : 1);
+    std::vector<int> times;
+    if (!read_list(a[2], times))
+        return 2;
+    if (storing)
+        return store(a[0], a[1], times);
+    int failed = 0;
+    for (int ms : times)
+        failed += check(a[0], a[1], ms) ? 0 : 1;
+    if (failed)
+        std::printf("%d of %zu frames differ from their references\n", failed, times.size());
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
