@@ -15,7 +15,6 @@ namespace {
 // GL names as the driver spells them; the window manager logs the driver's abilities itself.
 typedef const unsigned char *(*GetStringFn)(unsigned);
 typedef void (*GetIntegervFn)(unsigned, int *);
-typedef void (*ViewportFn)(int, int, int, int);
 
 const char kGLLibrary[] = "libGL.so.1";
 
@@ -23,7 +22,6 @@ wm_window_t *window_list = nullptr;
 void *gl_lib = nullptr;
 GetStringFn wm_glGetString = nullptr;
 GetIntegervFn wm_glGetIntegerv = nullptr;
-ViewportFn wm_glViewport = nullptr;
 char *vcard_name = nullptr;
 int vcard_mem = 0;
 bool inited = false;
@@ -177,7 +175,6 @@ int wmInit(void) {
   SYS_DBG(2, "wm][gl", "... loaded.\n");
   wm_glGetString = (GetStringFn)SYS_DlGetProc(gl_lib, "glGetString");
   wm_glGetIntegerv = (GetIntegervFn)SYS_DlGetProc(gl_lib, "glGetIntegerv");
-  wm_glViewport = (ViewportFn)SYS_DlGetProc(gl_lib, "glViewport");
   SYS_DBG(2, "wm", " ...done.\n");
 
   SYS_DBG(2, "wm", "  - initialize DirectX subsystem...\n");
@@ -211,7 +208,6 @@ int wmDone(void) {
   gl_lib = nullptr;
   wm_glGetString = nullptr;
   wm_glGetIntegerv = nullptr;
-  wm_glViewport = nullptr;
   inited = false;
   return 0;
 }
