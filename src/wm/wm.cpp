@@ -16,8 +16,6 @@ namespace {
 typedef const unsigned char *(*GetStringFn)(unsigned);
 typedef void (*GetIntegervFn)(unsigned, int *);
 
-const char kGLLibrary[] = "libGL.so.1";
-
 wm_window_t *window_list = nullptr;
 void *gl_lib = nullptr;
 GetStringFn wm_glGetString = nullptr;
@@ -152,7 +150,16 @@ intptr_t window_option(wm_window_t *win, int param, intptr_t value) {
 
 }  // namespace
 
+const char wmGLLibraryName[] = "libGL.so.1";
+
 wm_window_t *wmWindowList(void) { return window_list; }
+void *wmGLLibrary(void) { return gl_lib; }
+
+void *wmGLOpenLibrary(const char *name) { return SYS_DlOpen(name); }
+
+void wmGLCloseLibrary(void *lib) {
+  if (lib) SYS_DlClose(lib);
+}
 
 int wmInit(void) {
   errClear();
@@ -163,8 +170,8 @@ int wmInit(void) {
     errSetLastError(WMERRORGLINIT);
     return -1;
   }
-  SYS_DBG(2, "wm][gl", "loading %s ...\n", kGLLibrary);
-  gl_lib = SYS_DlOpen(kGLLibrary);
+  SYS_DBG(2, "wm][gl", "loading %s ...\n", wmGLLibraryName);
+  gl_lib = wmGLOpenLibrary(wmGLLibraryName);
   if (!gl_lib) {
     SYS_DBG(2, "wm][gl", "... failed.\n");
     SYS_DBG(2, "wm", " ! FATAL ERROR in WGL initialization.\n");
@@ -204,7 +211,7 @@ int wmDone(void) {
   dpmsDone();
   dmDone();
   wmbDone();
-  if (gl_lib) SYS_DlClose(gl_lib);
+  if (gl_lib) wmGLCloseLibrary(gl_lib);
   gl_lib = nullptr;
   wm_glGetString = nullptr;
   wm_glGetIntegerv = nullptr;

@@ -47,3 +47,6 @@ int wmbAdapterOpen(void);
 char *wmbAdapterName(char **vendor);
 int wmbAdapterMemory(void);
 void wmbAdapterClose(void);
+
+// From the logic to the backend: the OpenGL library wmInit opened, null outside wmInit/wmDone.
+void *wmGLLibrary(void);

@@ -142,7 +142,7 @@ int dpmsDone(void) {
 }
 
 int ddInit(void) {
-  SYS_DBG(2, "wm][ddraw", "lib: %s ...\n", "libGL.so.1");
+  SYS_DBG(2, "wm][ddraw", "lib: %s ...\n", wmGLLibraryName);
   if (wmbAdapterOpen() != 0) {
     SYS_DBG(2, "wm][ddraw", "...failed\n");
     return 1;

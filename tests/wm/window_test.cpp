@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dl.h"
 #include "base/error.h"
 #include "base/list.h"
 #include "gfx/gl/gl.h"
@@ -292,6 +293,31 @@ TEST_F(WmWindow, ProcLookupIsFilteredByExtensionList) {
   EXPECT_EQ(GLMISSINGFEATURE(), nullptr);
   EXPECT_EQ(wglSwapIntervalEXT != nullptr, wmGLHasSwapControl() != 0);
   wmDestroyWindow(win);
+}
+
+const SYS_dl_Module_t *module_of(void *handle) {
+  for (const SYS_dl_Module_t *m = SYS_DlGetList(); m; m = m->next)
+    if (m->hnd == handle) return m;
+  return nullptr;
+}
+
+// One counted handle of the OpenGL library: the window manager's reference and the GL loader's.
+TEST_F(WmWindow, GLLibraryIsOneSharedHandle) {
+  const SYS_dl_Module_t *gl = module_of(GLLIB);
+  ASSERT_NE(gl, nullptr);
+  EXPECT_STREQ(gl->name, GL_LIBRARY_NAME);
+  EXPECT_EQ(gl->refs, 2);
+  // queries on the side (adapter, swap control) borrow it rather than open it again
+  wmHANDLE win = open(10, 10, 64, 64);
+  wmGLHasSwapControl();
+  EXPECT_EQ(gl->refs, 2);
+  wmDestroyWindow(win);
+  // the GL loader letting go leaves the window manager's reference
+  GLUNLOADLIB();
+  ASSERT_EQ(module_of(gl->hnd), gl);
+  EXPECT_EQ(gl->refs, 1);
+  ASSERT_EQ(GLLOADLIB(GL_LIBRARY_NAME), 0);
+  EXPECT_EQ(gl->refs, 2);
 }
 
 // Xvfb has the screen-saver extension: with a 1 s timeout the saver is on after 2.5 s unless inhibited.
