@@ -238,7 +238,7 @@ wmHANDLE wmCreateWindow(int x, int y, int w, int h) {
   win->y = y;
   win->w = w;
   win->h = h;
-  win->resizeable = 1;
+  win->resizeable = 0;  // a sizing frame only through option 108
   win->style = kTitleBits;
   win->next = window_list;
   window_list = win;

@@ -129,6 +129,29 @@ TEST_F(WmWindow, RecordOptionsAndTitle) {
   EXPECT_EQ(errGetLastError(), 10);
 }
 
+// A plain window has a title bar and no sizing frame; option 108 adds the frame, at once when shown.
+TEST_F(WmWindow, SizingFrameOnlyWhenAsked) {
+  struct {
+    const char *what;
+    int option;  // 108 before show, -1 for none
+    bool resizable;
+  } cases[] = {{"no option", -1, false}, {"108 on", 1, true}, {"108 off", 0, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    wmHANDLE win = wmCreateWindow(10, 10, 64, 64);
+    ASSERT_NE(win, nullptr);
+    if (c.option >= 0) wmOptions(win, WMSETRESIZEABLE, c.option);
+    EXPECT_EQ(win->resizeable != 0, c.resizable);
+    ASSERT_EQ(wmShowWindow(win), 0);
+    Uint32 flags = SDL_GetWindowFlags(native(win));
+    EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+    EXPECT_FALSE(flags & SDL_WINDOW_BORDERLESS);
+    wmOptions(win, WMSETRESIZEABLE, !c.resizable);
+    EXPECT_EQ((SDL_GetWindowFlags(native(win)) & SDL_WINDOW_RESIZABLE) != 0, !c.resizable);
+    wmDestroyWindow(win);
+  }
+}
+
 TEST_F(WmWindow, KeysPressedAndReleased) {
   wmHANDLE win = open(100, 100, 320, 200);
   const std::string id = id_of(win);
