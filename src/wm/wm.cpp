@@ -71,6 +71,13 @@ void unlink_window(wm_window_t *win) {
     }
 }
 
+// Records not already on their way out.
+wm_window_t *first_open_window() {
+  for (wm_window_t *w = window_list; w; w = w->next)
+    if (!w->closing) return w;
+  return nullptr;
+}
+
 void deliver(wm_event_t *event) {
   wm_window_t *win = event->window;
   if (win && win->callback) win->callback(event);
@@ -203,7 +210,7 @@ int wmInit(void) {
 
 int wmDone(void) {
   errClear();
-  while (window_list) wmDestroyWindow(window_list);
+  while (wm_window_t *win = first_open_window()) wmDestroyWindow(win);
   ddDone();
   if (vcard_name) free(vcard_name);
   vcard_name = nullptr;
@@ -295,6 +302,10 @@ int wmDestroyWindow(wmHANDLE win) {
     errSetLastError(SYS_ERR_ARG);
     return -1;
   }
+  // A callback that answers the close event below by destroying its window lands here again;
+  // the destroy already under way finishes the job.
+  if (win->closing) return 0;
+  win->closing = 1;
   if (win->handle) {
     // a destroyed native window says goodbye to its callback, as the system's destroy message does
     wm_event_t event;
@@ -303,7 +314,6 @@ int wmDestroyWindow(wmHANDLE win) {
     event.window = win;
     event.conf.state = WMCLOSE;
     deliver(&event);
-    if (!is_listed(win)) return 0;  // the callback destroyed it
     wmbHide(win);
     wmbShowCursor(1);
     wmbDestroy(win);

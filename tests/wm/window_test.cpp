@@ -30,6 +30,19 @@ int record(wm_event_t *e) {
   return 0;
 }
 
+// Ends its window on the close event, as a program's handler may.
+int destroy_on_close(wm_event_t *e) {
+  record(e);
+  if (e->type == WMCONFEVENT && e->conf.state == WMCLOSE) wmDestroyWindow(e->window);
+  return 0;
+}
+
+bool listed(wmHANDLE win) {
+  for (wm_window_t *w = wmWindowList(); w; w = w->next)
+    if (w == win) return true;
+  return false;
+}
+
 bool pump_until(const std::function<bool()> &done, int ms = 5000) {
   Uint32 end = SDL_GetTicks() + ms;
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {
@@ -225,6 +238,27 @@ TEST_F(WmWindow, CloseRequestLeavesWindowOpen) {
   glClear(GL_COLOR_BUFFER_BIT);
   wmSwapBuffers(win);
   wmDestroyWindow(win);
+}
+
+// The handler's own destroy during the close event ends the window once, whoever started the close.
+TEST_F(WmWindow, HandlerMayDestroyItsWindowOnClose) {
+  wmHANDLE win = open(10, 10, 64, 64);
+  wmOptions(win, WMSETEVENTHANDLER, (intptr_t)destroy_on_close);
+  EXPECT_EQ(wmDestroyWindow(win), 0);
+  EXPECT_FALSE(listed(win));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].conf.state, WMCLOSE);
+
+  events.clear();
+  win = open(10, 10, 64, 64);
+  wmOptions(win, WMSETEVENTHANDLER, (intptr_t)destroy_on_close);
+  ASSERT_TRUE(xSendDelete(xWindowOf(native(win))));
+  ASSERT_TRUE(pump_until([&] { return !listed(win); }));
+  pump_until([] { return false; }, 200);
+  // the request's close, then the destroy's own goodbye
+  int closes = 0;
+  for (const wm_event_t &e : events) closes += e.type == WMCONFEVENT && e.conf.state == WMCLOSE;
+  EXPECT_EQ(closes, 2);
 }
 
 TEST_F(WmWindow, TerminationSignalArrivesAsClose) {
