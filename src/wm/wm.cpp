@@ -57,6 +57,20 @@ void log_gl_abilities() {
   for (const auto &i : ints) SYS_DBG(2, "wm", " - %s: %d\n", i.name, gl_int(i.id));
 }
 
+// The GL calls the window manager makes itself; a library without them is no OpenGL.
+bool load_gl_entry_points() {
+  wm_glGetString = (GetStringFn)SYS_DlGetProc(gl_lib, "glGetString");
+  wm_glGetIntegerv = (GetIntegervFn)SYS_DlGetProc(gl_lib, "glGetIntegerv");
+  return wm_glGetString && wm_glGetIntegerv;
+}
+
+void release_gl() {
+  wmGLCloseLibrary(gl_lib);
+  gl_lib = nullptr;
+  wm_glGetString = nullptr;
+  wm_glGetIntegerv = nullptr;
+}
+
 bool is_listed(wm_window_t *win) {
   for (wm_window_t *w = window_list; w; w = w->next)
     if (w == win) return true;
@@ -187,9 +201,14 @@ int wmInit(void) {
     return -1;
   }
   SYS_DBG(2, "wm][gl", "... loaded.\n");
-  wm_glGetString = (GetStringFn)SYS_DlGetProc(gl_lib, "glGetString");
-  wm_glGetIntegerv = (GetIntegervFn)SYS_DlGetProc(gl_lib, "glGetIntegerv");
   SYS_DBG(2, "wm", " ...done.\n");
+  if (!load_gl_entry_points()) {
+    SYS_DBG(2, "wm", " ! FATAL ERROR in OpenGL initialization.\n");
+    release_gl();
+    wmbDone();
+    errSetLastError(WMERRORGLINIT);
+    return -1;
+  }
 
   SYS_DBG(2, "wm", "  - initialize DirectX subsystem...\n");
   if (ddInit() == 0) {
@@ -218,10 +237,7 @@ int wmDone(void) {
   dpmsDone();
   dmDone();
   wmbDone();
-  if (gl_lib) wmGLCloseLibrary(gl_lib);
-  gl_lib = nullptr;
-  wm_glGetString = nullptr;
-  wm_glGetIntegerv = nullptr;
+  release_gl();
   inited = false;
   return 0;
 }
