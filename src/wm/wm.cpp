@@ -114,6 +114,15 @@ void set_resizeable(wm_window_t *win, int on) {
   if (win->handle) wmbSetResizable(win, on);
 }
 
+void log_context_failure(int step) {
+  switch (step) {
+    case WMB_NO_FORMAT: SYS_DBG(2, "wm][gl", "error in choose pixel format.\n"); break;
+    case WMB_FORMAT_NOT_SET: SYS_DBG(2, "wm][gl", "error in pixel format setting.\n"); break;
+    case WMB_NOT_CURRENT: SYS_DBG(2, "wm][gl", "error in context switching.\n"); break;
+    default: SYS_DBG(2, "wm][gl", "error in GL context creating.\n"); break;
+  }
+}
+
 void hide_mouse(wm_window_t *win, int hide) {
   win->hide_mouse = hide;
   wmbShowCursor(!hide);
@@ -285,13 +294,13 @@ int wmShowWindow(wmHANDLE win) {
   bool full = dmPendingMode(&pw, &ph, &pf) == 0 && win->x == 0 && win->y == 0 && win->w == pw && win->h == ph;
   fs = {pw, ph, 32, pf};
   int rc = wmbCreate(win, full ? &fs : nullptr);
-  if (rc == -1) {
+  if (rc == WMB_NO_WINDOW) {
     SYS_DBG(2, "wm", " ! %s\n", wmbError());
     errSetLastError(WMERRORWINDOWCREATING);
     return -1;
   }
   if (rc != 0) {
-    SYS_DBG(2, "wm][gl", "error in GL context creating.\n");
+    log_context_failure(rc);
     SYS_DBG(2, "wm", " ! %s\n", wmbError());
     wmbDestroy(win);
     errSetLastError(WMERRORGLINIT);

@@ -61,28 +61,45 @@ Uint32 event_window_id(const SDL_Event &e) {
   }
 }
 
-void set_pixel_format(int alpha, int depth) {
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+// The pixel-format request for the next window; false when SDL refuses an attribute.
+bool set_pixel_format(int alpha, int depth) {
+  const struct {
+    SDL_GLattr attr;
+    int value;
+  } request[] = {{SDL_GL_RED_SIZE, 8},       {SDL_GL_GREEN_SIZE, 8},  {SDL_GL_BLUE_SIZE, 8},
+                 {SDL_GL_ALPHA_SIZE, alpha}, {SDL_GL_DEPTH_SIZE, depth}, {SDL_GL_STENCIL_SIZE, 0},
+                 {SDL_GL_DOUBLEBUFFER, 1}};
+  for (const auto &r : request)
+    if (SDL_GL_SetAttribute(r.attr, r.value) != 0) return false;
+  return true;
 }
 
-SDL_Window *create_native(wm_window_t *win, Uint32 flags) {
+// SDL chooses the visual (the pixel format) while it makes the window, so a window it can make
+// without GL tells a missing format from a refused window. SDL's error text is kept.
+int why_no_gl_window(const char *title, wm_window_t *win, Uint32 flags) {
+  char error[256];
+  SDL_strlcpy(error, SDL_GetError(), sizeof error);
+  Uint32 plain_flags = (flags & ~(SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN)) | SDL_WINDOW_HIDDEN;
+  SDL_Window *plain = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, plain_flags);
+  if (plain) SDL_DestroyWindow(plain);
+  SDL_SetError("%s", error);
+  return plain ? WMB_NO_FORMAT : WMB_NO_WINDOW;
+}
+
+// The native window in the closest pixel format the system has: 0 with *out set, or a WMB_*
+// failure.
+int create_native(wm_window_t *win, Uint32 flags, SDL_Window **out) {
   SDL_DisplayMode desk;
   int bpp = SDL_GetDesktopDisplayMode(0, &desk) == 0 ? (int)SDL_BYTESPERPIXEL(desk.format) * 8 : 32;
   // the system picks the closest format; GLX refuses unmet minimums, so step down by hand
   const int ladder[][2] = {{bpp >= 17 ? 8 : 0, 24}, {0, 24}, {0, 16}};
   const char *title = win->title ? win->title : "";
   for (const auto &step : ladder) {
-    set_pixel_format(step[0], step[1]);
-    SDL_Window *w = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, flags);
-    if (w) return w;
+    if (!set_pixel_format(step[0], step[1])) return WMB_FORMAT_NOT_SET;
+    *out = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, flags);
+    if (*out) return 0;
   }
-  return nullptr;
+  return why_no_gl_window(title, win, flags);
 }
 
 }  // namespace
@@ -140,8 +157,9 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
   if (win->resizeable) flags |= SDL_WINDOW_RESIZABLE;
   if (win->hideTitle) flags |= SDL_WINDOW_BORDERLESS;
   if (fs) flags |= SDL_WINDOW_FULLSCREEN;
-  SDL_Window *w = create_native(win, flags);
-  if (!w) return -1;
+  SDL_Window *w = nullptr;
+  int rc = create_native(win, flags, &w);
+  if (rc != 0) return rc;
   win->handle = w;
   if (fs) {
     SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, fs->w, fs->h, fs->freq, nullptr};
@@ -156,7 +174,7 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
-  if (!ctx) return -2;
+  if (!ctx) return WMB_NO_CONTEXT;
   if (!root_ctx) {
     root_ctx = ctx;
     root_ctx_win = w;
@@ -164,7 +182,7 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
   win->HGL = ctx;
   SDL_ShowWindow(w);
   SDL_RaiseWindow(w);
-  if (SDL_GL_MakeCurrent(w, ctx) != 0) return -2;
+  if (SDL_GL_MakeCurrent(w, ctx) != 0) return WMB_NOT_CURRENT;
   return 0;
 }
 

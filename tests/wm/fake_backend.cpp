@@ -20,7 +20,7 @@ int wmbMode(int index, wmb_mode *mode) {
 }
 
 int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
-  if (fake.create_result == -1) return -1;
+  if (fake.create_result == WMB_NO_WINDOW) return WMB_NO_WINDOW;
   win->handle = win;  // any unique non-null value will do
   if (fake.create_result != 0) return fake.create_result;
   win->HGL = win;

@@ -7,7 +7,7 @@
 
 struct FakeBackend {
   int init_result = 0;     // wmbInit
-  int create_result = 0;   // wmbCreate: 0, -1 (no window) or -2 (no GL context)
+  int create_result = 0;   // wmbCreate: 0 or a WMB_* failure
   wmb_mode desktop = {1280, 720, 32, 60};
   std::vector<wmb_mode> modes = {{1280, 720, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
   int fullscreen_creates = 0;  // windows made full screen by wmbCreate

@@ -28,7 +28,10 @@ class WmLogic : public ::testing::Test {
     SYS_DbgLogFile(path.c_str());
     SYS_DbgSetFlag(SYS_DBG_ON);
   }
-  void TearDown() override { SYS_DbgSetFlag(0); }
+  void TearDown() override {
+    wmDone();
+    SYS_DbgSetFlag(0);
+  }
   std::string log() {
     std::ifstream f(path);
     std::stringstream ss;
@@ -36,6 +39,16 @@ class WmLogic : public ::testing::Test {
     return ss.str();
   }
 };
+
+// A line of the log with the tag that ends in text.
+bool has_line(const std::string &log, const char *tag, const std::string &text) {
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(tag, 0) == 0 && line.size() >= text.size() &&
+        line.compare(line.size() - text.size(), text.size(), text) == 0)
+      return true;
+  return false;
+}
 
 const SYS_dl_Module_t *module_named(const char *name) {
   for (const SYS_dl_Module_t *m = SYS_DlGetList(); m; m = m->next)
@@ -52,8 +65,8 @@ TEST_F(WmLogic, InitRefusesAGLLibraryWithoutEntryPoints) {
   EXPECT_EQ(wmInit(), -1);
   EXPECT_EQ(errGetLastError(), WMERRORGLINIT);
   std::string l = log();
-  EXPECT_NE(l.find("] ... loaded.\n"), std::string::npos) << l;
-  EXPECT_NE(l.find("wmInit()]  ! FATAL ERROR in OpenGL initialization.\n"), std::string::npos) << l;
+  EXPECT_TRUE(has_line(l, "[wm][gl][", "wmInit()] ... loaded.")) << l;
+  EXPECT_TRUE(has_line(l, "[wm][", "wmInit()]  ! FATAL ERROR in OpenGL initialization.")) << l;
   EXPECT_EQ(l.find("FATAL ERROR in WGL initialization"), std::string::npos) << l;
 
   // the window manager gave its reference back: ours is the last one
@@ -67,6 +80,37 @@ TEST_F(WmLogic, InitRefusesAGLLibraryWithoutEntryPoints) {
   EXPECT_EQ(wmInit(), 0);
   EXPECT_EQ(wmDone(), 0);
   EXPECT_EQ(module_named(wmGLLibraryName), nullptr);
+}
+
+// Each step of making the GL context reports its own failure; all of them are 3001.
+TEST_F(WmLogic, ContextFailuresNameTheirStep) {
+  const char *const kLines[] = {"error in choose pixel format.", "error in pixel format setting.",
+                                "error in GL context creating.", "error in context switching."};
+  struct {
+    int result;
+    const char *line;  // null: no GL line
+    int error;
+  } cases[] = {{WMB_NO_FORMAT, kLines[0], WMERRORGLINIT},
+               {WMB_FORMAT_NOT_SET, kLines[1], WMERRORGLINIT},
+               {WMB_NO_CONTEXT, kLines[2], WMERRORGLINIT},
+               {WMB_NOT_CURRENT, kLines[3], WMERRORGLINIT},
+               {WMB_NO_WINDOW, nullptr, WMERRORWINDOWCREATING}};
+  ASSERT_EQ(wmInit(), 0);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.result);
+    remove(path.c_str());
+    SYS_DbgLogFile(path.c_str());
+    fake.create_result = c.result;
+    wmHANDLE win = wmCreateWindow(0, 0, 64, 64);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(wmShowWindow(win), -1);
+    EXPECT_EQ(errGetLastError(), c.error);
+    EXPECT_EQ(win->handle, nullptr);  // nothing half-made stays
+    std::string l = log();
+    for (const char *line : kLines)
+      EXPECT_EQ(has_line(l, "[wm][gl][", std::string("()] ") + line), line == c.line) << l;
+    EXPECT_EQ(wmDestroyWindow(win), 0);
+  }
 }
 
 }  // namespace
