@@ -112,10 +112,13 @@ int dmPendingMode(int *w, int *h, int *freq) {
 }
 
 void wmResetVideoMode(void) {
+  if (!switch_mode) return;
   // leaving full screen gives the desktop its own mode back
   wmbLeaveFullscreen();
   pending = false;
 }
+
+void wmLeaveFullscreen(void) { wmbLeaveFullscreen(); }
 
 int dpmsInit(void) {
   wmbSaverRead(&saver_ok, &saver_on, &dpms_ok, &dpms_on);

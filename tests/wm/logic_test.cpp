@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "fake_backend.h"
 #include "wm/wm.h"
+#include "wm/wm_display.h"
 
 namespace {
 
@@ -110,6 +111,33 @@ TEST_F(WmLogic, ContextFailuresNameTheirStep) {
     for (const char *line : kLines)
       EXPECT_EQ(has_line(l, "[wm][gl][", std::string("()] ") + line), line == c.line) << l;
     EXPECT_EQ(wmDestroyWindow(win), 0);
+  }
+}
+
+// Only a real switch is put back, by every reset after it. Last in the file: a switch stays on
+// record for the rest of the process.
+TEST_F(WmLogic, ResetRestoresOnlyAfterARealSwitch) {
+  struct {
+    const char *what;
+    int w, h, freq;
+    int result;
+    bool full_screen;  // a window of that size at 0,0 covers the screen
+    int restores;      // by two resets
+  } steps[] = {{"the desktop mode", 1280, 720, 60, 0, true, 0},
+               {"a mode the display lacks", 1234, 567, 0, -1, false, 0},
+               {"another mode", 800, 600, 0, 0, true, 2}};
+  ASSERT_EQ(wmInit(), 0);
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.what);
+    fake.fullscreen_creates = fake.leave_fullscreen = 0;
+    EXPECT_EQ(wmSetVideoMode(s.w, s.h, 32, s.freq), s.result);
+    wmHANDLE win = wmCreateWindow(0, 0, s.w, s.h);
+    ASSERT_EQ(wmShowWindow(win), 0);
+    EXPECT_EQ(fake.fullscreen_creates, s.full_screen ? 1 : 0);
+    wmResetVideoMode();
+    wmResetVideoMode();
+    EXPECT_EQ(fake.leave_fullscreen, s.restores);
+    wmDestroyWindow(win);
   }
 }
 

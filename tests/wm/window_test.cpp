@@ -327,7 +327,11 @@ TEST_F(WmWindow, ModeListAndSwitchRequests) {
   EXPECT_EQ(wmSetVideoMode(1280, 720, 32, 0), 0);
   wmHANDLE win = open(0, 0, 1280, 720);
   EXPECT_TRUE(SDL_GetWindowFlags(native(win)) & SDL_WINDOW_FULLSCREEN);
+  // no switch, nothing to restore: the window stays as it is
   wmResetVideoMode();
+  EXPECT_TRUE(SDL_GetWindowFlags(native(win)) & SDL_WINDOW_FULLSCREEN);
+  // a message that must be seen takes it out of full screen all the same
+  wmLeaveFullscreen();
   EXPECT_FALSE(SDL_GetWindowFlags(native(win)) & SDL_WINDOW_FULLSCREEN);
   wmDestroyWindow(win);
 }
