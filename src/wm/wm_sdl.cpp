@@ -81,9 +81,10 @@ int why_no_gl_window(const char *title, wm_window_t *win, Uint32 flags) {
   SDL_strlcpy(error, SDL_GetError(), sizeof error);
   Uint32 plain_flags = (flags & ~(SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN)) | SDL_WINDOW_HIDDEN;
   SDL_Window *plain = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, plain_flags);
+  bool window_possible = plain != nullptr;
   if (plain) SDL_DestroyWindow(plain);
   SDL_SetError("%s", error);
-  return plain ? WMB_NO_FORMAT : WMB_NO_WINDOW;
+  return window_possible ? WMB_NO_FORMAT : WMB_NO_WINDOW;
 }
 
 // The native window in the closest pixel format the system has: 0 with *out set, or a WMB_*
