@@ -242,6 +242,14 @@ int SYS_FileDone(void)
     return 0;
 }
 
+int SYS_FileOpenCount(void)
+{
+    int n = 0;
+    for (SYS_List_t *l = file_list; l; l = l->next)
+        n++;
+    return n;
+}
+
 // ---- wildcard listing
 
 static void glob_split(const char *pattern, char **dir, const char **mask, size_t *base_len)

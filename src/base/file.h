@@ -42,6 +42,8 @@ int SYS_FilePackOpen(const char *name);
 // The opened pack holding name, or null.
 SYS_PackList_t *SYS_FindPack(const char *name);
 int SYS_FileDone(void);
+// Number of handles open now, for leak checks; the last error is left as it is.
+int SYS_FileOpenCount(void);
 
 struct SYS_Glob_t {
     int nr;

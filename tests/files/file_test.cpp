@@ -105,6 +105,7 @@ TEST_F(Plain, FailedOpensReportCodeAndName)
         reported.clear();
         EXPECT_EQ(SYS_FileOpen(c.name, c.type), nullptr) << c.name;
         EXPECT_EQ(errGetLastError(), c.code) << c.name;
+        EXPECT_EQ(SYS_FileOpenCount(), 0) << c.name;
         ASSERT_EQ(reported.size(), 1u) << c.name;
         EXPECT_EQ(reported[0].code, c.code);
         EXPECT_EQ(reported[0].name, c.name);
@@ -269,6 +270,7 @@ TEST_F(HandleSize, EveryBackend)
                             .bytes);
     ASSERT_EQ(SYS_FilePackOpen("mapped"), 0);
     ASSERT_EQ(SYS_FilePackOpen("p.dat"), 0);
+    int handles = SYS_FileOpenCount();  // the pack keeps its own
     struct Case {
         const char *name;
         int size;
@@ -288,8 +290,10 @@ TEST_F(HandleSize, EveryBackend)
         EXPECT_EQ(SYS_FileHandleSize(f), c.size) << c.name;
         EXPECT_EQ(errGetLastError(), 0) << c.name;
         EXPECT_EQ(SYS_FileHandleSize(f), int(slurp(c.name).size())) << c.name;
+        EXPECT_EQ(SYS_FileOpenCount(), handles + 1) << c.name;
         SYS_FileClose(f);
     }
+    EXPECT_EQ(SYS_FileOpenCount(), handles);
 }
 
 }  // namespace
