@@ -30,6 +30,9 @@ int SYS_FileWrite(SYS_FILE_P f, const void *buffer, int size);
 // Non-zero at the end of the file.
 int SYS_FileEOF(SYS_FILE_P f);
 int SYS_FileTell(SYS_FILE_P f);
+// Size in bytes of the open file f as it was when opened (a pack entry: its unpacked size).
+// -1 with error 10 for a null handle, -1 with error 11 if the backend could not tell the size.
+int SYS_FileHandleSize(SYS_FILE_P f);
 // 0 if some backend has the name, -1 with error 1 otherwise.
 int SYS_FileExist(const char *name);
 // Size from the first backend that has the name, -1 with error 1 if none has it.
@@ -39,6 +42,8 @@ int SYS_FilePackOpen(const char *name);
 // The opened pack holding name, or null.
 SYS_PackList_t *SYS_FindPack(const char *name);
 int SYS_FileDone(void);
+// Number of handles open now, for leak checks; the last error is left as it is.
+int SYS_FileOpenCount(void);
 
 struct SYS_Glob_t {
     int nr;
