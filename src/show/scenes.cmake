@@ -1,6 +1,6 @@
-# The pseudo-random generator and the scene schedule: no other show unit needed.
+# The scene schedule: no other show unit needed.
 orv_add_library(orv_showplan
-  SOURCES rng.cpp schedule.cpp snapshot_list.cpp
+  SOURCES schedule.cpp snapshot_list.cpp
   DEPS orv_base)
 
 # Generated tables and the scenes' point generation, on the geometry toolkit, clock and sync data.

@@ -8,7 +8,7 @@
 #include "show/fw_wm.h"
 #include "show/loadfile.h"
 #include "show/loading.h"
-#include "show/rng.h"
+#include "base/rng.h"
 #include "show/scenes.h"
 #include "show/settings.h"
 #include "show/show_gl.h"

@@ -1,6 +1,6 @@
 #include "show/tables.h"
 
-#include "show/rng.h"
+#include "base/rng.h"
 
 #include "base/mem.h"
 

@@ -1,4 +1,4 @@
-#include "show/rng.h"
+#include "base/rng.h"
 #include "show/schedule.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "show/clock.h"
 #include "show/geom.h"
-#include "show/rng.h"
+#include "base/rng.h"
 #include "show/scenes.h"
 #include "show/sync.h"
 #include "show/tables.h"
