@@ -91,8 +91,6 @@ bool hookTextureSize(const char *file, int32_t *w, int32_t *h)
     return true;
 }
 
-
-
 #ifdef ORV_GFX_GL_LOADER
 bool openContext(int w, int h)
 {
@@ -158,7 +156,7 @@ void closeContext()
 }
 #endif
 
-} // namespace
+}  // namespace
 
 namespace gltest {
 
@@ -280,7 +278,7 @@ void upload(uint32_t texture, int w, int h, const std::vector<uint8_t> &rgba)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-} // namespace gltest
+}  // namespace gltest
 
 void GfxTest::SetUpTestSuite()
 {

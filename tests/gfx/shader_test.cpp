@@ -35,7 +35,7 @@ bool logMentions(const std::string &part)
 const char *kVert = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n";
 const char *kFrag = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
-} // namespace
+}  // namespace
 
 class ShaderTest : public GfxTest {};
 
@@ -94,7 +94,8 @@ TEST_F(ShaderTest, CompileErrorIsReportedAndCreationFails)
 
 TEST_F(ShaderTest, LinkErrorIsReported)
 {
-    gltest::setSource("a.vert", "#version 120\nvarying vec3 v;\nvoid main() { v = vec3(1.0); gl_Position = gl_Vertex; }\n");
+    gltest::setSource("a.vert",
+                      "#version 120\nvarying vec3 v;\nvoid main() { v = vec3(1.0); gl_Position = gl_Vertex; }\n");
     gltest::setSource("a.frag", "#version 120\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n");
     ShaderProgramObject prog{};
     EXPECT_FALSE(prog.CREATE(nullptr, "a.vert", "", "a.frag"));
@@ -151,9 +152,9 @@ TEST(ModernOpenGLLog, ConstantNamesAndIndentation)
     struct {
         int32_t value;
         const char *text;
-    } cases[] = {{0x1401, "GL_UNSIGNED_BYTE"},   {0x1406, "GL_FLOAT"},         {0x1908, "GL_RGBA"},
-                 {0x8058, "GL_RGBA8"},           {0x1902, "GL_DEPTH_COMPONENT"}, {0x81A6, "GL_DEPTH_COMPONENT24"},
-                 {0x81A5, "-32347"},             {0x11401, "GL_UNSIGNED_BYTE"}, {7, "7"}};
+    } cases[] = {{0x1401, "GL_UNSIGNED_BYTE"}, {0x1406, "GL_FLOAT"},           {0x1908, "GL_RGBA"},
+                 {0x8058, "GL_RGBA8"},         {0x1902, "GL_DEPTH_COMPONENT"}, {0x81A6, "GL_DEPTH_COMPONENT24"},
+                 {0x81A5, "-32347"},           {0x11401, "GL_UNSIGNED_BYTE"},  {7, "7"}};
     for (const auto &c : cases)
         EXPECT_EQ(MCONSTTOSTR(c.value), c.text) << c.value;
     EXPECT_EQ(FILL('x', 0), "");
