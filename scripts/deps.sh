@@ -14,8 +14,8 @@ PACKAGES=(
   # running headless and driving windows in tests
   xvfb xauth xdotool x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
   libgl1-mesa-dri libglx-mesa0
-  # shader validation
-  glslang-tools
+  # shader validation, the source format check
+  glslang-tools clang-format
   # fonts copied into the content pack
   fonts-dejavu-core
 )

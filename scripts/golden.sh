@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the reference times (tests/scenes/golden/times.txt) with -seed 1 at 640 x 360 in one run of the
+# Renders the reference times (tests/show/offline/golden/times.txt) with -seed 1 at 640 x 360 in one run of the
 # demo under a private Xvfb (Mesa llvmpipe, whatever the desktop's GPU) and compares them with the stored
 # pictures. --refresh stores the new renders as the references instead; look at them before committing.
 #   scripts/golden.sh [--refresh] [BUILD_DIR]     (default: build-test if configured, else build)
@@ -17,8 +17,8 @@ fi
 cmake --build "$build" -j2 --target demo golden_compare orv_demo_pack
 
 # Absolute paths: the demo works in its own directory.
-golden=$PWD/tests/scenes/golden
-out=$(realpath "$build")/tests/scenes/golden
+golden=$PWD/tests/show/offline/golden
+out=$(realpath "$build")/tests/show/offline/golden
 rm -rf "$out" && mkdir -p "$out"
 export ORVELLE_MSGBOX=stderr LIBGL_ALWAYS_SOFTWARE=1
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
@@ -26,7 +26,7 @@ xvfb-run -a -s "-screen 0 1280x720x24" \
   "$build/demo" -default -seed 1 -width 640 -snapshots "$golden/times.txt" "$out"
 
 if [ $refresh = 1 ]; then
-  "$build/tests/scenes/golden_compare" --store "$out" "$golden" "$golden/times.txt"
+  "$build/tests/show/offline/golden_compare" --store "$out" "$golden" "$golden/times.txt"
   # References of times no longer listed would only confuse.
   keep=$(sed 's/#.*//' "$golden/times.txt" | awk 'NF { printf "%06d.png\n", $1 }')
   for f in "$golden"/*.png; do
@@ -34,5 +34,5 @@ if [ $refresh = 1 ]; then
     grep -qx "$(basename "$f")" <<<"$keep" || { echo "removed $f"; rm -f "$f"; }
   done
 else
-  "$build/tests/scenes/golden_compare" "$golden" "$out" "$golden/times.txt"
+  "$build/tests/show/offline/golden_compare" "$golden" "$out" "$golden/times.txt"
 fi

@@ -2,12 +2,12 @@
 
 #include "base/error.h"
 #include "base/file.h"
-#include "base/file_backend.h"
 #include "base/log.h"
 #include "base/mem.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <cstdint>
 #include <cstring>
 
 static size_t cb_read(void *ptr, size_t size, size_t nmemb, void *src)
@@ -21,17 +21,24 @@ static size_t cb_read(void *ptr, size_t size, size_t nmemb, void *src)
     return got > 0 ? (size_t)got / size : 0;
 }
 
+// A target before the start or past what an int position holds is refused, not wrapped.
+static int seek_to(SYS_FILE_P f, int64_t base, int32_t off)
+{
+    int64_t pos = base + off;
+    return base < 0 || pos < 0 || pos > INT32_MAX ? -1 : SYS_FileSeek(f, (int)pos);
+}
+
 static int cb_seek(void *src, ogg_int64_t offset, int whence)
 {
     SYS_FILE_P f = (SYS_FILE_P)src;
     int32_t off = (int32_t)offset;
     switch (whence) {
     case SEEK_SET:
-        return SYS_FileSeek(f, off);
+        return seek_to(f, 0, off);
     case SEEK_CUR:
-        return SYS_FileSeek(f, (int)SYS_FileTell(f) + off);
+        return seek_to(f, SYS_FileTell(f), off);
     case SEEK_END:
-        return SYS_FileSeek(f, f->size + off);
+        return seek_to(f, SYS_FileHandleSize(f), off);
     default:
         return -1;
     }

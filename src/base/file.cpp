@@ -172,6 +172,20 @@ int SYS_FileTell(SYS_FILE_P f)
     return f->f_tell(f);
 }
 
+int SYS_FileHandleSize(SYS_FILE_P f)
+{
+    errClear();
+    if (!f) {
+        errSetLastError(SYS_ERR_ARG);
+        return -1;
+    }
+    if (f->size < 0) {
+        errSetLastError(SYS_ERR_NOBACKEND);
+        return -1;
+    }
+    return f->size;
+}
+
 int SYS_FileExist(const char *name)
 {
     errClear();
@@ -226,6 +240,14 @@ int SYS_FileDone(void)
     SYS_FileDone_dir();
     errClear();
     return 0;
+}
+
+int SYS_FileOpenCount(void)
+{
+    int n = 0;
+    for (SYS_List_t *l = file_list; l; l = l->next)
+        n++;
+    return n;
 }
 
 // ---- wildcard listing

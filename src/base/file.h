@@ -16,12 +16,12 @@ enum {
 // Null with the last error set (and the error callback told the name) on failure.
 SYS_FILE_P SYS_FileOpen(const char *name, int type);
 void SYS_FileClose(SYS_FILE_P f);
-// Absolute position only. 0, or -1 (error 10 for a null handle).
+// Absolute position only. 0, or -1 (SYS_ERR_ARG for a null handle).
 int SYS_FileSeek(SYS_FILE_P f, int pos);
-// Bytes read; -1 with error 10 for a null handle or buffer.
+// Bytes read; -1 with SYS_ERR_ARG for a null handle or buffer.
 int SYS_FileRead(SYS_FILE_P f, void *buffer, int size);
 // One line without its line end (at most size - 1 characters), or null at the end of the file.
-// size below 2 is error 10.
+// size below 2 is SYS_ERR_ARG.
 char *SYS_FileGetStr(SYS_FILE_P f, char *str, int size);
 // printf-style, at most 2047 characters. 0, or -1.
 int SYS_FilePutStr(SYS_FILE_P f, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -30,15 +30,20 @@ int SYS_FileWrite(SYS_FILE_P f, const void *buffer, int size);
 // Non-zero at the end of the file.
 int SYS_FileEOF(SYS_FILE_P f);
 int SYS_FileTell(SYS_FILE_P f);
-// 0 if some backend has the name, -1 with error 1 otherwise.
+// Size in bytes of the open file f as it was when opened (a pack entry: its unpacked size).
+// -1 with SYS_ERR_ARG for a null handle, -1 with SYS_ERR_NOBACKEND if the backend could not tell the size.
+int SYS_FileHandleSize(SYS_FILE_P f);
+// 0 if some backend has the name, -1 with SYS_ERR_NOTFOUND otherwise.
 int SYS_FileExist(const char *name);
-// Size from the first backend that has the name, -1 with error 1 if none has it.
+// Size from the first backend that has the name, -1 with SYS_ERR_NOTFOUND if none has it.
 int SYS_FileSize(const char *name);
 // Maps a directory tree or opens a pack. 0, or -1 with the last backend's error (11 if none set one).
 int SYS_FilePackOpen(const char *name);
 // The opened pack holding name, or null.
 SYS_PackList_t *SYS_FindPack(const char *name);
 int SYS_FileDone(void);
+// Number of handles open now, for leak checks; the last error is left as it is.
+int SYS_FileOpenCount(void);
 
 struct SYS_Glob_t {
     int nr;

@@ -10,7 +10,7 @@ enum {
     SYS_PATH_TEMP = 5,
 };
 
-// A new string (release with SYS_MemFree), or null (error 10 for an unknown kind, none for kind 0).
+// A new string (release with SYS_MemFree), or null (SYS_ERR_ARG for an unknown kind, none for kind 0).
 char *SYS_PathGet(int where, const char *name);
 // The string is kept, not copied. Default ".orvelle".
 void SYS_PathSetHomeBase(const char *name);

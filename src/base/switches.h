@@ -12,7 +12,7 @@ enum {
 
 void SYS_CfgInit(int argc, const char *const *argv);
 void SYS_CfgAdd(const char *name);
-// 0 when absent; -1 with error 10 for a null name or a missing value (types 1-3).
+// 0 when absent; -1 with SYS_ERR_ARG for a null name or a missing value (types 1-3).
 intptr_t SYS_CfgGet(const char *name, int type);
 void SYS_CfgDone(void);
 

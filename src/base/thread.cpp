@@ -21,6 +21,36 @@ static SYS_List_t *thread_list;
 static SYS_Thread_Mutex_t thread_lock;
 static SYS_ThreadStartFn thread_start = pthread_create;
 
+// Each framework run (SYS_ThreadInit to SYS_ThreadDone) has its own number; 0 while none runs.
+// A thread left running when its run ended may still poll: memory shutdown has released its
+// record, so it must touch neither the record nor the list and is simply told to stop.
+static std::atomic<unsigned> current_run;
+static unsigned last_run;
+static std::atomic<int> registry_users;   // threads inside the registry right now
+static thread_local unsigned own_run;     // the run a framework thread was started in; 0 for others
+
+// Enters the registry; false for a framework thread whose run has ended.
+static bool registry_enter(void)
+{
+    registry_users++;
+    if (own_run && own_run != current_run) {
+        registry_users--;
+        return false;
+    }
+    return true;
+}
+
+static void registry_leave(void)
+{
+    registry_users--;
+}
+
+// What a new system thread needs before it may look at its record.
+struct thread_start_t {
+    SYS_Thread_t *t;
+    unsigned run;
+};
+
 SYS_Thread_Mutex_t SYS_MutexCreate(void)
 {
     // Always re-entrant: framework code takes the same lock again on one thread (log inside log).
@@ -61,11 +91,17 @@ int SYS_ThreadInit(void)
 {
     if (!thread_lock)
         thread_lock = SYS_MutexCreate();
+    if (!current_run)
+        current_run = ++last_run;
     return 0;
 }
 
 void SYS_ThreadDone(void)
 {
+    // Close the registry, then wait for the threads already inside to leave it.
+    current_run = 0;
+    while (registry_users)
+        SYS_Sleep(1);
     SYS_MutexLock(thread_lock);
     for (SYS_List_t *n = thread_list; n; n = n->next)
         SYS_DBG(2, "thread", "!!! Unterminated thread: \"%s\"\n", ((SYS_Thread_t *)n->data)->name);
@@ -104,11 +140,23 @@ static void apply_priority(int priority)
 
 static void *thread_entry(void *p)
 {
-    SYS_Thread_t *t = (SYS_Thread_t *)p;
+    thread_start_t start = *(thread_start_t *)p;
+    delete (thread_start_t *)p;
+    own_run = start.run;
+    if (!registry_enter())
+        return nullptr;  // the run ended before the thread began
+    SYS_Thread_t *t = start.t;
     t->thread_id = gettid();
-    apply_priority(t->priority);
-    t->proc(t->arg);
-    t->state = SYS_THREAD_ENDED;
+    int priority = t->priority;
+    SYS_Thread_proc proc = t->proc;
+    void *arg = t->arg;
+    registry_leave();
+    apply_priority(priority);
+    proc(arg);
+    if (registry_enter()) {
+        t->state = SYS_THREAD_ENDED;
+        registry_leave();
+    }
     return nullptr;
 }
 
@@ -159,7 +207,9 @@ SYS_Thread_t *SYS_ThreadCreate(SYS_Thread_proc proc, void *arg, int priority, co
         return nullptr;
     }
     SYS_DBG(2, "thread", "create thread: \"%s\"\n", t->name);
-    if (thread_start(&t->id, nullptr, thread_entry, t) != 0) {
+    thread_start_t *start = new (std::nothrow) thread_start_t{t, current_run};
+    if (!start || thread_start(&t->id, nullptr, thread_entry, start) != 0) {
+        delete start;
         SYS_DBG(3, "thread", "cannot start thread: \"%s\"\n", t->name);
         list_remove(t);
         free_record(t);
@@ -171,7 +221,9 @@ SYS_Thread_t *SYS_ThreadCreate(SYS_Thread_proc proc, void *arg, int priority, co
     return t;
 }
 
-SYS_Thread_t *SYS_ThreadSelf(void)
+// The calling thread's record; called inside the registry. Ends the process for a thread the
+// framework did not start.
+static SYS_Thread_t *self_lookup(void)
 {
     pid_t me = gettid();
     SYS_Thread_t *found = nullptr;
@@ -188,15 +240,34 @@ SYS_Thread_t *SYS_ThreadSelf(void)
     return found;
 }
 
+SYS_Thread_t *SYS_ThreadSelf(void)
+{
+    if (!registry_enter())
+        return nullptr;
+    SYS_Thread_t *self = self_lookup();
+    registry_leave();
+    return self;
+}
+
 int SYS_ThreadExit(SYS_Thread_t *t)
 {
-    SYS_Thread_t *self = SYS_ThreadSelf();
+    if (!registry_enter()) {
+        // Not even the last error: its lock may be going away with the run.
+        if (t)
+            return 1;
+        pthread_exit(nullptr);
+    }
+    SYS_Thread_t *self = self_lookup();
     errClear();
-    if (t)
-        return (t->exit || t->state == SYS_THREAD_STOPPING) ? 1 : 0;
+    if (t) {
+        int stop = (t->exit || t->state == SYS_THREAD_STOPPING) ? 1 : 0;
+        registry_leave();
+        return stop;
+    }
     self->exit = 0;
     self->state = SYS_THREAD_ENDED;
     SYS_DBG(2, "thread", "[SYS_ThreadExit] thread: '%s' state: %d\n", self->name, self->state.load());
+    registry_leave();
     pthread_exit(nullptr);
 }
 

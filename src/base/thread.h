@@ -24,6 +24,7 @@ struct SYS_Thread_t {
 };
 
 int SYS_ThreadInit(void);
+// Logs the threads still registered; waits for those inside a lookup, then closes the registry.
 void SYS_ThreadDone(void);
 
 SYS_Thread_Mutex_t SYS_MutexCreate(void);
@@ -33,8 +34,12 @@ int SYS_MutexUnlock(SYS_Thread_Mutex_t m);
 
 // priority: 0 normal, 1 above normal, 2 highest, -1 below normal, anything else the default.
 SYS_Thread_t *SYS_ThreadCreate(SYS_Thread_proc proc, void *arg, int priority, const char *name);
+// The calling thread's record. A thread the framework did not start ends the process (status 1).
+// A framework thread whose run has ended (SYS_ThreadDone) gets null: its record is gone.
 SYS_Thread_t *SYS_ThreadSelf(void);
 // With a record: 1 when that thread has been asked to stop. With null: ends the calling thread.
+// A framework thread whose run has ended always gets 1 and its record is not read, so a thread
+// left running at shutdown stops at its next poll.
 int SYS_ThreadExit(SYS_Thread_t *t);
 int SYS_ThreadKill(SYS_Thread_t *t);
 

@@ -4,16 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0, or -1 with error 10 (bad argument), 5 (allocation) or 8 (compressor failure).
+// 0, or -1 with SYS_ERR_ARG, SYS_ERR_NOMEM or SYS_ERR_ZLIB (compressor failure).
 int SYS_ZCompress(const void *src, uint32_t src_size, void **dst, uint32_t *dst_size);
 // Trusts the block's own stream length; use SYS_ZUncompressEx when the block's length is known.
-// 0, or -1 with error 10, 5 (allocation or uncompressed size 0) or 8 (*dst is null then).
+// 0, or -1 with SYS_ERR_ARG, SYS_ERR_NOMEM (also for uncompressed size 0) or SYS_ERR_ZLIB (*dst is null then).
 int SYS_ZUncompress(const void *src, void **dst, uint32_t *dst_size);
-// Same, for a block of src_len bytes: a header or stream running past them is error 8, as is a
+// Same, for a block of src_len bytes: a header or stream running past them is SYS_ERR_ZLIB, as is a
 // stream that does not give exactly the declared number of bytes.
 int SYS_ZUncompressEx(const void *src, size_t src_len, void **dst, uint32_t *dst_size);
-// 0..9, default 9; anything larger is error 6 and keeps the level.
+// 0..9, default 9; anything larger is SYS_ERR_RANGE and keeps the level.
 void SYS_ZSetCompLevel(unsigned level);
-// zlib checksums; 0xFFFFFFFF (-1) with error 10 for a null buffer or size 0.
+// zlib checksums; 0xFFFFFFFF (-1) with SYS_ERR_ARG for a null buffer or size 0.
 uint32_t SYS_ZCrc32(const void *buffer, uint32_t size);
 uint32_t SYS_ZAdler(const void *buffer, uint32_t size);

@@ -1,10 +1,10 @@
 #include "gfx/particles.h"
 
+#include "base/rng.h"
 #include "gfx/glapi.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 static_assert(sizeof(PointObject) == 32, "points are 32-byte records");
 
@@ -40,10 +40,10 @@ void ParticlesObject::GENERATE(int16_t SLICES, int16_t STACKS)
             p.X = static_cast<float>(std::cos(phi) * std::sin(theta));
             p.Y = static_cast<float>(std::cos(theta));
             p.Z = static_cast<float>(std::sin(phi) * std::sin(theta));
-            p.SIZE = (std::rand() % 100) / 1000.0f;
-            p.R = (std::rand() % 100) / 200.0f;
-            p.G = (std::rand() % 100) / 200.0f;
-            p.B = (std::rand() % 100) / 200.0f;
+            p.SIZE = RANDOM(100) / 1000.0f;
+            p.R = RANDOM(100) / 200.0f;
+            p.G = RANDOM(100) / 200.0f;
+            p.B = RANDOM(100) / 200.0f;
             p.A = 1;
         }
     }

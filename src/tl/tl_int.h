@@ -39,7 +39,7 @@ inline void wr32(uint8_t *p, uint32_t v) {
   p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
 }
 
-// A new zero-filled record with mipmap 1, or null with last error 5.
+// A new zero-filled record with mipmap 1, or null with SYS_ERR_NOMEM.
 PXBITMAP tlNewBitmap(void);
 // w × h × bytes per pixel in 64 bits; 0 when a side is not positive or the result is above txMaxBytes.
 uint64_t tlImageBytes(int64_t w, int64_t h, int64_t bytes_per_pixel);

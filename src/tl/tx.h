@@ -105,7 +105,7 @@ void txPalette8toRBG24(const uint8_t *src, uint8_t *dst, long num_pixels, const 
 int txInvert(PXBITMAP smp);
 int txScale(PXBITMAP smp, int w, int h);
 // Releases level 0 of a record with more than one level and moves the others down, halving
-// width and height (at least 1); -1 with last error 10 when there is only one level.
+// width and height (at least 1); -1 with SYS_ERR_ARG when there is only one level.
 int txDropLevel(PXBITMAP smp);
 
 // Default read layer over the framework file layer.

@@ -15,15 +15,11 @@ namespace {
 // GL names as the driver spells them; the window manager logs the driver's abilities itself.
 typedef const unsigned char *(*GetStringFn)(unsigned);
 typedef void (*GetIntegervFn)(unsigned, int *);
-typedef void (*ViewportFn)(int, int, int, int);
-
-const char kGLLibrary[] = "libGL.so.1";
 
 wm_window_t *window_list = nullptr;
 void *gl_lib = nullptr;
 GetStringFn wm_glGetString = nullptr;
 GetIntegervFn wm_glGetIntegerv = nullptr;
-ViewportFn wm_glViewport = nullptr;
 char *vcard_name = nullptr;
 int vcard_mem = 0;
 bool inited = false;
@@ -61,6 +57,20 @@ void log_gl_abilities() {
   for (const auto &i : ints) SYS_DBG(2, "wm", " - %s: %d\n", i.name, gl_int(i.id));
 }
 
+// The GL calls the window manager makes itself; a library without them is no OpenGL.
+bool load_gl_entry_points() {
+  wm_glGetString = (GetStringFn)SYS_DlGetProc(gl_lib, "glGetString");
+  wm_glGetIntegerv = (GetIntegervFn)SYS_DlGetProc(gl_lib, "glGetIntegerv");
+  return wm_glGetString && wm_glGetIntegerv;
+}
+
+void release_gl() {
+  wmGLCloseLibrary(gl_lib);
+  gl_lib = nullptr;
+  wm_glGetString = nullptr;
+  wm_glGetIntegerv = nullptr;
+}
+
 bool is_listed(wm_window_t *win) {
   for (wm_window_t *w = window_list; w; w = w->next)
     if (w == win) return true;
@@ -73,6 +83,13 @@ void unlink_window(wm_window_t *win) {
       *p = win->next;
       return;
     }
+}
+
+// Records not already on their way out.
+wm_window_t *first_open_window() {
+  for (wm_window_t *w = window_list; w; w = w->next)
+    if (!w->closing) return w;
+  return nullptr;
 }
 
 void deliver(wm_event_t *event) {
@@ -95,6 +112,15 @@ void set_resizeable(wm_window_t *win, int on) {
   else
     win->style &= ~WS_THICKFRAME;
   if (win->handle) wmbSetResizable(win, on);
+}
+
+void log_context_failure(int step) {
+  switch (step) {
+    case WMB_NO_FORMAT: SYS_DBG(2, "wm][gl", "error in choose pixel format.\n"); break;
+    case WMB_FORMAT_NOT_SET: SYS_DBG(2, "wm][gl", "error in pixel format setting.\n"); break;
+    case WMB_NOT_CURRENT: SYS_DBG(2, "wm][gl", "error in context switching.\n"); break;
+    default: SYS_DBG(2, "wm][gl", "error in GL context creating.\n"); break;
+  }
 }
 
 void hide_mouse(wm_window_t *win, int hide) {
@@ -154,7 +180,16 @@ intptr_t window_option(wm_window_t *win, int param, intptr_t value) {
 
 }  // namespace
 
+const char wmGLLibraryName[] = "libGL.so.1";
+
 wm_window_t *wmWindowList(void) { return window_list; }
+void *wmGLLibrary(void) { return gl_lib; }
+
+void *wmGLOpenLibrary(const char *name) { return SYS_DlOpen(name); }
+
+void wmGLCloseLibrary(void *lib) {
+  if (lib) SYS_DlClose(lib);
+}
 
 int wmInit(void) {
   errClear();
@@ -165,8 +200,8 @@ int wmInit(void) {
     errSetLastError(WMERRORGLINIT);
     return -1;
   }
-  SYS_DBG(2, "wm][gl", "loading %s ...\n", kGLLibrary);
-  gl_lib = SYS_DlOpen(kGLLibrary);
+  SYS_DBG(2, "wm][gl", "loading %s ...\n", wmGLLibraryName);
+  gl_lib = wmGLOpenLibrary(wmGLLibraryName);
   if (!gl_lib) {
     SYS_DBG(2, "wm][gl", "... failed.\n");
     SYS_DBG(2, "wm", " ! FATAL ERROR in WGL initialization.\n");
@@ -175,10 +210,14 @@ int wmInit(void) {
     return -1;
   }
   SYS_DBG(2, "wm][gl", "... loaded.\n");
-  wm_glGetString = (GetStringFn)SYS_DlGetProc(gl_lib, "glGetString");
-  wm_glGetIntegerv = (GetIntegervFn)SYS_DlGetProc(gl_lib, "glGetIntegerv");
-  wm_glViewport = (ViewportFn)SYS_DlGetProc(gl_lib, "glViewport");
   SYS_DBG(2, "wm", " ...done.\n");
+  if (!load_gl_entry_points()) {
+    SYS_DBG(2, "wm", " ! FATAL ERROR in OpenGL initialization.\n");
+    release_gl();
+    wmbDone();
+    errSetLastError(WMERRORGLINIT);
+    return -1;
+  }
 
   SYS_DBG(2, "wm", "  - initialize DirectX subsystem...\n");
   if (ddInit() == 0) {
@@ -199,7 +238,7 @@ int wmInit(void) {
 
 int wmDone(void) {
   errClear();
-  while (window_list) wmDestroyWindow(window_list);
+  while (wm_window_t *win = first_open_window()) wmDestroyWindow(win);
   ddDone();
   if (vcard_name) free(vcard_name);
   vcard_name = nullptr;
@@ -207,11 +246,7 @@ int wmDone(void) {
   dpmsDone();
   dmDone();
   wmbDone();
-  if (gl_lib) SYS_DlClose(gl_lib);
-  gl_lib = nullptr;
-  wm_glGetString = nullptr;
-  wm_glGetIntegerv = nullptr;
-  wm_glViewport = nullptr;
+  release_gl();
   inited = false;
   return 0;
 }
@@ -235,7 +270,7 @@ wmHANDLE wmCreateWindow(int x, int y, int w, int h) {
   win->y = y;
   win->w = w;
   win->h = h;
-  win->resizeable = 1;
+  win->resizeable = 0;  // a sizing frame only through option 108
   win->style = kTitleBits;
   win->next = window_list;
   window_list = win;
@@ -259,13 +294,13 @@ int wmShowWindow(wmHANDLE win) {
   bool full = dmPendingMode(&pw, &ph, &pf) == 0 && win->x == 0 && win->y == 0 && win->w == pw && win->h == ph;
   fs = {pw, ph, 32, pf};
   int rc = wmbCreate(win, full ? &fs : nullptr);
-  if (rc == -1) {
+  if (rc == WMB_NO_WINDOW) {
     SYS_DBG(2, "wm", " ! %s\n", wmbError());
     errSetLastError(WMERRORWINDOWCREATING);
     return -1;
   }
   if (rc != 0) {
-    SYS_DBG(2, "wm][gl", "error in GL context creating.\n");
+    log_context_failure(rc);
     SYS_DBG(2, "wm", " ! %s\n", wmbError());
     wmbDestroy(win);
     errSetLastError(WMERRORGLINIT);
@@ -292,6 +327,10 @@ int wmDestroyWindow(wmHANDLE win) {
     errSetLastError(SYS_ERR_ARG);
     return -1;
   }
+  // A callback that answers the close event below by destroying its window lands here again;
+  // the destroy already under way finishes the job.
+  if (win->closing) return 0;
+  win->closing = 1;
   if (win->handle) {
     // a destroyed native window says goodbye to its callback, as the system's destroy message does
     wm_event_t event;
@@ -300,7 +339,6 @@ int wmDestroyWindow(wmHANDLE win) {
     event.window = win;
     event.conf.state = WMCLOSE;
     deliver(&event);
-    if (!is_listed(win)) return 0;  // the callback destroyed it
     wmbHide(win);
     wmbShowCursor(1);
     wmbDestroy(win);

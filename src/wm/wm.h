@@ -81,6 +81,14 @@ void wmActiveGLPlane(wmHANDLE win);
 void wmFadeScreen(int way, float sec);
 void wmFadeRelease(void);
 
+// The platform's OpenGL library.
+extern const char wmGLLibraryName[];
+// Every open of the OpenGL library goes through here, the GL loader's as the window manager's
+// own: one counted handle of the module loader, unloaded when its last user closes it.
+// Null (with the module loader's error) when it cannot be opened.
+void *wmGLOpenLibrary(const char *name);
+void wmGLCloseLibrary(void *lib);
+
 // GL services of the backend, for the GL loader.
 void *wmGLGetProcAddress(const char *name);  // raw lookup: may be non-null for unknown names
 int wmGLHasSwapControl(void);                // the driver can honour a swap interval

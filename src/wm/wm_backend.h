@@ -15,8 +15,17 @@ int wmbDesktopMode(wmb_mode *mode);
 int wmbModeCount(void);
 int wmbMode(int index, wmb_mode *mode);
 
+// Failures of wmbCreate: the native window, then each step of making its GL context.
+enum {
+  WMB_NO_WINDOW = -1,       // the native window cannot be made
+  WMB_NO_FORMAT = -2,       // no pixel format meets the request
+  WMB_FORMAT_NOT_SET = -3,  // the pixel format cannot be set
+  WMB_NO_CONTEXT = -4,      // the GL context cannot be created
+  WMB_NOT_CURRENT = -5      // the new context cannot be made current
+};
+
 // Native window and GL context for the record; fs non-null makes it full screen in that mode.
-// Returns 0, or -1 (window) / -2 (GL context).
+// Returns 0 or a WMB_* failure; after a GL failure the caller takes the window down (wmbDestroy).
 int wmbCreate(wm_window_t *win, const wmb_mode *fs);
 void wmbDestroy(wm_window_t *win);
 void wmbShow(wm_window_t *win);
@@ -47,3 +56,6 @@ int wmbAdapterOpen(void);
 char *wmbAdapterName(char **vendor);
 int wmbAdapterMemory(void);
 void wmbAdapterClose(void);
+
+// From the logic to the backend: the OpenGL library wmInit opened, null outside wmInit/wmDone.
+void *wmGLLibrary(void);

@@ -112,10 +112,13 @@ int dmPendingMode(int *w, int *h, int *freq) {
 }
 
 void wmResetVideoMode(void) {
+  if (!switch_mode) return;
   // leaving full screen gives the desktop its own mode back
   wmbLeaveFullscreen();
   pending = false;
 }
+
+void wmLeaveFullscreen(void) { wmbLeaveFullscreen(); }
 
 int dpmsInit(void) {
   wmbSaverRead(&saver_ok, &saver_on, &dpms_ok, &dpms_on);
@@ -142,7 +145,7 @@ int dpmsDone(void) {
 }
 
 int ddInit(void) {
-  SYS_DBG(2, "wm][ddraw", "lib: %s ...\n", "libGL.so.1");
+  SYS_DBG(2, "wm][ddraw", "lib: %s ...\n", wmGLLibraryName);
   if (wmbAdapterOpen() != 0) {
     SYS_DBG(2, "wm][ddraw", "...failed\n");
     return 1;

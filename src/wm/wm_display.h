@@ -17,7 +17,11 @@ int dmDesktop(int *w, int *h, int *depth, int *freq);  // the mode read by dmIni
 SYS_List_t *wmGetVideoModes(void);
 void wmFreeVideoModes(SYS_List_t **modes);
 int wmSetVideoMode(int w, int h, int depth, int freq);
+// Puts the desktop mode back after a switch by wmSetVideoMode; without one it does nothing.
 void wmResetVideoMode(void);
+// Every full-screen window back to a window, switched mode or not (a switched mode goes back
+// with it): for a message that must not be hidden behind the show.
+void wmLeaveFullscreen(void);
 // The mode requested by wmSetVideoMode, applied when a full-screen window of that size is shown.
 int dmPendingMode(int *w, int *h, int *freq);
 

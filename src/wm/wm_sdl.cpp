@@ -1,16 +1,14 @@
 // SDL2 backend of the window manager (X11 or Wayland; offscreen when SDL_VIDEODRIVER asks for it).
 #include <SDL2/SDL.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/dpms.h>
-#include <X11/extensions/scrnsaver.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "base/dl.h"
 #include "wm/wm_backend.h"
+#include "wm/wm_glx.h"
 #include "wm/wm_sdl_event.h"
+#include "wm/wm_x11.h"
 
 namespace {
 
@@ -20,10 +18,6 @@ bool video_up = false;
 SDL_GLContext root_ctx = nullptr;
 SDL_Window *root_ctx_win = nullptr;
 int swap_control = -1;  // unknown until asked with a context current
-// Our own connection for the screen-saver hold: a suspend belongs to the connection that made it
-// and ends with it, so a dying process gives the saver back by itself. (SDL's own uninhibit never
-// reaches X without a session bus.)
-Display *saver_dpy = nullptr;
 // Full-screen windows, kept apart from the window records: the desktop is put back from exit
 // handlers, when the records may already be gone with the framework's memory.
 const int kMaxFullscreen = 8;
@@ -42,27 +36,10 @@ void remember_fullscreen(SDL_Window *w) {
     }
 }
 
-const char *kGLXSwapExtensions[] = {"GLX_EXT_swap_control", "GLX_MESA_swap_control", "GLX_SGI_swap_control"};
-
-// adapter query through GLX_MESA_query_renderer, which needs no context
-typedef const char *(*QueryExtStringFn)(Display *, int);
-typedef void *(*GetProcFn)(const unsigned char *);
-typedef const char *(*QueryRendererStringFn)(Display *, int, int, int);
-typedef int (*QueryRendererIntegerFn)(Display *, int, int, int, unsigned int *);
-void *adapter_lib = nullptr;
-Display *adapter_dpy = nullptr;
-QueryRendererStringFn query_string = nullptr;
-QueryRendererIntegerFn query_integer = nullptr;
-const int GLX_RENDERER_VENDOR_ID = 0x8183;
-const int GLX_RENDERER_DEVICE_ID = 0x8184;
-const int GLX_RENDERER_VIDEO_MEMORY = 0x8187;
-
-bool has_word(const char *list, const char *word) {
-  if (!list) return false;
-  size_t n = strlen(word);
-  for (const char *p = list; (p = strstr(p, word)) != nullptr; p += n)
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
-  return false;
+// The X11 and GLX services only apply when SDL runs on an X display.
+bool on_x11() {
+  const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver && strcmp(driver, "x11") == 0;
 }
 
 wm_window_t *find_window(Uint32 id) {
@@ -84,28 +61,46 @@ Uint32 event_window_id(const SDL_Event &e) {
   }
 }
 
-void set_pixel_format(int alpha, int depth) {
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+// The pixel-format request for the next window; false when SDL refuses an attribute.
+bool set_pixel_format(int alpha, int depth) {
+  const struct {
+    SDL_GLattr attr;
+    int value;
+  } request[] = {{SDL_GL_RED_SIZE, 8},       {SDL_GL_GREEN_SIZE, 8},  {SDL_GL_BLUE_SIZE, 8},
+                 {SDL_GL_ALPHA_SIZE, alpha}, {SDL_GL_DEPTH_SIZE, depth}, {SDL_GL_STENCIL_SIZE, 0},
+                 {SDL_GL_DOUBLEBUFFER, 1}};
+  for (const auto &r : request)
+    if (SDL_GL_SetAttribute(r.attr, r.value) != 0) return false;
+  return true;
 }
 
-SDL_Window *create_native(wm_window_t *win, Uint32 flags) {
+// SDL chooses the visual (the pixel format) while it makes the window, so a window it can make
+// without GL tells a missing format from a refused window. SDL's error text is kept.
+int why_no_gl_window(const char *title, wm_window_t *win, Uint32 flags) {
+  char error[256];
+  SDL_strlcpy(error, SDL_GetError(), sizeof error);
+  Uint32 plain_flags = (flags & ~(SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN)) | SDL_WINDOW_HIDDEN;
+  SDL_Window *plain = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, plain_flags);
+  bool window_possible = plain != nullptr;
+  if (plain) SDL_DestroyWindow(plain);
+  SDL_SetError("%s", error);
+  return window_possible ? WMB_NO_FORMAT : WMB_NO_WINDOW;
+}
+
+// The native window in the closest pixel format the system has: 0 with *out set, or a WMB_*
+// failure.
+int create_native(wm_window_t *win, Uint32 flags, SDL_Window **out) {
   SDL_DisplayMode desk;
   int bpp = SDL_GetDesktopDisplayMode(0, &desk) == 0 ? (int)SDL_BYTESPERPIXEL(desk.format) * 8 : 32;
   // the system picks the closest format; GLX refuses unmet minimums, so step down by hand
   const int ladder[][2] = {{bpp >= 17 ? 8 : 0, 24}, {0, 24}, {0, 16}};
   const char *title = win->title ? win->title : "";
   for (const auto &step : ladder) {
-    set_pixel_format(step[0], step[1]);
-    SDL_Window *w = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, flags);
-    if (w) return w;
+    if (!set_pixel_format(step[0], step[1])) return WMB_FORMAT_NOT_SET;
+    *out = SDL_CreateWindow(title, win->x, win->y, win->w, win->h, flags);
+    if (*out) return 0;
   }
-  return nullptr;
+  return why_no_gl_window(title, win, flags);
 }
 
 }  // namespace
@@ -125,8 +120,7 @@ int wmbInit(void) {
 }
 
 void wmbDone(void) {
-  if (saver_dpy) XCloseDisplay(saver_dpy);
-  saver_dpy = nullptr;
+  wmxSaverClose();
   if (!video_up) return;
   if (root_ctx) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -164,8 +158,9 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
   if (win->resizeable) flags |= SDL_WINDOW_RESIZABLE;
   if (win->hideTitle) flags |= SDL_WINDOW_BORDERLESS;
   if (fs) flags |= SDL_WINDOW_FULLSCREEN;
-  SDL_Window *w = create_native(win, flags);
-  if (!w) return -1;
+  SDL_Window *w = nullptr;
+  int rc = create_native(win, flags, &w);
+  if (rc != 0) return rc;
   win->handle = w;
   if (fs) {
     SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, fs->w, fs->h, fs->freq, nullptr};
@@ -180,7 +175,7 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
-  if (!ctx) return -2;
+  if (!ctx) return WMB_NO_CONTEXT;
   if (!root_ctx) {
     root_ctx = ctx;
     root_ctx_win = w;
@@ -188,7 +183,7 @@ int wmbCreate(wm_window_t *win, const wmb_mode *fs) {
   win->HGL = ctx;
   SDL_ShowWindow(w);
   SDL_RaiseWindow(w);
-  if (SDL_GL_MakeCurrent(w, ctx) != 0) return -2;
+  if (SDL_GL_MakeCurrent(w, ctx) != 0) return WMB_NOT_CURRENT;
   return 0;
 }
 
@@ -278,21 +273,8 @@ void *wmbGetProcAddress(const char *name) { return video_up ? SDL_GL_GetProcAddr
 int wmbHasSwapControl(void) {
   if (swap_control >= 0) return swap_control;
   if (!SDL_GL_GetCurrentContext()) return 0;
-  const char *driver = SDL_GetCurrentVideoDriver();
-  if (driver && strcmp(driver, "x11") != 0) {
-    swap_control = 1;  // EGL always offers an interval
-    return swap_control;
-  }
-  typedef Display *(*GetDisplayFn)(void);
-  void *lib = SYS_DlOpen("libGL.so.1");
-  GetDisplayFn get_display = (GetDisplayFn)SYS_DlGetProc(lib, "glXGetCurrentDisplay");
-  QueryExtStringFn query = (QueryExtStringFn)SYS_DlGetProc(lib, "glXQueryExtensionsString");
-  Display *dpy = get_display ? get_display() : nullptr;
-  const char *exts = dpy && query ? query(dpy, DefaultScreen(dpy)) : nullptr;
-  swap_control = 0;
-  for (const char *name : kGLXSwapExtensions)
-    if (has_word(exts, name)) swap_control = 1;
-  if (lib) SYS_DlClose(lib);
+  // EGL always offers an interval; GLX only with one of its swap extensions
+  swap_control = on_x11() ? wmxSwapControl(wmGLLibrary()) : 1;
   return swap_control;
 }
 
@@ -300,74 +282,12 @@ int wmbSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); 
 
 void wmbSaverRead(int *saver_ok, int *saver_on, int *dpms_ok, int *dpms_on) {
   *saver_ok = *saver_on = *dpms_ok = *dpms_on = 0;
-  const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
-  if (!driver || strcmp(driver, "x11") != 0) return;
-  if (!saver_dpy) saver_dpy = XOpenDisplay(nullptr);
-  Display *dpy = saver_dpy;
-  if (!dpy) return;
-  int timeout, interval, blanking, exposures;
-  if (XGetScreenSaver(dpy, &timeout, &interval, &blanking, &exposures)) {
-    *saver_ok = 1;
-    *saver_on = timeout > 0;
-  }
-  int ev, er;
-  if (DPMSQueryExtension(dpy, &ev, &er) && DPMSCapable(dpy)) {
-    CARD16 level;
-    BOOL state;
-    if (DPMSInfo(dpy, &level, &state)) {
-      *dpms_ok = 1;
-      *dpms_on = state ? 1 : 0;
-    }
-  }
+  if (on_x11()) wmxSaverRead(saver_ok, saver_on, dpms_ok, dpms_on);
 }
 
-void wmbSaverEnable(int on) {
-  int event_base, error_base;
-  if (!saver_dpy || !XScreenSaverQueryExtension(saver_dpy, &event_base, &error_base)) return;
-  XScreenSaverSuspend(saver_dpy, on ? False : True);
-  if (on) XResetScreenSaver(saver_dpy);
-  XFlush(saver_dpy);
-}
+void wmbSaverEnable(int on) { wmxSaverEnable(on); }
 
-int wmbAdapterOpen(void) {
-  const char *driver = video_up ? SDL_GetCurrentVideoDriver() : nullptr;
-  if (!driver || strcmp(driver, "x11") != 0) return 1;
-  adapter_lib = SYS_DlOpen("libGL.so.1");
-  if (!adapter_lib) return 1;
-  adapter_dpy = XOpenDisplay(nullptr);
-  QueryExtStringFn query = (QueryExtStringFn)SYS_DlGetProc(adapter_lib, "glXQueryExtensionsString");
-  GetProcFn getproc = (GetProcFn)SYS_DlGetProc(adapter_lib, "glXGetProcAddressARB");
-  if (!adapter_dpy || !query || !getproc ||
-      !has_word(query(adapter_dpy, DefaultScreen(adapter_dpy)), "GLX_MESA_query_renderer")) {
-    wmbAdapterClose();
-    return 1;
-  }
-  query_string = (QueryRendererStringFn)getproc((const unsigned char *)"glXQueryRendererStringMESA");
-  query_integer = (QueryRendererIntegerFn)getproc((const unsigned char *)"glXQueryRendererIntegerMESA");
-  return 0;
-}
-
-char *wmbAdapterName(char **vendor) {
-  *vendor = nullptr;
-  if (!query_string) return nullptr;
-  const char *v = query_string(adapter_dpy, DefaultScreen(adapter_dpy), 0, GLX_RENDERER_VENDOR_ID);
-  const char *d = query_string(adapter_dpy, DefaultScreen(adapter_dpy), 0, GLX_RENDERER_DEVICE_ID);
-  if (v) *vendor = strdup(v);
-  return d ? strdup(d) : nullptr;
-}
-
-int wmbAdapterMemory(void) {
-  unsigned int mem = 0;
-  if (!query_integer || !query_integer(adapter_dpy, DefaultScreen(adapter_dpy), 0, GLX_RENDERER_VIDEO_MEMORY, &mem))
-    return 0;
-  return (int)mem;
-}
-
-void wmbAdapterClose(void) {
-  if (adapter_dpy) XCloseDisplay(adapter_dpy);
-  adapter_dpy = nullptr;
-  if (adapter_lib) SYS_DlClose(adapter_lib);
-  adapter_lib = nullptr;
-  query_string = nullptr;
-  query_integer = nullptr;
-}
+int wmbAdapterOpen(void) { return on_x11() ? wmxAdapterOpen(wmGLLibrary()) : 1; }
+char *wmbAdapterName(char **vendor) { return wmxAdapterName(vendor); }
+int wmbAdapterMemory(void) { return wmxAdapterMemory(); }
+void wmbAdapterClose(void) { wmxAdapterClose(); }

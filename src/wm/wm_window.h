@@ -18,6 +18,7 @@ struct wm_window_t {
   wm_callback_t callback;
   char *title;
   intptr_t param;
+  int closing;        // wmDestroyWindow under way: a destroy from the close callback waits for it
   wm_window_t *next;  // wmWindowList, newest first
 };
 

@@ -105,6 +105,7 @@ TEST_F(Plain, FailedOpensReportCodeAndName)
         reported.clear();
         EXPECT_EQ(SYS_FileOpen(c.name, c.type), nullptr) << c.name;
         EXPECT_EQ(errGetLastError(), c.code) << c.name;
+        EXPECT_EQ(SYS_FileOpenCount(), 0) << c.name;
         ASSERT_EQ(reported.size(), 1u) << c.name;
         EXPECT_EQ(reported[0].code, c.code);
         EXPECT_EQ(reported[0].name, c.name);
@@ -131,6 +132,8 @@ TEST_F(Plain, NullHandleIsRefusedEverywhere)
     EXPECT_EQ(SYS_FileEOF(nullptr), 0);
     EXPECT_EQ(errGetLastError(), 10);
     EXPECT_EQ(SYS_FileTell(nullptr), -1);
+    EXPECT_EQ(errGetLastError(), 10);
+    EXPECT_EQ(SYS_FileHandleSize(nullptr), -1);
     EXPECT_EQ(errGetLastError(), 10);
     SYS_FileClose(nullptr);
     EXPECT_EQ(errGetLastError(), 0);
@@ -250,6 +253,47 @@ TEST_F(MappedDir, MissingDirectoryOrPack)
     EXPECT_TRUE(reported.empty()) << "a missing pack is not a file error";
     EXPECT_EQ(SYS_FilePackOpen(nullptr), -1);
     EXPECT_NE(errGetLastError(), 0);
+}
+
+// The size of an open handle is the size of what it reads, whichever backend serves it: a
+// compressed pack entry reports its unpacked size, not the bytes it takes in the pack.
+using HandleSize = FileTest;
+
+TEST_F(HandleSize, EveryBackend)
+{
+    const std::string text(300, 'z');
+    put("plain.txt", "plain text");
+    put("mapped/sub/in-dir.txt", "mapped");
+    writeBytes("p.dat", buildPack({{"stored.txt", toBytes("stored entry"), false},
+                                   {"packed.txt", toBytes(text), true},
+                                   {"empty.txt", {}, false}})
+                            .bytes);
+    ASSERT_EQ(SYS_FilePackOpen("mapped"), 0);
+    ASSERT_EQ(SYS_FilePackOpen("p.dat"), 0);
+    int handles = SYS_FileOpenCount();  // the pack keeps its own
+    struct Case {
+        const char *name;
+        int size;
+    } cases[] = {
+        {"plain.txt", 10},       // plain file
+        {"sub/in-dir.txt", 6},   // mapped directory
+        {"stored.txt", 12},      // pack entry stored as is
+        {"packed.txt", 300},     // compressed pack entry
+        {"empty.txt", 0},
+    };
+    for (const Case &c : cases) {
+        SYS_FILE_P f = SYS_FileOpen(c.name, 0);
+        ASSERT_NE(f, nullptr) << c.name;
+        char buf[16];
+        SYS_FileRead(f, buf, sizeof buf);  // the position does not matter
+        errSetLastError(SYS_ERR_NOTFOUND);
+        EXPECT_EQ(SYS_FileHandleSize(f), c.size) << c.name;
+        EXPECT_EQ(errGetLastError(), 0) << c.name;
+        EXPECT_EQ(SYS_FileHandleSize(f), int(slurp(c.name).size())) << c.name;
+        EXPECT_EQ(SYS_FileOpenCount(), handles + 1) << c.name;
+        SYS_FileClose(f);
+    }
+    EXPECT_EQ(SYS_FileOpenCount(), handles);
 }
 
 }  // namespace

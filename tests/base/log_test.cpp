@@ -178,7 +178,7 @@ TEST(Log, ModuleMacroFillsThePosition)
         SYS_DBG(2, "base", "no args\n");
     }
     std::string log = ReadFile("debug.log");
-    EXPECT_TRUE(Matches(log, "\\[base\\]\\[[^]:]*test_log\\.cpp:[0-9]+:TestBody\\(\\)\\] value 42\n"))
+    EXPECT_TRUE(Matches(log, "\\[base\\]\\[[^]:]*log_test\\.cpp:[0-9]+:TestBody\\(\\)\\] value 42\n"))
         << log;
     EXPECT_NE(log.find("()] no args\n"), std::string::npos);
 }

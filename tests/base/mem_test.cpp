@@ -50,7 +50,7 @@ TEST(Mem, DoubleReleaseIsReportedAndChangesNothing)
     }
     std::string log = ReadFile("debug.log");
     std::string msg("\n!!! Already released or corrupted memory area: 0x[0-9a-f]+\n!!!  - data: 0x00000000\n"
-                   "!!!  - SYS_MemFree position: \\[[^]]*test_mem\\.cpp:[0-9]+\\]\n"
+                   "!!!  - SYS_MemFree position: \\[[^]]*mem_test\\.cpp:[0-9]+\\]\n"
                    "!!!  - SYS_MemGet info: '\\[[^]]*:[0-9]+\\] twice'\n\n");
     EXPECT_TRUE(Matches(log, msg)) << log;
 }

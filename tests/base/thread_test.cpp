@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <thread>
@@ -134,6 +136,55 @@ TEST(Thread, SelfFromAForeignThreadEndsTheProcess)
             SYS_ThreadSelf();
         },
         testing::ExitedWithCode(1), "");
+}
+
+static std::atomic<bool> hold, told_to_stop;
+static std::atomic<int> polls;
+
+// Polls until told to stop; parks after each poll while hold is set, so the next poll comes when
+// the test wants it.
+static void PollsUntilTold(void *)
+{
+    SYS_Thread_t *self = SYS_ThreadSelf();
+    while (!SYS_ThreadExit(self)) {
+        polls++;
+        while (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    told_to_stop = true;
+    SYS_ThreadExit(nullptr);
+}
+
+// A thread the show forgot to stop polls after the framework has gone: it is told to stop,
+// whether the framework stays down or is started again, and the process goes on.
+TEST(Thread, PollAfterShutdownTellsTheThreadToStop)
+{
+    struct Case {
+        const char *what;
+        bool start_again;
+    } cases[] = {{"framework down", false}, {"framework started again", true}};
+    for (const Case &c : cases) {
+        EXPECT_EXIT(
+            {
+                hold = true;
+                polls = 0;
+                SYS_BaseInit(nullptr, 0, nullptr, nullptr);
+                SYS_ThreadCreate(PollsUntilTold, nullptr, 0, "forgotten");
+                while (polls == 0)
+                    SYS_Sleep(5);
+                SYS_BaseDone();
+                if (c.start_again)
+                    SYS_BaseInit(nullptr, 0, nullptr, nullptr);
+                hold = false;
+                for (int i = 0; i < 1000 && !told_to_stop; i++)
+                    SYS_Sleep(10);
+                if (c.start_again)
+                    SYS_BaseDone();
+                std::exit(told_to_stop ? 0 : 2);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.what;
+    }
 }
 
 TEST(Mutex, ReentrantAndNullSafe)

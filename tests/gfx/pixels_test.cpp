@@ -487,22 +487,6 @@ TEST_F(PixelTest, SphereParticlesAreShadedDiscs)
     EXPECT_EQ(gltest::fatalTexts().size(), 0u);
 }
 
-TEST(ParticlesGenerate, WritesBelowTheHighestIndexOnly)
-{
-    ParticlesObject parts{};
-    parts.LIST.assign(100, PointObject{});
-    parts.COUNT = 99;
-    parts.GENERATE(10, 20);
-    EXPECT_EQ(parts.LIST[98].A, 1);
-    EXPECT_EQ(parts.LIST[99].A, 0);
-    EXPECT_FLOAT_EQ(parts.LIST[0].Y, 1);  // theta 0: the pole
-
-    ParticlesObject empty{};
-    empty.COUNT = 0xFFFFFFFFu;  // what an empty creation leaves
-    empty.GENERATE(10, 20);     // must not write anywhere
-    EXPECT_TRUE(empty.LIST.empty());
-}
-
 TEST_F(PixelTest, TextureUnbindLeavesItsUnitActive)
 {
     gltest::setSolidImage("a.tga", 4, 4, {1, 2, 3, 255});

@@ -39,6 +39,15 @@ TEST_F(Corpus, SeedsLoad) {
   add("fuzz_pnm", "p6", fx::pnm(4, 3, true));
   add("fuzz_pnm", "p5", fx::pnm(5, 2, false, "# more\n"));
   add("fuzz_dicom", "grey", fx::dicom(4, 4));
+  fx::DicomSpec dcm;
+  dcm.pixelVr = "OB";
+  dcm.fullMeta = false;
+  add("fuzz_dicom", "minimal", fx::dicom(dcm));
+  dcm.fullMeta = true;
+  dcm.iconSequence = true;
+  add("fuzz_dicom", "icon_sequence", fx::dicom(dcm));
+  dcm.implicit = true;
+  add("fuzz_dicom", "implicit", fx::dicom(dcm));
   PXBITMAP rgb = pattern(TXRGB, 8, 8), grey = pattern(TXLUMINANCE, 8, 8), rgba = pattern(TXRGBA, 4, 4);
   add("fuzz_png", "rgb", saved(TXPNG, rgb, "a.png"));
   add("fuzz_png", "grey", saved(TXPNG, grey, "b.png"));

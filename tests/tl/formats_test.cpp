@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "img_env.h"
+#include "tl/tl_int.h"
 
 using fx::Bytes;
 using fx::pat;
@@ -199,21 +200,74 @@ TEST_F(Formats, BadPixmapsAreRefused) {
   }
 }
 
-TEST_F(Formats, DicomGreyImage) {
-  Loaded img(txLoad(write("d.dcm", fx::dicom(6, 5)).c_str()));
-  ASSERT_TRUE(img);
-  EXPECT_EQ(img->source, TXDICOM);
-  EXPECT_EQ(img->bpp, 8);
-  EXPECT_EQ(img->subtype, TXLUMINANCE);
-  expectPattern(img, 1);
-  Bytes bad = fx::dicom(6, 5);
-  fx::put32(bad, bad.size() - 30 - 4, 0xfffffff0u);  // pixel data length past the end
-  EXPECT_EQ(txLoad(write("bad.dcm", bad).c_str()), nullptr);
-  EXPECT_EQ(txGetResult(), 1000);
-  Bytes small = fx::dicom(6, 5);
-  small[132 + 14 + 10 * 2 + 8] = 200;  // width larger than the pixel data
-  EXPECT_EQ(txLoad(write("small.dcm", small).c_str()), nullptr);
-  EXPECT_EQ(txGetResult(), 1000);
+TEST_F(Formats, DicomFilesAsToolsWriteThemLoad) {
+  struct Case { const char *what; fx::DicomSpec s; };
+  auto spec = [](auto set) { fx::DicomSpec s; set(s); return s; };
+  Case cases[] = {
+      {"OW pixel data, odd size padded", spec([](fx::DicomSpec &) {})},
+      {"OB pixel data", spec([](fx::DicomSpec &s) { s.pixelVr = "OB"; })},
+      {"even size", spec([](fx::DicomSpec &s) { s.w = 6; s.h = 4; })},
+      {"implicit VR", spec([](fx::DicomSpec &s) { s.implicit = true; })},
+      {"icon sequence before the pixels", spec([](fx::DicomSpec &s) { s.iconSequence = true; })},
+      {"icon sequence, implicit VR", spec([](fx::DicomSpec &s) { s.iconSequence = s.implicit = true; })},
+      {"private UN element over 64 KiB", spec([](fx::DicomSpec &s) { s.privateLength = 70000; })},
+      {"no transfer syntax", spec([](fx::DicomSpec &s) { s.fullMeta = false; })},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded img(txLoad(write("d.dcm", fx::dicom(c.s)).c_str()));
+    if (!img) {
+      ADD_FAILURE() << "not loaded, last error " << txGetResult();
+      continue;
+    }
+    EXPECT_EQ(img->source, TXDICOM);
+    EXPECT_EQ(img->width, c.s.w);
+    EXPECT_EQ(img->height, c.s.h);
+    EXPECT_EQ(img->bpp, 8);
+    EXPECT_EQ(img->subtype, TXLUMINANCE);
+    EXPECT_GE(img->imagesize[0], uint32_t(c.s.w * c.s.h));
+    expectPattern(img, 1);
+  }
+}
+
+TEST_F(Formats, DicomRefusesWhatItCannotShow) {
+  struct Case { const char *what; fx::DicomSpec s; };
+  auto spec = [](auto set) { fx::DicomSpec s; s.pixelVr = "OB"; set(s); return s; };
+  Case cases[] = {
+      {"encapsulated pixel data", spec([](fx::DicomSpec &s) { s.pixelLength = 0xFFFFFFFFu; })},
+      {"pixel data past the end", spec([](fx::DicomSpec &s) { s.pixelLength = 0xFFFFFFF0u; })},
+      {"pixel data one byte past the end", spec([](fx::DicomSpec &s) { s.pixelLength = 17; })},
+      {"more rows than pixels", spec([](fx::DicomSpec &s) { s.rows = 4; })},
+      {"no rows", spec([](fx::DicomSpec &s) { s.rows = 0; })},
+      {"no pixel data", spec([](fx::DicomSpec &s) { s.pixels = false; })},
+      {"16 bits allocated", spec([](fx::DicomSpec &s) { s.bits = 16; })},
+      {"sequence of undefined length", spec([](fx::DicomSpec &s) { s.iconSequence = true; s.sequenceLength = 0xFFFFFFFFu; })},
+      {"sequence past the end", spec([](fx::DicomSpec &s) { s.iconSequence = true; s.sequenceLength = 0x10000; })},
+      {"big endian", spec([](fx::DicomSpec &s) { s.syntax = "1.2.840.10008.1.2.2"; })},
+      {"JPEG compressed", spec([](fx::DicomSpec &s) { s.syntax = "1.2.840.10008.1.2.4.50"; })},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(txLoad(write("bad.dcm", fx::dicom(c.s)).c_str()), nullptr);
+    EXPECT_EQ(txGetResult(), 1000);
+  }
+}
+
+// Every cut of a file is refused without reading past the bytes it was given (an exact-size buffer,
+// so the address checker sees any over-read).
+TEST_F(Formats, DicomTruncatedAnywhereIsRefused) {
+  for (bool implicit : {false, true}) {
+    fx::DicomSpec s;
+    s.implicit = implicit;
+    s.iconSequence = true;
+    Bytes whole = fx::dicom(s);
+    for (size_t n = 0; n < whole.size(); n++) {
+      std::vector<char> cut(whole.begin(), whole.begin() + long(n));
+      PXBITMAP b = read_img(cut.data(), long(n));
+      EXPECT_EQ(b, nullptr) << n << " bytes";
+      if (b) txFree(&b);
+    }
+  }
 }
 
 // Writes a PNG with libpng itself.

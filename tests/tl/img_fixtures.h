@@ -108,39 +108,127 @@ inline Bytes pnm(int w, int h, bool colour, const std::string &extra = "") {
   return b;
 }
 
-// Minimal DICOM: preamble, "DICM", an OB meta element, rows/cols/samples and OB pixel data.
-inline Bytes dicom(int w, int h) {
-  Bytes b(132, 0);
-  memcpy(&b[128], "DICM", 4);
-  auto elem16 = [&](uint16_t g, uint16_t e, uint16_t v) {
-    size_t at = b.size();
-    put16(b, at, g);
-    put16(b, at + 2, e);
-    b.push_back('U');
-    b.push_back('S');
-    put16(b, at + 6, 2);
-    put16(b, at + 8, v);
-  };
-  size_t at = b.size();  // first OB: file meta information version, 14 bytes in all
-  put16(b, at, 0x0002);
-  put16(b, at + 2, 0x0001);
-  b.push_back('O');
-  b.push_back('B');
-  put16(b, at + 6, 0);
-  put32(b, at + 8, 2);
-  put16(b, at + 12, 0x0100);
-  elem16(0x0028, 0x0002, 1);
-  elem16(0x0028, 0x0010, uint16_t(h));
-  elem16(0x0028, 0x0011, uint16_t(w));
-  at = b.size();
-  put16(b, at, 0x7FE0);
-  put16(b, at + 2, 0x0010);
-  b.push_back('O');
-  b.push_back('B');
-  put16(b, at + 6, 0);
-  put32(b, at + 8, uint32_t(w * h));
-  append(b, pattern(w, h, 1));
+// DICOM file laid out as standard tools write it: 128-byte preamble, "DICM", a meta group with its
+// length and transfer syntax, then the data set with US image attributes and the pixel data. The
+// fields select the variants a reader meets.
+struct DicomSpec {
+  int w = 5, h = 3;
+  const char *pixelVr = "OW";
+  bool implicit = false;          // implicit VR little endian data set
+  bool fullMeta = true;           // false: only the version element, as minimal writers leave it
+  const char *syntax = nullptr;   // transfer syntax UID written instead of the one `implicit` selects
+  int rows = -1;                  // rows attribute written instead of h
+  int bits = 8;                   // bits allocated
+  bool iconSequence = false;      // a sequence item with its own rows, columns and pixels
+  uint32_t sequenceLength = 0;    // written instead of the sequence's true length when non-zero
+  uint32_t privateLength = 0;     // a private UN element of this many bytes when non-zero
+  uint32_t pixelLength = 0;       // written instead of the pixel data's true length when non-zero
+  bool pixels = true;
+};
+
+// A data element header; explicit ones carry the VR, the long VRs with a 32-bit length.
+inline Bytes dicomHeader(uint16_t g, uint16_t e, const char *vr, uint32_t len, bool implicit) {
+  Bytes b;
+  put16(b, 0, g);
+  put16(b, 2, e);
+  bool lng = false;
+  for (const char *l : {"OB", "OW", "SQ", "UN", "UT"}) lng |= !strcmp(vr, l);
+  if (implicit) {
+    put32(b, 4, len);
+  } else {
+    b.push_back(uint8_t(vr[0]));
+    b.push_back(uint8_t(vr[1]));
+    if (lng) put32(b, 8, len);
+    else put16(b, 6, len);
+  }
   return b;
+}
+
+inline Bytes dicomElement(uint16_t g, uint16_t e, const char *vr, const Bytes &v, bool implicit) {
+  Bytes b = dicomHeader(g, e, vr, uint32_t(v.size()), implicit);
+  append(b, v);
+  return b;
+}
+
+// A UID or text value padded to even length as the format requires.
+inline Bytes dicomText(const std::string &s, char pad) {
+  Bytes v(s.begin(), s.end());
+  if (v.size() % 2) v.push_back(uint8_t(pad));
+  return v;
+}
+
+inline Bytes dicomUs(uint16_t x) { return Bytes{uint8_t(x), uint8_t(x >> 8)}; }
+
+// The image attributes and pixels of one picture (the data set, or an icon item).
+inline Bytes dicomImage(int w, int h, int rows, int bits, const char *pixelVr, uint32_t pixelLength, bool implicit,
+                        const Bytes &before_pixels) {
+  Bytes b;
+  append(b, dicomElement(0x0028, 0x0002, "US", dicomUs(1), implicit));
+  append(b, dicomElement(0x0028, 0x0004, "CS", dicomText("MONOCHROME2", ' '), implicit));
+  append(b, dicomElement(0x0028, 0x0010, "US", dicomUs(uint16_t(rows)), implicit));
+  append(b, dicomElement(0x0028, 0x0011, "US", dicomUs(uint16_t(w)), implicit));
+  append(b, dicomElement(0x0028, 0x0100, "US", dicomUs(uint16_t(bits)), implicit));
+  append(b, dicomElement(0x0028, 0x0101, "US", dicomUs(uint16_t(bits)), implicit));
+  append(b, dicomElement(0x0028, 0x0102, "US", dicomUs(uint16_t(bits - 1)), implicit));
+  append(b, dicomElement(0x0028, 0x0103, "US", dicomUs(0), implicit));
+  append(b, before_pixels);
+  if (!pixelVr) return b;
+  Bytes px = pattern(w, h, 1);
+  if (px.size() % 2) px.push_back(0);
+  append(b, dicomHeader(0x7FE0, 0x0010, pixelVr, pixelLength ? pixelLength : uint32_t(px.size()), implicit));
+  append(b, px);
+  return b;
+}
+
+inline Bytes dicom(const DicomSpec &s) {
+  const char *sopClass = "1.2.840.10008.5.1.4.1.1.7";  // secondary capture
+  const char *sopInstance = "1.2.826.0.1.3680043.9.7777.1.1";
+  Bytes meta = dicomElement(0x0002, 0x0001, "OB", Bytes{0, 1}, false);
+  if (s.fullMeta) {
+    const char *syntax = s.syntax ? s.syntax : s.implicit ? "1.2.840.10008.1.2" : "1.2.840.10008.1.2.1";
+    append(meta, dicomElement(0x0002, 0x0002, "UI", dicomText(sopClass, 0), false));
+    append(meta, dicomElement(0x0002, 0x0003, "UI", dicomText(sopInstance, 0), false));
+    append(meta, dicomElement(0x0002, 0x0010, "UI", dicomText(syntax, 0), false));
+    append(meta, dicomElement(0x0002, 0x0012, "UI", dicomText("1.2.826.0.1.3680043.9.7777.2", 0), false));
+    Bytes len;
+    put32(len, 0, uint32_t(meta.size()));
+    Bytes group = dicomElement(0x0002, 0x0000, "UL", len, false);
+    append(group, meta);
+    meta = group;
+  }
+  Bytes b(128, 0);
+  b.insert(b.end(), {'D', 'I', 'C', 'M'});
+  append(b, meta);
+  bool im = s.implicit;
+  append(b, dicomElement(0x0008, 0x0016, "UI", dicomText(sopClass, 0), im));
+  append(b, dicomElement(0x0008, 0x0018, "UI", dicomText(sopInstance, 0), im));
+  append(b, dicomElement(0x0008, 0x0064, "CS", dicomText("WSD", ' '), im));
+  if (s.privateLength) {
+    append(b, dicomElement(0x0009, 0x0010, "LO", dicomText("TEST", ' '), im));
+    append(b, dicomElement(0x0009, 0x1001, "UN", Bytes(s.privateLength, 0x41), im));
+  }
+  append(b, dicomElement(0x0010, 0x0010, "PN", dicomText("Test^Pattern", ' '), im));
+  Bytes icon;  // its tag follows group 0028, so it goes between the attributes and the pixels
+  if (s.iconSequence) {
+    Bytes item = dicomImage(2, 2, 2, 8, "OB", 0, im, Bytes());
+    Bytes items;  // item headers have no VR in either syntax
+    put16(items, 0, 0xFFFE);
+    put16(items, 2, 0xE000);
+    put32(items, 4, uint32_t(item.size()));
+    append(items, item);
+    icon = dicomHeader(0x0088, 0x0200, "SQ", s.sequenceLength ? s.sequenceLength : uint32_t(items.size()), im);
+    append(icon, items);
+  }
+  append(b, dicomImage(s.w, s.h, s.rows < 0 ? s.h : s.rows, s.bits, s.pixels ? s.pixelVr : nullptr,
+                       s.pixelLength, im, icon));
+  return b;
+}
+
+inline Bytes dicom(int w, int h) {
+  DicomSpec s;
+  s.w = w;
+  s.h = h;
+  return dicom(s);
 }
 
 // DXT blocks of one level: every block the same.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dl.h"
 #include "base/error.h"
 #include "base/list.h"
 #include "gfx/gl/gl.h"
@@ -27,6 +28,19 @@ std::vector<wm_event_t> events;
 int record(wm_event_t *e) {
   events.push_back(*e);
   return 0;
+}
+
+// Ends its window on the close event, as a program's handler may.
+int destroy_on_close(wm_event_t *e) {
+  record(e);
+  if (e->type == WMCONFEVENT && e->conf.state == WMCLOSE) wmDestroyWindow(e->window);
+  return 0;
+}
+
+bool listed(wmHANDLE win) {
+  for (wm_window_t *w = wmWindowList(); w; w = w->next)
+    if (w == win) return true;
+  return false;
 }
 
 bool pump_until(const std::function<bool()> &done, int ms = 5000) {
@@ -128,6 +142,29 @@ TEST_F(WmWindow, RecordOptionsAndTitle) {
   EXPECT_EQ(errGetLastError(), 10);
 }
 
+// A plain window has a title bar and no sizing frame; option 108 adds the frame, at once when shown.
+TEST_F(WmWindow, SizingFrameOnlyWhenAsked) {
+  struct {
+    const char *what;
+    int option;  // 108 before show, -1 for none
+    bool resizable;
+  } cases[] = {{"no option", -1, false}, {"108 on", 1, true}, {"108 off", 0, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    wmHANDLE win = wmCreateWindow(10, 10, 64, 64);
+    ASSERT_NE(win, nullptr);
+    if (c.option >= 0) wmOptions(win, WMSETRESIZEABLE, c.option);
+    EXPECT_EQ(win->resizeable != 0, c.resizable);
+    ASSERT_EQ(wmShowWindow(win), 0);
+    Uint32 flags = SDL_GetWindowFlags(native(win));
+    EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+    EXPECT_FALSE(flags & SDL_WINDOW_BORDERLESS);
+    wmOptions(win, WMSETRESIZEABLE, !c.resizable);
+    EXPECT_EQ((SDL_GetWindowFlags(native(win)) & SDL_WINDOW_RESIZABLE) != 0, !c.resizable);
+    wmDestroyWindow(win);
+  }
+}
+
 TEST_F(WmWindow, KeysPressedAndReleased) {
   wmHANDLE win = open(100, 100, 320, 200);
   const std::string id = id_of(win);
@@ -203,6 +240,27 @@ TEST_F(WmWindow, CloseRequestLeavesWindowOpen) {
   wmDestroyWindow(win);
 }
 
+// The handler's own destroy during the close event ends the window once, whoever started the close.
+TEST_F(WmWindow, HandlerMayDestroyItsWindowOnClose) {
+  wmHANDLE win = open(10, 10, 64, 64);
+  wmOptions(win, WMSETEVENTHANDLER, (intptr_t)destroy_on_close);
+  EXPECT_EQ(wmDestroyWindow(win), 0);
+  EXPECT_FALSE(listed(win));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].conf.state, WMCLOSE);
+
+  events.clear();
+  win = open(10, 10, 64, 64);
+  wmOptions(win, WMSETEVENTHANDLER, (intptr_t)destroy_on_close);
+  ASSERT_TRUE(xSendDelete(xWindowOf(native(win))));
+  ASSERT_TRUE(pump_until([&] { return !listed(win); }));
+  pump_until([] { return false; }, 200);
+  // the request's close, then the destroy's own goodbye
+  int closes = 0;
+  for (const wm_event_t &e : events) closes += e.type == WMCONFEVENT && e.conf.state == WMCLOSE;
+  EXPECT_EQ(closes, 2);
+}
+
 TEST_F(WmWindow, TerminationSignalArrivesAsClose) {
   wmHANDLE win = open(10, 10, 200, 100);
   ASSERT_EQ(kill(getpid(), SIGTERM), 0);
@@ -269,7 +327,11 @@ TEST_F(WmWindow, ModeListAndSwitchRequests) {
   EXPECT_EQ(wmSetVideoMode(1280, 720, 32, 0), 0);
   wmHANDLE win = open(0, 0, 1280, 720);
   EXPECT_TRUE(SDL_GetWindowFlags(native(win)) & SDL_WINDOW_FULLSCREEN);
+  // no switch, nothing to restore: the window stays as it is
   wmResetVideoMode();
+  EXPECT_TRUE(SDL_GetWindowFlags(native(win)) & SDL_WINDOW_FULLSCREEN);
+  // a message that must be seen takes it out of full screen all the same
+  wmLeaveFullscreen();
   EXPECT_FALSE(SDL_GetWindowFlags(native(win)) & SDL_WINDOW_FULLSCREEN);
   wmDestroyWindow(win);
 }
@@ -292,6 +354,31 @@ TEST_F(WmWindow, ProcLookupIsFilteredByExtensionList) {
   EXPECT_EQ(GLMISSINGFEATURE(), nullptr);
   EXPECT_EQ(wglSwapIntervalEXT != nullptr, wmGLHasSwapControl() != 0);
   wmDestroyWindow(win);
+}
+
+const SYS_dl_Module_t *module_of(void *handle) {
+  for (const SYS_dl_Module_t *m = SYS_DlGetList(); m; m = m->next)
+    if (m->hnd == handle) return m;
+  return nullptr;
+}
+
+// One counted handle of the OpenGL library: the window manager's reference and the GL loader's.
+TEST_F(WmWindow, GLLibraryIsOneSharedHandle) {
+  const SYS_dl_Module_t *gl = module_of(GLLIB);
+  ASSERT_NE(gl, nullptr);
+  EXPECT_STREQ(gl->name, GL_LIBRARY_NAME);
+  EXPECT_EQ(gl->refs, 2);
+  // queries on the side (adapter, swap control) borrow it rather than open it again
+  wmHANDLE win = open(10, 10, 64, 64);
+  wmGLHasSwapControl();
+  EXPECT_EQ(gl->refs, 2);
+  wmDestroyWindow(win);
+  // the GL loader letting go leaves the window manager's reference
+  GLUNLOADLIB();
+  ASSERT_EQ(module_of(gl->hnd), gl);
+  EXPECT_EQ(gl->refs, 1);
+  ASSERT_EQ(GLLOADLIB(GL_LIBRARY_NAME), 0);
+  EXPECT_EQ(gl->refs, 2);
 }
 
 // Xvfb has the screen-saver extension: with a 1 s timeout the saver is on after 2.5 s unless inhibited.

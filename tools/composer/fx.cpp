@@ -22,6 +22,18 @@ void fx_pingpong(Stereo& s, int delay, float feedback, float wet) {
   }
 }
 
+float fx_tap(const std::vector<float>& b, size_t w, float d) {
+  const size_t cap = b.size();
+  float pos = (float)w - d;
+  while (pos < 0) pos += (float)cap;
+  size_t i0 = (size_t)pos;
+  float f = pos - (float)i0;
+  // A tiny negative position rounds up to exactly cap above, which is position 0 of the ring.
+  i0 %= cap;
+  size_t i1 = (i0 + 1) % cap;
+  return b[i0] + (b[i1] - b[i0]) * f;
+}
+
 void fx_chorus(Stereo& s, float wet) {
   const size_t cap = 2048;
   std::vector<float> bl(cap, 0.0f), br(cap, 0.0f);
@@ -35,15 +47,7 @@ void fx_chorus(Stereo& s, float wet) {
     if (ph >= 1.0f) ph -= 1.0f;
     float m = std::sin(kTwoPi * ph);
     float dl = base + depth * m, dr = base - depth * m;
-    auto tap = [&](const std::vector<float>& b, float d) {
-      float pos = (float)w - d;
-      while (pos < 0) pos += (float)cap;
-      size_t i0 = (size_t)pos;
-      float f = pos - (float)i0;
-      size_t i1 = (i0 + 1) % cap;
-      return b[i0] + (b[i1] - b[i0]) * f;
-    };
-    float wl = tap(br, dl), wr = tap(bl, dr);  // cross-fed for a wider image
+    float wl = fx_tap(br, w, dl), wr = fx_tap(bl, w, dr);  // cross-fed for a wider image
     s.l[i] += wl * wet;
     s.r[i] += wr * wet;
     w = (w + 1) % cap;

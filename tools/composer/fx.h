@@ -9,6 +9,9 @@ namespace cmp {
 // Ping-pong delay mixed into the buffer; delay in samples, feedback 0..1, wet level.
 void fx_pingpong(Stereo& s, int delay, float feedback, float wet);
 
+// Linear-interpolated read of a ring buffer d samples (0 < d < size) behind write position w (< size).
+float fx_tap(const std::vector<float>& b, size_t w, float d);
+
 // Two modulated short delays (left and right out of phase) for width.
 void fx_chorus(Stereo& s, float wet);
 

@@ -26,7 +26,7 @@ int GLHAVEARRAYLOCKING, GLHAVECUBEMAP, GLHAVEMULTITEXTURE, GLHAVETEXTUREENVCOMBI
     GLHAVEFRAMEBUFFEROBJECT, GLHAVEDXT1, GLHAVEDXT3, GLHAVEDXT5;
 int GLTEXTUREMAXSIZE;
 
-const char *GL_LIBRARY_NAME = "libGL.so.1";
+const char *GL_LIBRARY_NAME = wmGLLibraryName;
 
 namespace {
 
@@ -133,7 +133,7 @@ void fetch_entry_points(const char *ext) {
 }  // namespace
 
 int GLLOADLIB(const char *name) {
-  GLLIB = SYS_DlOpen(name);
+  GLLIB = wmGLOpenLibrary(name);  // shared with the window manager
   if (!GLLIB) return -1;
 #define GL11(fn) orv_##fn = (decltype(orv_##fn))SYS_DlGetProc(GLLIB, #fn);
 #define GLEXT(gate, fn)
@@ -145,7 +145,7 @@ int GLLOADLIB(const char *name) {
 
 void GLUNLOADLIB(void) {
   if (!GLLIB) return;
-  SYS_DlClose(GLLIB);
+  wmGLCloseLibrary(GLLIB);
   GLLIB = nullptr;
 #define GL11(fn) orv_##fn = nullptr;
 #define GLEXT(gate, fn) orv_##fn = nullptr;

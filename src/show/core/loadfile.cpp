@@ -2,7 +2,6 @@
 
 #include "base/error.h"
 #include "base/file.h"
-#include "base/file_backend.h"
 #include "base/mem.h"
 
 void (*LOADING_PROC)(void) = nullptr;
@@ -14,7 +13,7 @@ void *LOADFILE(const char *NAME, uint32_t *SIZE)
     SYS_FILE_P f = SYS_FileOpen(NAME, 0);
     if (!f)
         return nullptr;   // the file layer has told the callback
-    int size = f->size;
+    int size = SYS_FileHandleSize(f);
     // One zero byte past the data lets text content be parsed in place.
     void *block = size > 0 ? SYS_MemGet((size_t)size + 1, NAME) : nullptr;
     int got = block ? SYS_FileRead(f, block, size) : -1;

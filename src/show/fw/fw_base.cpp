@@ -12,11 +12,7 @@
 SYS_TEXITLISTENTRY INITLIST[SYS_LISTSIZE], EXITLIST[SYS_LISTSIZE];
 static bool INITSYSINITIALIZED, EXITSYSINITIALIZED;
 char *BASEDIR;
-char *HOMEDIR;
 SYS_CPU_t CPU;
-
-static char *PASSTR_BUFFER;
-static size_t PASSTR_BUFFERSIZE;
 
 static void NOTHING(void) {}
 
@@ -24,7 +20,6 @@ void BASEINIT(int argc, const char *const *argv)
 {
     SYS_BaseInit(nullptr, argc, argv, &CPU);
     SYS_REGISTEREXITPROC("Release base lib ...", SYS_BASE, NOTHING);
-    HOMEDIR = SYS_PathGet(SYS_PATH_HOME, "");
     BASEDIR = SYS_PathGet(SYS_PATH_PROGRAM, "");
     // Relative content names resolve against the program directory.
     if (BASEDIR && chdir(BASEDIR) != 0)
@@ -45,15 +40,6 @@ static void put(SYS_TEXITLISTENTRY *list, bool *initialized, const char *NAME, i
     e.VALID = -1;
 }
 
-static void drop(SYS_TEXITLISTENTRY *list, const char *NAME)
-{
-    for (int i = 0; i < SYS_LISTSIZE; i++)
-        if (!strcmp(list[i].NAME, NAME ? NAME : "")) {
-            list[i].VALID = 0;
-            return;
-        }
-}
-
 void SYS_REGISTERINITPROC(const char *NAME, int LEVEL, SYS_PROC PROC)
 {
     put(INITLIST, &INITSYSINITIALIZED, NAME, LEVEL, PROC);
@@ -62,16 +48,6 @@ void SYS_REGISTERINITPROC(const char *NAME, int LEVEL, SYS_PROC PROC)
 void SYS_REGISTEREXITPROC(const char *NAME, int LEVEL, SYS_PROC PROC)
 {
     put(EXITLIST, &EXITSYSINITIALIZED, NAME, LEVEL, PROC);
-}
-
-void SYS_REMOVEINITPROC(const char *NAME)
-{
-    drop(INITLIST, NAME);
-}
-
-void SYS_REMOVEEXITPROC(const char *NAME)
-{
-    drop(EXITLIST, NAME);
 }
 
 void SYS_CLEARPROCS(void)
@@ -120,41 +96,4 @@ void SYS_SYSEXIT(int EXITNUM)
 void LOG(const char *STR)
 {
     SYS_DbgPrintf(1, "%s\n", STR ? STR : "");
-}
-
-void _LOG(const char *STR)
-{
-    SYS_DbgLog(STR);
-}
-
-const char *PASSTR(std::string_view S)
-{
-    // Also taken when no buffer exists yet, so an empty text has room for its terminator.
-    if (!PASSTR_BUFFER || S.size() > PASSTR_BUFFERSIZE) {
-        SYS_MEMFREE(&PASSTR_BUFFER);
-        PASSTR_BUFFER = (char *)SYS_MEMGET(S.size() + 5, "PasStr");
-        if (!PASSTR_BUFFER) {
-            PASSTR_BUFFERSIZE = 0;
-            return "";
-        }
-        PASSTR_BUFFERSIZE = S.size();
-    }
-    memcpy(PASSTR_BUFFER, S.data(), S.size());
-    PASSTR_BUFFER[S.size()] = 0;
-    return PASSTR_BUFFER;
-}
-
-void *SYS_MEMGET(size_t SIZE, const char *INFO)
-{
-    return _SYS_MemGet(SIZE, "[pas]", 0, INFO);
-}
-
-void *SYS_MEMREALLOC(void *P, size_t SIZE, const char *INFO)
-{
-    return _SYS_MemRealloc(P, SIZE, "[pas]", 0, INFO);
-}
-
-void SYS_MEMFREE(void *P)
-{
-    _SYS_MemFree(P, "[pas]", 0);
 }

@@ -1,7 +1,6 @@
 // The show's binding to the framework base: start-up and shutdown tables, log and memory shortcuts.
 #pragma once
 #include <cstddef>
-#include <string_view>
 
 #include "base/cpu.h"
 #include "base/mem.h"
@@ -21,7 +20,6 @@ enum { SYS_BASE = 0, SYS_WM = 1, SYS_GL = 2, SYS_GLU = 3, SYS_TL = 4, SYS_AL = 5
 
 extern SYS_TEXITLISTENTRY INITLIST[SYS_LISTSIZE], EXITLIST[SYS_LISTSIZE];
 extern char *BASEDIR;  // program directory, with a trailing '/'
-extern char *HOMEDIR;
 extern SYS_CPU_t CPU;
 
 // Starts the framework with the program's arguments and moves into the program directory.
@@ -30,23 +28,11 @@ void BASEINIT(int argc, const char *const *argv);
 // LEVEL must be 0..31; a used slot is overwritten.
 void SYS_REGISTERINITPROC(const char *NAME, int LEVEL, SYS_PROC PROC);
 void SYS_REGISTEREXITPROC(const char *NAME, int LEVEL, SYS_PROC PROC);
-void SYS_REMOVEINITPROC(const char *NAME);
-void SYS_REMOVEEXITPROC(const char *NAME);
 // Calls the registered start-up procedures in slot order.
 void SYS_SYSINIT(void);
 // Calls the shutdown procedures 31..0, shuts the framework down and ends the process.
 [[noreturn]] void SYS_SYSEXIT(int EXITNUM);
 
-void LOG(const char *STR);   // with a line feed
-void _LOG(const char *STR);  // without
-
-// A zero-terminated copy of S, valid until the next call.
-const char *PASSTR(std::string_view S);
-
-// The framework's accounted allocation with the position "[pas]", line 0.
-void *SYS_MEMGET(size_t SIZE, const char *INFO);
-void *SYS_MEMREALLOC(void *P, size_t SIZE, const char *INFO);  // P: address of the pointer variable
-void SYS_MEMFREE(void *P);                                      // P: address of the pointer variable
-
+void LOG(const char *STR);  // with a line feed
 // Forgets every registration (for tests that build the tables more than once).
 void SYS_CLEARPROCS(void);

@@ -7,7 +7,7 @@
 void MSGBOX(const char *S)
 {
     // A full-screen window would hide the box.
-    wmResetVideoMode();
+    wmLeaveFullscreen();
     SYS_MessageBox(S, "Error!");
     LOG(S);
     // A fatal error is not a success.

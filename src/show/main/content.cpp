@@ -3,7 +3,7 @@
 #include "show/core/clock.h"
 #include "show/core/geom.h"
 #include "show/core/loadfile.h"
-#include "show/core/rng.h"
+#include "base/rng.h"
 #include "show/core/sync.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/settings.h"

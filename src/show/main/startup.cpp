@@ -1,7 +1,7 @@
 #include "show/main/startup.h"
 
 #include "show/core/clock.h"
-#include "show/core/rng.h"
+#include "base/rng.h"
 #include "show/core/win_music.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"

@@ -220,13 +220,13 @@ static void part12(void)
     draw(SCENE_PART12(points(), capacity()));
 }
 
-// Sky turning with TIME2 and the rotation cancelled again for the objects.
-static void box_opening(float ex, float cx)
+// Sky turning with the scene's own time (TIME2 - START) and the rotation cancelled again for the objects.
+static void box_opening(float ex, float cx, int start)
 {
     setup(32, 80, 0.5f, 200);
     depth_blend(true, false);
     camera(ex, 0, 0, cx, 0.02f, 0.03f);
-    const float t = (float)TIME2;
+    const float t = (float)(TIME2 - start);
     turn(t * 0.01f, t * 0.021f);
     CHAIN_SKY(SET);
     glRotatef(-t * 0.021f, -1, 0, 0);
@@ -234,15 +234,15 @@ static void box_opening(float ex, float cx)
     points_state(true, false);
 }
 
-static void part17(void)
+static void part17(int start)
 {
-    box_opening(-1.5f, 0.04f);
+    box_opening(-1.5f, 0.04f, start);
     draw(SCENE_PART17(points(), capacity()));
 }
 
-static void part16(void)
+static void part16(int start)
 {
-    box_opening(-0.4f, 1.4f);
+    box_opening(-0.4f, 1.4f, start);
     float rx, rz;
     glPushMatrix();
     int n = SCENE_GREETS_HALF(0, points(), capacity(), &rx, &rz);
@@ -268,8 +268,8 @@ static void run_scene(const SCHEDULE_ENTRY &e)
     case 10: part10(); break;
     case 11: case 13: case 14: case 15: burst(e.SCENE, e.START); break;
     case 12: part12(); break;
-    case 16: part16(); break;
-    case 17: part17(); break;
+    case 16: part16(e.START); break;
+    case 17: part17(e.START); break;
     }
     run_chain(e);
     if (e.SCENE == 1)

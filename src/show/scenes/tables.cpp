@@ -1,6 +1,6 @@
 #include "show/scenes/tables.h"
 
-#include "show/core/rng.h"
+#include "base/rng.h"
 
 #include "base/mem.h"
 

@@ -4,7 +4,7 @@
 #include "audio/wave_play.h"
 #include "base/error.h"
 #include "base/mem.h"
-#include "loop/ogg_fixture.h"
+#include "audio/ogg_fixture.h"
 #include "show/core/clock.h"
 #include "show/core/geom.h"
 #include "show/core/loadfile.h"

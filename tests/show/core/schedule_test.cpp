@@ -1,4 +1,4 @@
-#include "show/core/rng.h"
+#include "base/rng.h"
 #include "show/core/schedule.h"
 
 #include <gtest/gtest.h>

@@ -30,8 +30,6 @@ TEST_F(ShowTables, InitRunsInSlotOrderAndLogs)
         SYS_REGISTERINITPROC("first", 0, A);
         SYS_REGISTERINITPROC("replaced", 1, C);
         SYS_REGISTERINITPROC("second", 1, B);  // the later registration wins
-        SYS_REGISTERINITPROC("removed", 3, C);
-        SYS_REMOVEINITPROC("removed");
         SYS_REGISTERINITPROC("1234567890123456789012345678901234567890", 9, A);
         SYS_SYSINIT();
     }
@@ -44,16 +42,6 @@ TEST_F(ShowTables, InitRunsInSlotOrderAndLogs)
                          "[init] -------------------------\n[init] call : 12345678901234567890123456789012\n"
                          "[init] --- end\n";
     EXPECT_NE(log.find(expect), std::string::npos) << log;
-}
-
-TEST_F(ShowTables, RemoveTakesTheLowestSlotOfAName)
-{
-    SYS_REGISTEREXITPROC("twice", 2, A);
-    SYS_REGISTEREXITPROC("twice", 5, B);
-    SYS_REMOVEEXITPROC("twice");
-    SYS_REMOVEEXITPROC("nobody");
-    EXPECT_EQ(EXITLIST[2].VALID, 0);
-    EXPECT_EQ(EXITLIST[5].VALID, -1);
 }
 
 static void ExitRun()
@@ -88,23 +76,3 @@ TEST_F(ShowTables, MessageBoxIsFatalAndFallsBackToStandardError)
     EXPECT_NE(ReadFile("debug.log").find("WM initialization error.\n[exit] --- subsystems\n"), std::string::npos);
 }
 
-TEST(PasStr, CopiesAndGrows)
-{
-    BaseRun run;
-    EXPECT_STREQ(PASSTR(""), "");  // no buffer yet
-    EXPECT_STREQ(PASSTR("abc"), "abc");
-    std::string big(300, 'z');
-    EXPECT_EQ(std::string(PASSTR(big)), big);
-    EXPECT_STREQ(PASSTR(std::string_view("abcdef", 2)), "ab");
-}
-
-TEST(ShowMemory, PositionIsFixed)
-{
-    BaseRun run;
-    char *p = (char *)SYS_MEMGET(10, "show block");
-    ASSERT_NE(p, nullptr);
-    ASSERT_NE(SYS_MEMREALLOC(&p, 20, "show block"), nullptr);
-    EXPECT_EQ(SYS_MemSize(p), 20);
-    SYS_MEMFREE(&p);
-    EXPECT_EQ(p, nullptr);
-}

@@ -58,6 +58,8 @@ TEST_F(ShowWindow, DefaultsOpenACentredWindow) {
   EXPECT_EQ(x, (1280 - 1024) / 2);
   EXPECT_EQ(y, (720 - 576) / 2);
   EXPECT_FALSE(SDL_GetWindowFlags(native()) & SDL_WINDOW_FULLSCREEN);
+  EXPECT_FALSE(SDL_GetWindowFlags(native()) & SDL_WINDOW_RESIZABLE);  // the show never asks for a sizing frame
+  EXPECT_FALSE(SDL_GetWindowFlags(native()) & SDL_WINDOW_BORDERLESS);
   std::string l = log();
   EXPECT_NE(l.find("creatwindow\n"), std::string::npos);
   EXPECT_NE(l.find("creatwindow2\n"), std::string::npos);

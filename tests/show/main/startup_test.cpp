@@ -39,6 +39,15 @@ fs::path freshDir(const std::string &tag) {
   return tmpl;
 }
 
+// The "[init] call : " or "[exit] call : " lines of a log, in order.
+std::vector<std::string> calls(const std::string &log, const std::string &prefix) {
+  std::vector<std::string> names;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) names.push_back(line.substr(prefix.size()));
+  return names;
+}
+
 // The names stored in a pack, as its writer lists them ("orig size, stored size, kind, name").
 std::set<std::string> packNames(const fs::path &pack) {
   std::set<std::string> names;
@@ -125,9 +134,12 @@ TEST(StartupFailure, EndsWithMessageCodeOneAndTheShutdownSlots) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     // One message: the first failure ends the start-up.
     EXPECT_EQ(r.out.find("Error!:"), r.out.rfind("Error!:")) << r.out;
-    // Leaving through the shutdown slots puts the desktop back.
+    // Leaving through the shutdown slots, from the highest down, puts the desktop back.
     std::string l = readText(log);
-    EXPECT_NE(l.find("[exit] call : Uninit window manager ..."), std::string::npos) << l;
+    EXPECT_EQ(calls(l, "[exit] call : "),
+              (std::vector<std::string>{"Uninit texture loader ...", "Uninit GLU unit ...", "Uninit GL unit ...",
+                                        "Uninit window manager ...", "Release base lib ..."}))
+        << l;
     if (r.code == 1) fs::remove_all(dir);
   }
 }
@@ -164,6 +176,13 @@ class ShowRun : public ::testing::Test {
 };
 
 TEST_F(ShowRun, EndsWithZero) { EXPECT_EQ(exitCode, 0) << *log; }
+
+// The module start registers the window manager, GL, GLU and the image loader, started in slot order.
+TEST_F(ShowRun, StartUpSlotsRunInOrder) {
+  EXPECT_EQ(calls(*log, "[init] call : "),
+            (std::vector<std::string>{"Window manager ...", "GL unit ...", "GLU unit ...", "Texture loader ..."}))
+      << log->substr(0, 4000);
+}
 
 TEST_F(ShowRun, LoadingScreenRedrawnUpToTheFullBar) {
   EXPECT_NE(log->find("[init] loading screen: 104 redraws, bar at 999.44 (100%)"), std::string::npos)

@@ -1,6 +1,6 @@
 #include "show/core/clock.h"
 #include "show/core/geom.h"
-#include "show/core/rng.h"
+#include "base/rng.h"
 #include "show/scenes/scenes.h"
 #include "show/core/sync.h"
 #include "show/scenes/tables.h"

@@ -1,4 +1,4 @@
-// Unit tests of the composer's parts: score data, event list, level tracks, master bus.
+// Unit tests of the composer's parts: score data, event list, level tracks, effects, master bus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "events.h"
+#include "fx.h"
 #include "levels.h"
 #include "mixer.h"
 #include "score.h"
@@ -167,6 +168,21 @@ TEST(ComposerMaster, LimiterHoldsTheCeilingAndLeavesQuietSignalsAlone) {
   size_t at_ceiling = 0;
   for (size_t i = 0; i < s.size(); i++) at_ceiling += std::fabs(s.l[i]) > 0.99f * ceiling;
   EXPECT_LT(at_ceiling, s.size() / 20);
+}
+
+// A delay just over the write position wraps to just under the ring's size; in float that sum can
+// round to the size itself, which must read slot 0, not the slot past the end.
+TEST(ComposerFx, DelayTapWrapsRoundTheRing) {
+  std::vector<float> ring(2048);
+  for (size_t i = 0; i < ring.size(); i++) ring[i] = (float)(i * 3 % 1000);
+  struct Case { size_t w; float d; float want; };
+  const Case cases[] = {
+      {10, 2.5f, (ring[7] + ring[8]) / 2},
+      {1, 1.5f, (ring[2047] + ring[0]) / 2},                  // across the seam
+      {600, std::nextafter(600.0f, 1e4f), ring[0]},           // 600 - d = -6.1e-5; 2048 - 6.1e-5 rounds to 2048
+      {0, 1e-5f, ring[0]},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(fx_tap(ring, c.w, c.d), c.want, 1e-3f) << "w=" << c.w << " d=" << c.d;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "show/core/rng.h"
+#include "base/rng.h"
 
 // PCG32 (XSH RR): integer arithmetic only, so the sequence does not depend on the compiler.
 static uint64_t rng_state = 0x853c49e6748fea9bULL;

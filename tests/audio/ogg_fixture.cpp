@@ -1,4 +1,4 @@
-#include "ogg_fixture.h"
+#include "audio/ogg_fixture.h"
 
 #include <vorbis/vorbisenc.h>
 

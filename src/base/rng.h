@@ -1,4 +1,4 @@
-// The show's pseudo-random generator: the same numbers on every platform and compiler for a given seed.
+// The program's pseudo-random generator: the same numbers on every platform and compiler for a given seed.
 #pragma once
 
 #include <cstdint>
