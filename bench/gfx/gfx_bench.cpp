@@ -24,7 +24,8 @@ namespace {
 
 std::map<std::string, uint32_t> textures;
 
-void quietLog(const char *) {}
+void quietLog(const char *)
+{}
 
 void fatal(const char *text)
 {
@@ -223,8 +224,9 @@ void BM_Particles(benchmark::State &state)
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1, 1);
     for (int i = 0; i < count; i++)
-        parts.LIST[static_cast<size_t>(i)] = {u(rng) * 3, u(rng) * 2, -6 + u(rng) * 2, 0.02f + 0.02f * std::fabs(u(rng)),
-                                             0.5f + 0.5f * u(rng), 0.5f, 0.8f, 1};
+        parts.LIST[static_cast<size_t>(i)] = {
+            u(rng) * 3, u(rng) * 2, -6 + u(rng) * 2, 0.02f + 0.02f * std::fabs(u(rng)), 0.5f + 0.5f * u(rng), 0.5f,
+            0.8f,       1};
     for (auto _ : state) {
         camera(w, h);
         e->bokeh.BIND();
@@ -266,6 +268,6 @@ BENCHMARK(BM_Particles)
     ->MinTime(0.5)
     ->Repetitions(3);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

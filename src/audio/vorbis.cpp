@@ -33,14 +33,10 @@ static int cb_seek(void *src, ogg_int64_t offset, int whence)
     SYS_FILE_P f = (SYS_FILE_P)src;
     int32_t off = (int32_t)offset;
     switch (whence) {
-    case SEEK_SET:
-        return seek_to(f, 0, off);
-    case SEEK_CUR:
-        return seek_to(f, SYS_FileTell(f), off);
-    case SEEK_END:
-        return seek_to(f, SYS_FileHandleSize(f), off);
-    default:
-        return -1;
+    case SEEK_SET: return seek_to(f, 0, off);
+    case SEEK_CUR: return seek_to(f, SYS_FileTell(f), off);
+    case SEEK_END: return seek_to(f, SYS_FileHandleSize(f), off);
+    default: return -1;
     }
 }
 
@@ -86,11 +82,9 @@ Vorbis_t *Vorbis_Open(const char *name)
     v->rate = info ? (int32_t)info->rate : 0;
     v->size = Vorbis_Size(v);
     SYS_DbgPrintfEx(2, "[vorbis][%s:%d:%s()] stream: %s\n", __FILE__, __LINE__, __func__, name);
-    SYS_DbgPrintfEx(2, "[vorbis][%s:%d:%s()]  - channels: %d\n", __FILE__, __LINE__, __func__,
-                    v->channels);
+    SYS_DbgPrintfEx(2, "[vorbis][%s:%d:%s()]  - channels: %d\n", __FILE__, __LINE__, __func__, v->channels);
     SYS_DbgPrintfEx(2, "[vorbis][%s:%d:%s()]  - rate: %dHz\n", __FILE__, __LINE__, __func__, v->rate);
-    SYS_DbgPrintfEx(2, "[vorbis][%s:%d:%s()]  - size: %d bytes\n", __FILE__, __LINE__, __func__,
-                    (int)v->size);
+    SYS_DbgPrintfEx(2, "[vorbis][%s:%d:%s()]  - size: %d bytes\n", __FILE__, __LINE__, __func__, (int)v->size);
     return v;
 }
 

@@ -13,8 +13,7 @@
 #include "base/mem.h"
 
 // Search order: plain files, mapped directories, packs.
-static const SYS_FileHandler_t *const handlers[] = {&SYS_FileHandler_reg, &SYS_FileHandler_dir,
-                                                    &SYS_FileHandler_pack};
+static const SYS_FileHandler_t *const handlers[] = {&SYS_FileHandler_reg, &SYS_FileHandler_dir, &SYS_FileHandler_pack};
 
 static SYS_List_t *file_list;
 
@@ -267,7 +266,8 @@ static void glob_split(const char *pattern, char **dir, const char **mask, size_
 
 // Calls fn for each matching name other than "." and ".."; returns the count, -1 if the
 // directory cannot be listed.
-template <class F> static int glob_walk(const char *dir, const char *mask, F fn)
+template <class F>
+static int glob_walk(const char *dir, const char *mask, F fn)
 {
     DIR *d = opendir(dir ? dir : ".");
     if (!d)

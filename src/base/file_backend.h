@@ -22,10 +22,10 @@ struct SYS_FileHandler_t {
 };
 
 struct SYS_File_t {
-    char *name;   // as passed to SYS_FileOpen
-    int type;     // open kind bits
-    void *hnd;    // plain and directory backends: the FILE stream; packs: the pack's own handle
-    int size;     // at open; -1 if unknown
+    char *name;  // as passed to SYS_FileOpen
+    int type;    // open kind bits
+    void *hnd;   // plain and directory backends: the FILE stream; packs: the pack's own handle
+    int size;    // at open; -1 if unknown
     const SYS_FileHandler_t *handler;
     int (*f_pack)(const char *);
     int (*f_open)(SYS_FILE_P);
@@ -79,7 +79,7 @@ struct SYS_PackEntry_t {
     char *name;
     uint8_t *buffer;  // the whole file while some handle has it open
     uint32_t buffer_size;
-    int refs;         // handles sharing buffer
+    int refs;  // handles sharing buffer
 };
 
 struct SYS_PackList_t {

@@ -20,8 +20,7 @@ static bool dir_is_dir(const char *path)
 
 static int dir_add_entry(SYS_FilePack_t *d, const char *rel, uint32_t size)
 {
-    SYS_FilePackEntry_t *e =
-        static_cast<SYS_FilePackEntry_t *>(SYS_MemGet(sizeof(SYS_FilePackEntry_t), "dir: entry"));
+    SYS_FilePackEntry_t *e = static_cast<SYS_FilePackEntry_t *>(SYS_MemGet(sizeof(SYS_FilePackEntry_t), "dir: entry"));
     if (!e)
         return -1;
     e->name = SYS_StrDup(rel);
@@ -189,18 +188,42 @@ static int dir_open(SYS_FILE_P f)
     return rc;
 }
 
-static int dir_seek(SYS_FILE_P f, int pos) { return SYS_FileHandler_reg.seek(f, pos); }
-static int dir_read(SYS_FILE_P f, void *b, int n) { return SYS_FileHandler_reg.read(f, b, n); }
-static char *dir_getstr(SYS_FILE_P f, char *s, int n) { return SYS_FileHandler_reg.getstr(f, s, n); }
-static int dir_putstr(SYS_FILE_P f, const char *s) { return SYS_FileHandler_reg.putstr(f, s); }
-static int dir_write(SYS_FILE_P f, const void *b, int n) { return SYS_FileHandler_reg.write(f, b, n); }
-static int dir_eof(SYS_FILE_P f) { return SYS_FileHandler_reg.eof(f); }
-static int dir_tell(SYS_FILE_P f) { return SYS_FileHandler_reg.tell(f); }
-static int dir_close(SYS_FILE_P f) { return SYS_FileHandler_reg.close(f); }
+static int dir_seek(SYS_FILE_P f, int pos)
+{
+    return SYS_FileHandler_reg.seek(f, pos);
+}
+static int dir_read(SYS_FILE_P f, void *b, int n)
+{
+    return SYS_FileHandler_reg.read(f, b, n);
+}
+static char *dir_getstr(SYS_FILE_P f, char *s, int n)
+{
+    return SYS_FileHandler_reg.getstr(f, s, n);
+}
+static int dir_putstr(SYS_FILE_P f, const char *s)
+{
+    return SYS_FileHandler_reg.putstr(f, s);
+}
+static int dir_write(SYS_FILE_P f, const void *b, int n)
+{
+    return SYS_FileHandler_reg.write(f, b, n);
+}
+static int dir_eof(SYS_FILE_P f)
+{
+    return SYS_FileHandler_reg.eof(f);
+}
+static int dir_tell(SYS_FILE_P f)
+{
+    return SYS_FileHandler_reg.tell(f);
+}
+static int dir_close(SYS_FILE_P f)
+{
+    return SYS_FileHandler_reg.close(f);
+}
 
 const SYS_FileHandler_t SYS_FileHandler_dir = {
-    "Dir pack handler", dir_pack, dir_open, dir_seek, dir_read, dir_getstr, dir_putstr,
-    dir_write, dir_eof, dir_tell, dir_close, dir_exist, dir_size,
+    "Dir pack handler", dir_pack, dir_open, dir_seek,  dir_read,  dir_getstr, dir_putstr,
+    dir_write,          dir_eof,  dir_tell, dir_close, dir_exist, dir_size,
 };
 
 void SYS_FileDone_dir(void)

@@ -95,8 +95,8 @@ static int pack_catalogue(SYS_PackList_t *p, const pkHeader *h, uint64_t file_si
     if (h->entries > pkMaxEntries(len)) {
         code = SYS_ERR_FORMAT;
     } else if (h->entries) {
-        p->entries = static_cast<SYS_PackEntry_t *>(
-            SYS_MemGet(sizeof(SYS_PackEntry_t) * size_t(h->entries), "pack: entries"));
+        p->entries =
+            static_cast<SYS_PackEntry_t *>(SYS_MemGet(sizeof(SYS_PackEntry_t) * size_t(h->entries), "pack: entries"));
         p->nr = p->entries ? int(h->entries) : 0;
         code = p->entries ? pack_fill(p, static_cast<uint8_t *>(cat), len, file_size) : SYS_ERR_NOMEM;
     }
@@ -328,8 +328,8 @@ static int pack_close(SYS_FILE_P f)
 }
 
 const SYS_FileHandler_t SYS_FileHandler_pack = {
-    "Pack handler", pack_pack, pack_open, pack_seek, pack_read, pack_getstr, pack_putstr,
-    pack_write, pack_eof, pack_tell, pack_close, pack_exist, pack_size,
+    "Pack handler", pack_pack, pack_open, pack_seek,  pack_read,  pack_getstr, pack_putstr,
+    pack_write,     pack_eof,  pack_tell, pack_close, pack_exist, pack_size,
 };
 
 // Pack files were closed with every other handle; this releases the records.

@@ -74,8 +74,8 @@ int SYS_FileOpen_reg(SYS_FILE_P f)
     }
     if (!fp) {
         int e = errno;
-        SYS_DBG(2 * dbg_file, "file-regularfile", "file open error: %s (%s) -> %s (%d)\n", native, mode,
-                strerror(e), e);
+        SYS_DBG(2 * dbg_file, "file-regularfile", "file open error: %s (%s) -> %s (%d)\n", native, mode, strerror(e),
+                e);
         SYS_MemFree(&native);
         errSetLastError((f->type & (SYS_FILE_WRITE | SYS_FILE_APPEND)) ? SYS_ERR_CREATE : SYS_ERR_OPEN);
         return -1;
@@ -142,7 +142,17 @@ static int reg_close(SYS_FILE_P f)
 }
 
 const SYS_FileHandler_t SYS_FileHandler_reg = {
-    "Regular file handler", nullptr, SYS_FileOpen_reg, reg_seek, reg_read, reg_getstr, reg_putstr,
-    reg_write, reg_eof, reg_tell, reg_close, reg_exist, reg_size,
+    "Regular file handler",
+    nullptr,
+    SYS_FileOpen_reg,
+    reg_seek,
+    reg_read,
+    reg_getstr,
+    reg_putstr,
+    reg_write,
+    reg_eof,
+    reg_tell,
+    reg_close,
+    reg_exist,
+    reg_size,
 };
-

@@ -103,9 +103,7 @@ const char *SYS_GetString(int what)
     case SYS_STR_DISTRIB: return os_distrib;
     case SYS_STR_KERNEL: return os_kernel;
     case SYS_STR_CPUNAME: return cpu ? cpu->name : nullptr;
-    case SYS_STR_CPUSPEED:
-        snprintf(speed, sizeof speed, "%.2f MHz", cpu ? cpu->Speed : 0.0f);
-        return speed;
+    case SYS_STR_CPUSPEED: snprintf(speed, sizeof speed, "%.2f MHz", cpu ? cpu->Speed : 0.0f); return speed;
     default: return (const char *)cpu;
     }
 }

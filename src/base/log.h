@@ -25,5 +25,5 @@ int SYS_DbgGetFlag(void);
 #define SYS_POS __FILE__, __LINE__, __func__
 
 // Module message with its tag: SYS_DBG(2 * dbg_file, "file", "opening %s...\n", name);
-#define SYS_DBG(level, tag, format, ...) \
+#define SYS_DBG(level, tag, format, ...)                                                                               \
     SYS_DbgPrintfEx((level), "[" tag "][%s:%d:%s()] " format, SYS_POS __VA_OPT__(, ) __VA_ARGS__)

@@ -246,8 +246,8 @@ static void dump_name(const char *info, char *out, size_t size)
     snprintf(out, size, "%s.memdump", info);
     for (char *c = out; *c; c++) {
         unsigned char u = (unsigned char)*c;
-        bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
-                  u == '-' || u == '_' || u == '[' || u == ']' || u == ' ';
+        bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '-' ||
+                  u == '_' || u == '[' || u == ']' || u == ' ';
         if (!ok)
             *c = '_';
     }

@@ -22,7 +22,11 @@ void SYS_MemInit(void);
 void SYS_MemDone(void);
 
 // Only a pointer variable's address may be passed as the variable to release or resize.
-template <class T> inline void *sys_mem_ref(T **pp) { return pp; }
+template <class T>
+inline void *sys_mem_ref(T **pp)
+{
+    return pp;
+}
 
 #define SYS_MemGet(size, info) _SYS_MemGet((size), __FILE__, __LINE__, (info))
 #define SYS_MemFree(pp) _SYS_MemFree(sys_mem_ref(pp), __FILE__, __LINE__)

@@ -5,7 +5,7 @@ enum {
     SYS_PATH_NONE = 0,
     SYS_PATH_PROGRAM = 1,  // program directory
     SYS_PATH_HOME = 2,
-    SYS_PATH_CONFIG = 3,   // home/<home base>/config/name
+    SYS_PATH_CONFIG = 3,  // home/<home base>/config/name
     SYS_PATH_DESKTOP = 4,
     SYS_PATH_TEMP = 5,
 };

@@ -104,7 +104,8 @@ char *SYS_Cut(const char *in, char *out, char sep, int num)
 }
 
 // Field num of in (or all of it when sep is the zero byte) on a temporary copy.
-template <class T, class F> static T cut_number(const char *in, char sep, int num, F convert)
+template <class T, class F>
+static T cut_number(const char *in, char sep, int num, F convert)
 {
     if (!in)
         return 0;

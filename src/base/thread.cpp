@@ -26,8 +26,8 @@ static SYS_ThreadStartFn thread_start = pthread_create;
 // record, so it must touch neither the record nor the list and is simply told to stop.
 static std::atomic<unsigned> current_run;
 static unsigned last_run;
-static std::atomic<int> registry_users;   // threads inside the registry right now
-static thread_local unsigned own_run;     // the run a framework thread was started in; 0 for others
+static std::atomic<int> registry_users;  // threads inside the registry right now
+static thread_local unsigned own_run;    // the run a framework thread was started in; 0 for others
 
 // Enters the registry; false for a framework thread whose run has ended.
 static bool registry_enter(void)
@@ -280,8 +280,7 @@ int SYS_ThreadKill(SYS_Thread_t *t)
     }
     SYS_DBG(2, "thread", "[SYS_ThreadKill] terminate thread: \"%s\"\n", t->name);
     int s = t->state;
-    while (s != SYS_THREAD_ENDED && !t->state.compare_exchange_weak(s, SYS_THREAD_STOPPING)) {
-    }
+    while (s != SYS_THREAD_ENDED && !t->state.compare_exchange_weak(s, SYS_THREAD_STOPPING)) {}
     t->exit = 1;
     if (t->joinable) {
         pthread_join(t->id, nullptr);

@@ -62,8 +62,8 @@ void SYS_TimeString(char *buf, unsigned size)
     time_t t = time(nullptr);
     struct tm lt;
     localtime_r(&t, &lt);
-    snprintf(buf, size, "%d%02d%02d %02d%02d%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
-             lt.tm_min, lt.tm_sec);
+    snprintf(buf, size, "%d%02d%02d %02d%02d%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min,
+             lt.tm_sec);
 }
 
 char *SYS_CurrentTime(void)

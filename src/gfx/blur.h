@@ -18,8 +18,7 @@ struct BlurObject {
     int32_t SIZEVERTLOC;
     int32_t SIZEHORIZLOC;
 
-    bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH,
-                bool _DEPTHTEXTURE);
+    bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH, bool _DEPTHTEXTURE);
     void BIND();
     void UNBIND();  // runs the blur
     void RENDER();

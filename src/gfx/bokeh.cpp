@@ -18,7 +18,7 @@ int16_t rounded16(float v)
     return static_cast<int16_t>(std::lrint(v));
 }
 
-} // namespace
+}  // namespace
 
 bool BokehObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT)
 {

@@ -11,21 +11,21 @@ struct BokehObject {
     float NDOFDIST;
     float FDOFSTART;
     float FDOFDIST;
-    float SHOWFOCUS;   // sent rounded
-    float SAMPLES;     // sent rounded, as an integer
-    float RINGS;       // sent rounded, as an integer
+    float SHOWFOCUS;  // sent rounded
+    float SAMPLES;    // sent rounded, as an integer
+    float RINGS;      // sent rounded, as an integer
     float THRESHOLD;
     float GAIN;
     float BIAS;
     float FRINGE;
-    float NOISE;       // sent rounded
+    float NOISE;  // sent rounded
     float NAMOUNT;
     float VIGNETTING;  // sent rounded, as an integer
     float VIGNOUT;
     float VIGNIN;
     float VIGNFADE;
     float MAXBLUR;
-    float PENTAGON;    // sent rounded, as an integer
+    float PENTAGON;  // sent rounded, as an integer
     float FEATHER;
 
     int32_t FOCALDEPTHLOC;

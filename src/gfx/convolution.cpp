@@ -30,9 +30,10 @@ const KernelEntry kKernels[11] = {
     {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 9, 1.208f},
     {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 1.208f},
     {{2, 0, 0, 0, -1, 0, 0, 0, -1}, 9, 1.208f},
-    {{0.23566446f, 0.22292902f, 0.18870534f, 0.14293772f, 0.096884556f, 0.058763452f, 0.031893715f,
-      0.015489878f, 0.006731873f},
-     1, 1},
+    {{0.23566446f, 0.22292902f, 0.18870534f, 0.14293772f, 0.096884556f, 0.058763452f, 0.031893715f, 0.015489878f,
+      0.006731873f},
+     1,
+     1},
 };
 
 // Round to nearest, halves to even, as the passes and modes are counted.
@@ -41,7 +42,7 @@ long roundEven(float v)
     return std::lrint(v);
 }
 
-} // namespace
+}  // namespace
 
 bool ConvolutionObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE)
 {

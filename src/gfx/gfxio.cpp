@@ -60,7 +60,7 @@ bool cacheSize(const char *file, int32_t *width, int32_t *height)
 const GfxHooks kDefaults = {defaultLog, defaultFatal, defaultReadFile, cacheLoad, cacheSize};
 GfxHooks hooks = kDefaults;
 
-} // namespace
+}  // namespace
 
 void gfxSetHooks(const GfxHooks &h)
 {

@@ -59,10 +59,9 @@ bool R2TObject::CREATE(GfxTrace *TRACE, int16_t _WIDTH, int16_t _HEIGHT, bool _D
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32, WIDTH, HEIGHT, 0, GL_DEPTH_COMPONENT,
-                         GL_UNSIGNED_INT, nullptr);
-            glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                      TEXTUREDEPTH, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32, WIDTH, HEIGHT, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+            glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, TEXTUREDEPTH, 0);
             if (!CHECK(TRACE, "depthTexture"))
                 return false;
         }
@@ -113,9 +112,13 @@ void R2TObject::UNBIND()
 void R2TObject::RENDERQUAD()
 {
     glBegin(GL_QUADS);
-    glTexCoord2i(0, 1); glVertex2i(-1, 1);
-    glTexCoord2i(1, 1); glVertex2i(1, 1);
-    glTexCoord2i(1, 0); glVertex2i(1, -1);
-    glTexCoord2i(0, 0); glVertex2i(-1, -1);
+    glTexCoord2i(0, 1);
+    glVertex2i(-1, 1);
+    glTexCoord2i(1, 1);
+    glVertex2i(1, 1);
+    glTexCoord2i(1, 0);
+    glVertex2i(1, -1);
+    glTexCoord2i(0, 0);
+    glVertex2i(-1, -1);
     glEnd();
 }

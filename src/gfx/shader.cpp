@@ -113,7 +113,7 @@ bool build(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXELSHAD
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LOADSHADER(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXELSHADER, uint32_t &SHADERPROGRAM,
                 const char *VERTEX, const char *GEOMETRY, const char *PIXEL)

@@ -9,8 +9,8 @@ constexpr long GFX_SHADER_SOURCE_MAX = 65535;
 
 // Builds a program from VERTEX, optional GEOMETRY ("" = none) and PIXEL; writes the handles as it
 // creates them. True only when every source was read and compiled and the program linked.
-bool LOADSHADER(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXELSHADER,
-                uint32_t &SHADERPROGRAM, const char *VERTEX, const char *GEOMETRY, const char *PIXEL);
+bool LOADSHADER(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXELSHADER, uint32_t &SHADERPROGRAM,
+                const char *VERTEX, const char *GEOMETRY, const char *PIXEL);
 
 struct ShaderProgramObject {
     uint32_t ID;

@@ -37,7 +37,7 @@ void face(Texture2DObject &tex, const Corner (&c)[4], float h)
     glEnd();
 }
 
-} // namespace
+}  // namespace
 
 void SkyBoxObject::RENDER(float SIZE)
 {

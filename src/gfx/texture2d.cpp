@@ -6,10 +6,10 @@
 namespace {
 // Texture-cache filter kind: base level only, nearest filtering.
 constexpr int kCacheNearest = 0;
-}
+}  // namespace
 
-bool Texture2DObject::CREATE(int32_t PINTERNALFORMAT, int32_t _WIDTH, int32_t _HEIGHT, uint32_t FORMAT,
-                             uint32_t _TYPE, bool DEPTH)
+bool Texture2DObject::CREATE(int32_t PINTERNALFORMAT, int32_t _WIDTH, int32_t _HEIGHT, uint32_t FORMAT, uint32_t _TYPE,
+                             bool DEPTH)
 {
     ID = 0;
     GLuint name = 0;
@@ -147,10 +147,14 @@ void Texture2DObject::RENDER(uint32_t _TEXTURE, int16_t MODE)
         }
     }
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
     glEnd();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();

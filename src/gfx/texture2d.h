@@ -8,8 +8,7 @@ struct Texture2DObject {
     int32_t WIDTH;
     int32_t HEIGHT;
 
-    bool CREATE(int32_t PINTERNALFORMAT, int32_t _WIDTH, int32_t _HEIGHT, uint32_t FORMAT, uint32_t _TYPE,
-                bool DEPTH);
+    bool CREATE(int32_t PINTERNALFORMAT, int32_t _WIDTH, int32_t _HEIGHT, uint32_t FORMAT, uint32_t _TYPE, bool DEPTH);
     bool LOAD(const char *FILENAME);
     void DESTROY();
     void BIND(uint32_t _TEXTURE);

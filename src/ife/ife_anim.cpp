@@ -8,12 +8,9 @@ float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, uint8_t TYPEI)
     long double lo = MIN, span = (long double)MAX - lo, v = VALUE;
     const long double half_pi = std::numbers::pi_v<long double> / 2;
     switch (TYPEI) {
-    case IFE_EASEOUT:
-        return float(lo + span * std::sin(v * half_pi));
-    case IFE_EASEIN:
-        return float(lo + span * (1 - std::cos(v * half_pi)));
-    default:
-        return float(lo + span * v);
+    case IFE_EASEOUT: return float(lo + span * std::sin(v * half_pi));
+    case IFE_EASEIN: return float(lo + span * (1 - std::cos(v * half_pi)));
+    default: return float(lo + span * v);
     }
 }
 

@@ -16,12 +16,12 @@ uint64_t dxtLevelBytes(int64_t w, int64_t h, int block_bytes);
 
 // What a FourCC means to the readers.
 struct DxtFormat {
-  uint32_t fourcc;
-  const char *name;
-  int gl_format;  // subtype of a compressed record
-  int bpp;
-  int block_bytes;
-  void (*decompress)(const uint8_t *, uint8_t *, int, int, int);
+    uint32_t fourcc;
+    const char *name;
+    int gl_format;  // subtype of a compressed record
+    int bpp;
+    int block_bytes;
+    void (*decompress)(const uint8_t *, uint8_t *, int, int, int);
 };
 const DxtFormat *dxtFormat(uint32_t fourcc);  // null for anything but DXT1, DXT3, DXT5
 const char *dxtName(uint32_t fourcc);         // "DXT1", "DXT3", "DXT5" or "unknown"

@@ -24,19 +24,31 @@ extern const char *txFileName;
 extern uint64_t txMaxBytes;
 
 // Detail lines of the loader: written when txLevel is on (or with "debug-all").
-#define TL_LOG(tag, fmt, ...) \
-  tlLog(txLevel ? 2 : 0, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
+#define TL_LOG(tag, fmt, ...)                                                                                          \
+    tlLog(txLevel ? 2 : 0, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
 // Lines that always appear when logging is on.
-#define TL_LOGA(lvl, tag, fmt, ...) \
-  tlLog(lvl, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
+#define TL_LOGA(lvl, tag, fmt, ...)                                                                                    \
+    tlLog(lvl, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
 
-inline uint16_t rd16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t rd32(const uint8_t *p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+inline uint16_t rd16(const uint8_t *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
 }
-inline void wr16(uint8_t *p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void wr32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+inline uint32_t rd32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void wr16(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void wr32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
 }
 
 // A new zero-filled record with mipmap 1, or null with SYS_ERR_NOMEM.

@@ -6,13 +6,13 @@
 
 // Channel order (type) and pixel layout (subtype).
 enum {
-  TXUNKNOWN = -1,
-  TXRGB = 0,        // as type: blue byte first
-  TXBGR = 1,        // as type: red byte first
-  TXRGBA = 2,
-  TXLUMINANCE = 3,
-  TXPALETTED = 4,
-  TXCOMPRESSED = 5, // type only: levels hold GPU blocks, subtype is the GL format code
+    TXUNKNOWN = -1,
+    TXRGB = 0,  // as type: blue byte first
+    TXBGR = 1,  // as type: red byte first
+    TXRGBA = 2,
+    TXLUMINANCE = 3,
+    TXPALETTED = 4,
+    TXCOMPRESSED = 5,  // type only: levels hold GPU blocks, subtype is the GL format code
 };
 
 // Filter ids (source, and the first argument of txSave). The DICOM filter is 7.
@@ -24,22 +24,22 @@ enum { TXRED = 0, TXGREEN = 1, TXBLUE = 2, TXALPHA = 3 };
 
 // txOptions codes.
 enum {
-  TXDECOMPRESSDDS = 0,
-  TXSETVERBOSE = 1,
-  TXSETQUALITY = 2,
-  TXSETBYTEORDER = 3,
-  TXHORIZONTALFLIP = 4,
-  TXJPEGBASELINE = 5,
-  TXJPEGPROGRESSIVE = 6,
-  TXJPEGOPTIMIZE = 7,
-  TXJPEGSMOOTH = 8,
-  TXJPEGQUALITY = 9,
-  TXSETRESIZE = 10,
-  TXSETPNGCOMP = 11,
-  TXGETBYTEORDER = 12,
-  TXDXT1 = 0x83F0,
-  TXDXT3 = 0x83F2,
-  TXDXT5 = 0x83F3,
+    TXDECOMPRESSDDS = 0,
+    TXSETVERBOSE = 1,
+    TXSETQUALITY = 2,
+    TXSETBYTEORDER = 3,
+    TXHORIZONTALFLIP = 4,
+    TXJPEGBASELINE = 5,
+    TXJPEGPROGRESSIVE = 6,
+    TXJPEGOPTIMIZE = 7,
+    TXJPEGSMOOTH = 8,
+    TXJPEGQUALITY = 9,
+    TXSETRESIZE = 10,
+    TXSETPNGCOMP = 11,
+    TXGETBYTEORDER = 12,
+    TXDXT1 = 0x83F0,
+    TXDXT3 = 0x83F2,
+    TXDXT5 = 0x83F3,
 };
 enum { TXDECOMPRESS = 0, TXNODECOMPRESS = 1 };
 enum { TXHQUALITY = 0, TXMQUALITY = 1, TXLQUALITY = 2 };
@@ -47,36 +47,36 @@ enum { TXHQUALITY = 0, TXMQUALITY = 1, TXLQUALITY = 2 };
 #define TX_MAXLEVELS 13
 
 struct txBitmap {
-  int32_t type;
-  int32_t subtype;
-  int32_t source;
-  int32_t fourcc;
-  int32_t width, height;
-  int32_t bpp;
-  int32_t mipmap;
-  uint8_t *palette;  // 256 entries of 4 bytes, or null
-  uint32_t imagesize[TX_MAXLEVELS];
-  uint8_t *image[TX_MAXLEVELS];
+    int32_t type;
+    int32_t subtype;
+    int32_t source;
+    int32_t fourcc;
+    int32_t width, height;
+    int32_t bpp;
+    int32_t mipmap;
+    uint8_t *palette;  // 256 entries of 4 bytes, or null
+    uint32_t imagesize[TX_MAXLEVELS];
+    uint8_t *image[TX_MAXLEVELS];
 };
 typedef txBitmap *PXBITMAP;
 
 // One format filter: detector returns 0 when it recognises the bytes.
 struct tx_register_t {
-  int type;
-  const char *name;
-  const char *type_name;
-  int (*image_type)(const char *buffer);
-  PXBITMAP (*decoder)(const char *buffer, long size);
-  int (*encoder)(const char *name, PXBITMAP smp);
+    int type;
+    const char *name;
+    const char *type_name;
+    int (*image_type)(const char *buffer);
+    PXBITMAP (*decoder)(const char *buffer, long size);
+    int (*encoder)(const char *name, PXBITMAP smp);
 };
 
 // Replaceable file functions of the loader.
 struct txFunctions {
-  int (*Open)(const char *name);
-  char *(*Read)(void);
-  long (*FSize)(void);
-  int (*Close)(void);
-  long (*FExist)(const char *name);
+    int (*Open)(const char *name);
+    char *(*Read)(void);
+    long (*FSize)(void);
+    int (*Close)(void);
+    long (*FExist)(const char *name);
 };
 
 int txInit(txFunctions *st);

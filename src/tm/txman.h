@@ -11,14 +11,14 @@ enum { RGB = 24, RGBA = 32 };
 #define MAXTEXTURES 1000
 
 struct TXNODE {
-  char NAME[256];  // at most 255 characters; "empty" in a free initial slot
-  unsigned TEXTURE;
-  bool UPLOADED;
-  bool EMPTY;
-  int TEXTTYPE;
-  int REQS;
-  int DATATYPE;
-  int WIDTH, HEIGHT;
+    char NAME[256];  // at most 255 characters; "empty" in a free initial slot
+    unsigned TEXTURE;
+    bool UPLOADED;
+    bool EMPTY;
+    int TEXTTYPE;
+    int REQS;
+    int DATATYPE;
+    int WIDTH, HEIGHT;
 };
 
 void TXMAN_INIT(void);

@@ -9,25 +9,25 @@ struct wm_window_t;
 typedef wm_window_t *wmHANDLE;
 
 struct wm_mouse_t {
-  int state, button, left_button, right_button, middle_button, wheel_up, wheel_down, x, y, delta_x, delta_y;
+    int state, button, left_button, right_button, middle_button, wheel_up, wheel_down, x, y, delta_x, delta_y;
 };
 struct wm_key_t {
-  int state, keycode, c;
+    int state, keycode, c;
 };
 struct wm_conf_t {
-  int state, x, y, w, h;
+    int state, x, y, w, h;
 };
 struct wm_dnd_t {
-  int state, size;
-  void *data;
+    int state, size;
+    void *data;
 };
 struct wm_event_t {
-  int type;
-  wmHANDLE window;
-  wm_mouse_t mouse;
-  wm_key_t key;
-  wm_conf_t conf;
-  wm_dnd_t dnd;
+    int type;
+    wmHANDLE window;
+    wm_mouse_t mouse;
+    wm_key_t key;
+    wm_conf_t conf;
+    wm_dnd_t dnd;
 };
 typedef wm_event_t *WM_EVENT_P;
 typedef int (*wm_callback_t)(wm_event_t *event);
@@ -37,29 +37,68 @@ enum { WMKEYEVENT = 0, WMMOUSEEVENT = 1, WMCONFEVENT = 2, WMEXPOSEEVENT = 3 };
 
 // key.state / conf.state
 enum {
-  WMVISIBLE = 1, WMINVISIBLE = 2, WMFOCUSIN = 3, WMFOCUSOUT = 4, WMCLOSE = 5, WMKEYPRESSED = 6, WMKEYRELEASED = 7,
-  WMMOUSEENTER = 8, WMMOUSELEAVE = 9, WMMOUSEMOTION = 10, WMMOUSEBUTTON = 11, WMRESIZE = 12
+    WMVISIBLE = 1,
+    WMINVISIBLE = 2,
+    WMFOCUSIN = 3,
+    WMFOCUSOUT = 4,
+    WMCLOSE = 5,
+    WMKEYPRESSED = 6,
+    WMKEYRELEASED = 7,
+    WMMOUSEENTER = 8,
+    WMMOUSELEAVE = 9,
+    WMMOUSEMOTION = 10,
+    WMMOUSEBUTTON = 11,
+    WMRESIZE = 12
 };
 
 // mouse.button
 enum {
-  WMBUTTONNONE = 0, WMLEFTDOWN = 1, WMRIGHTDOWN = 2, WMMIDDLEDOWN = 3, WMLEFTUP = 4, WMRIGHTUP = 5, WMMIDDLEUP = 6
+    WMBUTTONNONE = 0,
+    WMLEFTDOWN = 1,
+    WMRIGHTDOWN = 2,
+    WMMIDDLEDOWN = 3,
+    WMLEFTUP = 4,
+    WMRIGHTUP = 5,
+    WMMIDDLEUP = 6
 };
 
 // wmOptions codes
 enum {
-  WMGETVCARDNAME = 0, WMGETVCARDMEM = 1, WMSETEVENTHANDLER = 3, WMSETSIZEPOS = 4, WMGETSCREENWIDTH = 5,
-  WMGETSCREENHEIGHT = 6, WMGETSCREENDEPTH = 7, WMGETSCREENFREQ = 8, WMGETWINDOWWIDTH = 9, WMGETWINDOWHEIGHT = 10,
-  WMGETWINDOWX = 11, WMGETWINDOWY = 12, WMGETWINDOWCONF = 13, WMHIDEMOUSE = 100, WMSETFULLSCREEN = 101,
-  WMSETTITLE = 102, WMSETTRANSPARENCY = 103, WMHIDETITLE = 104, WMSETPARAM = 105, WMGETPARAM = 106,
-  WMSETRESIZEABLE = 108, WMVSYNC = 200
+    WMGETVCARDNAME = 0,
+    WMGETVCARDMEM = 1,
+    WMSETEVENTHANDLER = 3,
+    WMSETSIZEPOS = 4,
+    WMGETSCREENWIDTH = 5,
+    WMGETSCREENHEIGHT = 6,
+    WMGETSCREENDEPTH = 7,
+    WMGETSCREENFREQ = 8,
+    WMGETWINDOWWIDTH = 9,
+    WMGETWINDOWHEIGHT = 10,
+    WMGETWINDOWX = 11,
+    WMGETWINDOWY = 12,
+    WMGETWINDOWCONF = 13,
+    WMHIDEMOUSE = 100,
+    WMSETFULLSCREEN = 101,
+    WMSETTITLE = 102,
+    WMSETTRANSPARENCY = 103,
+    WMHIDETITLE = 104,
+    WMSETPARAM = 105,
+    WMGETPARAM = 106,
+    WMSETRESIZEABLE = 108,
+    WMVSYNC = 200
 };
 
 // error codes
 enum {
-  WMERRORXNOTFOUND = 3000, WMERRORGLINIT = 3001, WMERRORVISUAL = 3002, WMERRORHWLAYER = 3003,
-  WMERRORCOLORDEPTH = 3004, WMERRORWINDOWCREATING = 3005, WMERRORINVALIDHANDLE = 3006,
-  WMERRORUNKNOWNSCREENSIZE = 3007, WMERRORCLASSREG = 3008
+    WMERRORXNOTFOUND = 3000,
+    WMERRORGLINIT = 3001,
+    WMERRORVISUAL = 3002,
+    WMERRORHWLAYER = 3003,
+    WMERRORCOLORDEPTH = 3004,
+    WMERRORWINDOWCREATING = 3005,
+    WMERRORINVALIDHANDLE = 3006,
+    WMERRORUNKNOWNSCREENSIZE = 3007,
+    WMERRORCLASSREG = 3008
 };
 
 enum { WMFADESCREENIN = 0, WMFADESCREENOUT = 1 };

@@ -4,7 +4,7 @@
 #include "wm/wm_window.h"
 
 struct wmb_mode {
-  int w, h, depth, freq;
+    int w, h, depth, freq;
 };
 
 int wmbInit(void);  // video service up; 0 or -1
@@ -17,11 +17,11 @@ int wmbMode(int index, wmb_mode *mode);
 
 // Failures of wmbCreate: the native window, then each step of making its GL context.
 enum {
-  WMB_NO_WINDOW = -1,       // the native window cannot be made
-  WMB_NO_FORMAT = -2,       // no pixel format meets the request
-  WMB_FORMAT_NOT_SET = -3,  // the pixel format cannot be set
-  WMB_NO_CONTEXT = -4,      // the GL context cannot be created
-  WMB_NOT_CURRENT = -5      // the new context cannot be made current
+    WMB_NO_WINDOW = -1,       // the native window cannot be made
+    WMB_NO_FORMAT = -2,       // no pixel format meets the request
+    WMB_FORMAT_NOT_SET = -3,  // the pixel format cannot be set
+    WMB_NO_CONTEXT = -4,      // the GL context cannot be created
+    WMB_NOT_CURRENT = -5      // the new context cannot be made current
 };
 
 // Native window and GL context for the record; fs non-null makes it full screen in that mode.

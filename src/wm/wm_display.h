@@ -4,8 +4,8 @@
 struct SYS_List_t;
 
 struct wm_videomode_t {
-  int w, h, depth;
-  float freq;
+    int w, h, depth;
+    float freq;
 };
 
 int dmInit(void);

@@ -27,7 +27,7 @@ std::vector<uint8_t> encodeOgg(const std::vector<int16_t> &pcm, int channels, in
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 0x0cafe);   // fixed serial: the same bytes on every run
+    ogg_stream_init(&os, 0x0cafe);  // fixed serial: the same bytes on every run
 
     ogg_packet h, hc, hcode;
     vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);

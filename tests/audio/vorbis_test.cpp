@@ -85,9 +85,9 @@ TEST_F(Vorbis, ChunksAndPositions)
     EXPECT_GT(got, 0);
     EXPECT_EQ(Vorbis_Pos(v), (uint64_t)got);
 
-    EXPECT_EQ(Vorbis_SetPos(v, 4), 0);   // byte 4 of stereo PCM: sample 1
+    EXPECT_EQ(Vorbis_SetPos(v, 4), 0);  // byte 4 of stereo PCM: sample 1
     EXPECT_EQ(Vorbis_Pos(v), 4u);
-    EXPECT_EQ(Vorbis_SetPos(v, 7), 0);   // rounds down to a whole frame
+    EXPECT_EQ(Vorbis_SetPos(v, 7), 0);  // rounds down to a whole frame
     EXPECT_EQ(Vorbis_Pos(v), 4u);
     EXPECT_EQ(Vorbis_SetTimePos(v, 1500), 0);
     EXPECT_NEAR(Vorbis_TimePos(v), 1.5, 1e-6);
@@ -134,10 +134,8 @@ TEST_F(Vorbis, StreamFromAPackReadsAndSeeksLikeThePlainFile)
             bool time;  // milliseconds, else a byte position
             int pos;
         } steps[] = {
-            {"back to 1.5 s", true, 1500},
-            {"back to byte 4000", false, 4000},
-            {"to the start", true, 0},
-            {"forward near the end", false, (int)v->size - 6000},
+            {"back to 1.5 s", true, 1500}, {"back to byte 4000", false, 4000},
+            {"to the start", true, 0},     {"forward near the end", false, (int)v->size - 6000},
             {"back to 0.25 s", true, 250},
         };
         Vorbis_SetPos(plain, 0);

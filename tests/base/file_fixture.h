@@ -24,9 +24,9 @@ public:
     void SetUp() override
     {
         old_cwd = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("orv_files_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("orv_files_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);

@@ -97,8 +97,8 @@ TEST_F(Plain, FailedOpensReportCodeAndName)
         int type;
         int code;
     } cases[] = {
-        {"missing.txt", 0, 11},             // no backend has it
-        {"adir", 0, 2},                     // exists, but cannot be opened as a file
+        {"missing.txt", 0, 11},                // no backend has it
+        {"adir", 0, 2},                        // exists, but cannot be opened as a file
         {"nodir/new.txt", SYS_FILE_WRITE, 9},  // cannot be created
     };
     for (const Case &c : cases) {
@@ -275,10 +275,10 @@ TEST_F(HandleSize, EveryBackend)
         const char *name;
         int size;
     } cases[] = {
-        {"plain.txt", 10},       // plain file
-        {"sub/in-dir.txt", 6},   // mapped directory
-        {"stored.txt", 12},      // pack entry stored as is
-        {"packed.txt", 300},     // compressed pack entry
+        {"plain.txt", 10},      // plain file
+        {"sub/in-dir.txt", 6},  // mapped directory
+        {"stored.txt", 12},     // pack entry stored as is
+        {"packed.txt", 300},    // compressed pack entry
         {"empty.txt", 0},
     };
     for (const Case &c : cases) {

@@ -19,7 +19,9 @@ static int Count(const std::string &s, const std::string &what)
 TEST(Log, OffWithoutSwitchesTouchesNoFile)
 {
     TempDir tmp;
-    { std::ofstream("debug.log") << "old"; }
+    {
+        std::ofstream("debug.log") << "old";
+    }
     {
         BaseRun run({"-debug-ts", "-debug-all"});
         SYS_DbgPrintf(1, "hello\n");
@@ -31,7 +33,9 @@ TEST(Log, OffWithoutSwitchesTouchesNoFile)
 TEST(Log, HeaderAndEnd)
 {
     TempDir tmp;
-    { std::ofstream("debug.log") << "old run\n"; }
+    {
+        std::ofstream("debug.log") << "old run\n";
+    }
     {
         BaseRun run({"-v"});
         SYS_DbgLog("line\n");
@@ -52,8 +56,8 @@ TEST(Log, TimePrefixSkipsTheLeadingEmptyLines)
     }
     std::string log = ReadFile("debug.log");
     const std::string T = "[0-9]{8} [0-9]{6} ";
-    std::string head("^\n\n" + T + "--- Orvelle application framework 0\\.85\n" + T + "--- started : [0-9]{8} [0-9]{6}\n" +
-                    T + "--- application : prog\n");
+    std::string head("^\n\n" + T + "--- Orvelle application framework 0\\.85\n" + T +
+                     "--- started : [0-9]{8} [0-9]{6}\n" + T + "--- application : prog\n");
     EXPECT_TRUE(Matches(log, head)) << log;
     EXPECT_TRUE(Matches(log, "\nplain\n" + T + "module\n")) << log;
 }
@@ -115,7 +119,7 @@ struct LevelCase {
 TEST(Log, LevelsAndPrefixes)
 {
     const LevelCase cases[] = {
-        {false, 0, nullptr}, {true, 0, "<text>\n"},     {false, 1, "[wrn]<text>\n"},
+        {false, 0, nullptr},    {true, 0, "<text>\n"},       {false, 1, "[wrn]<text>\n"},
         {false, 2, "<text>\n"}, {false, 3, "[err]<text>\n"}, {true, 3, "[err]<text>\n"},
     };
     for (const LevelCase &c : cases) {
@@ -178,7 +182,6 @@ TEST(Log, ModuleMacroFillsThePosition)
         SYS_DBG(2, "base", "no args\n");
     }
     std::string log = ReadFile("debug.log");
-    EXPECT_TRUE(Matches(log, "\\[base\\]\\[[^]:]*log_test\\.cpp:[0-9]+:TestBody\\(\\)\\] value 42\n"))
-        << log;
+    EXPECT_TRUE(Matches(log, "\\[base\\]\\[[^]:]*log_test\\.cpp:[0-9]+:TestBody\\(\\)\\] value 42\n")) << log;
     EXPECT_NE(log.find("()] no args\n"), std::string::npos);
 }

@@ -50,8 +50,8 @@ TEST(Mem, DoubleReleaseIsReportedAndChangesNothing)
     }
     std::string log = ReadFile("debug.log");
     std::string msg("\n!!! Already released or corrupted memory area: 0x[0-9a-f]+\n!!!  - data: 0x00000000\n"
-                   "!!!  - SYS_MemFree position: \\[[^]]*mem_test\\.cpp:[0-9]+\\]\n"
-                   "!!!  - SYS_MemGet info: '\\[[^]]*:[0-9]+\\] twice'\n\n");
+                    "!!!  - SYS_MemFree position: \\[[^]]*mem_test\\.cpp:[0-9]+\\]\n"
+                    "!!!  - SYS_MemGet info: '\\[[^]]*:[0-9]+\\] twice'\n\n");
     EXPECT_TRUE(Matches(log, msg)) << log;
 }
 
@@ -117,15 +117,16 @@ TEST(Mem, ReportListsNewestFirstAndSums)
     ASSERT_EQ(SYS_MemBlocks(), 0);
     SYS_MemInfo("empty.txt");
     EXPECT_TRUE(Matches(ReadFile("empty.txt"),
-                                 std::string("\n--- Orvelle memory manager\n--- started : [0-9]{8} [0-9]{6}\n\n"
-                                            "No memory allocated\\.\n\n\nTotal: 0 bytes\n---\n"), true));
+                        std::string("\n--- Orvelle memory manager\n--- started : [0-9]{8} [0-9]{6}\n\n"
+                                    "No memory allocated\\.\n\n\nTotal: 0 bytes\n---\n"),
+                        true));
 
     void *a = SYS_MemGet(10, "older");
     void *b = SYS_MemGet(20, "a description far longer than the field");
     SYS_MemInfo(nullptr);
     std::string r = ReadFile("debug.memleaks");
     std::string full("\n--- Orvelle memory manager\n--- started : [0-9]{8} [0-9]{6}\n\nUnreleased memory:\n\n"
-                    "(\\[[^\n]*) -> 20 bytes\n\\[[^\n]*\\] older -> 10 bytes\n\n\nTotal: 30 bytes\n---\n");
+                     "(\\[[^\n]*) -> 20 bytes\n\\[[^\n]*\\] older -> 10 bytes\n\n\nTotal: 30 bytes\n---\n");
     std::string first;
     ASSERT_TRUE(Matches(r, full, true, &first)) << r;
     EXPECT_EQ(first.size(), 31u);

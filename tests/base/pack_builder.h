@@ -12,7 +12,10 @@
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes toBytes(const std::string &s) { return Bytes(s.begin(), s.end()); }
+inline Bytes toBytes(const std::string &s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
 inline Bytes zBlock(const Bytes &data)
 {
@@ -28,14 +31,14 @@ inline Bytes zBlock(const Bytes &data)
 
 struct PackItem {
     std::string name;
-    Bytes data;       // stored as is, or compressed when compress is set
+    Bytes data;  // stored as is, or compressed when compress is set
     bool compress = false;
 };
 
 struct PackBytes {
     Bytes bytes;
-    Bytes catalogue;       // decoded
-    std::vector<size_t> data_at;   // where each item's data starts
+    Bytes catalogue;              // decoded
+    std::vector<size_t> data_at;  // where each item's data starts
 };
 
 // Header, the items' data in order, then the catalogue block.

@@ -206,16 +206,13 @@ TEST_F(Pack, BrokenPacksAreRefused)
 TEST_F(Pack, BrokenEntryFailsAtOpen)
 {
     Bytes text = toBytes(std::string(2000, 'z') + "!");
-    PackBytes p = buildPack({{"cut", text, true},
-                             {"liar", text, true},
-                             {"huge", text, true},
-                             {"short", text, true},
-                             {"ok", text, true}});
+    PackBytes p = buildPack(
+        {{"cut", text, true}, {"liar", text, true}, {"huge", text, true}, {"short", text, true}, {"ok", text, true}});
     auto at = [&](int i) { return p.bytes.data() + p.data_at[size_t(i)]; };
-    pkPut32(at(0) + 4, pkGet32(at(0) + 4) - 4);      // stream ends early
-    pkPut32(at(1) + 4, pkGet32(at(1) + 4) + 4);      // stream runs into the next entry
-    pkPut32(at(2), 0xFFFFFF00u);                     // impossible uncompressed size
-    pkPut32(at(3), uint32_t(text.size() + 1));       // stream gives fewer bytes than claimed
+    pkPut32(at(0) + 4, pkGet32(at(0) + 4) - 4);  // stream ends early
+    pkPut32(at(1) + 4, pkGet32(at(1) + 4) + 4);  // stream runs into the next entry
+    pkPut32(at(2), 0xFFFFFF00u);                 // impossible uncompressed size
+    pkPut32(at(3), uint32_t(text.size() + 1));   // stream gives fewer bytes than claimed
     writeBytes("t.dat", p.bytes);
     ASSERT_EQ(SYS_FilePackOpen("t.dat"), 0);
     for (const char *name : {"cut", "liar", "huge", "short"}) {

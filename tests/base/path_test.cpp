@@ -48,9 +48,13 @@ TEST(Path, Kinds)
     std::filesystem::create_directories(tmp.path("conf"));
     std::ofstream(tmp.path("conf/user-dirs.dirs")) << "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
     const auto none = std::nullopt;
-    const std::map<std::string, std::optional<std::string>> base = {
-        {"HOME", "/h"}, {"HOMEDRIVE", none}, {"HOMEPATH", none}, {"USERPROFILE", none},
-        {"TEMP", none}, {"TMPDIR", none}, {"XDG_CONFIG_HOME", tmp.path("none")}};
+    const std::map<std::string, std::optional<std::string>> base = {{"HOME", "/h"},
+                                                                    {"HOMEDRIVE", none},
+                                                                    {"HOMEPATH", none},
+                                                                    {"USERPROFILE", none},
+                                                                    {"TEMP", none},
+                                                                    {"TMPDIR", none},
+                                                                    {"XDG_CONFIG_HOME", tmp.path("none")}};
     struct Case {
         std::map<std::string, std::optional<std::string>> env;
         int kind;

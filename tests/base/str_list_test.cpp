@@ -16,8 +16,12 @@ TEST(Str, InPlace)
         const char *out;
     };
     const Case cases[] = {
-        {"  a b  ", SYS_TrimLeft, "a b  "}, {"  a b  ", SYS_Trim, "a b"},  {"\ta ", SYS_Trim, "\ta"},
-        {"    ", SYS_Trim, ""},             {"", SYS_Trim, ""},             {"AbC-\xC9z", SYS_StrLwr, "abc-\xC9z"},
+        {"  a b  ", SYS_TrimLeft, "a b  "},
+        {"  a b  ", SYS_Trim, "a b"},
+        {"\ta ", SYS_Trim, "\ta"},
+        {"    ", SYS_Trim, ""},
+        {"", SYS_Trim, ""},
+        {"AbC-\xC9z", SYS_StrLwr, "abc-\xC9z"},
         {"AbC-\xE9z", SYS_StrUpr, "ABC-\xE9Z"},
     };
     for (const Case &c : cases) {
@@ -42,9 +46,9 @@ TEST(Str, Fields)
         const char *out;
     };
     const Case cases[] = {
-        {"x=1=2", '=', 0, "x"}, {"x=1=2", '=', 1, "1"}, {"x=1=2", '=', 2, "2"}, {"x=1=2", '=', 3, ""},
-        {"a,,b", ',', 1, ""},   {"a,,b", ',', 2, "b"},  {"", ',', 0, ""},        {"abc", ',', 0, "abc"},
-        {"abc", ',', -1, ""},
+        {"x=1=2", '=', 0, "x"}, {"x=1=2", '=', 1, "1"}, {"x=1=2", '=', 2, "2"},
+        {"x=1=2", '=', 3, ""},  {"a,,b", ',', 1, ""},   {"a,,b", ',', 2, "b"},
+        {"", ',', 0, ""},       {"abc", ',', 0, "abc"}, {"abc", ',', -1, ""},
     };
     for (const Case &c : cases) {
         char out[32];
@@ -79,8 +83,9 @@ TEST(Str, Replace)
         const char *in, *what, *with, *out;
     };
     const Case cases[] = {
-        {"aaa", "aa", "b", "ba"},      {"a.b.c", ".", "::", "a::b::c"}, {"abc", "x", "y", "abc"},
-        {"aaaa", "a", "", ""},         {"", "a", "b", ""},             {"xax", "a", "long text", "xlong textx"},
+        {"aaa", "aa", "b", "ba"}, {"a.b.c", ".", "::", "a::b::c"},
+        {"abc", "x", "y", "abc"}, {"aaaa", "a", "", ""},
+        {"", "a", "b", ""},       {"xax", "a", "long text", "xlong textx"},
     };
     for (const Case &c : cases) {
         char *r = SYS_StrRep(c.in, c.what, c.with);

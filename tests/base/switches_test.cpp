@@ -32,8 +32,8 @@ TEST(Switches, Lookup)
         {{"-n"}, "n", 1, -1, SYS_ERR_ARG},
         {{"-n"}, "n", 2, -1, SYS_ERR_ARG},
         {{"-n"}, "n", 3, -1, SYS_ERR_ARG},
-        {{"-n", "1"}, "n", 7, 0, 0},          // unknown type: the match is skipped
-        {{"-n", "-n", "5"}, "n", 2, 0, 0},    // the first match wins: its value "-n" reads as 0
+        {{"-n", "1"}, "n", 7, 0, 0},        // unknown type: the match is skipped
+        {{"-n", "-n", "5"}, "n", 2, 0, 0},  // the first match wins: its value "-n" reads as 0
         {{"-x", "-n", "5"}, "n", 2, 5, 0},
         {{"-n", "value"}, "n", 1, 1, 0},
     };

@@ -95,8 +95,8 @@ TEST(Info, StringsExistOnlyAfterDetection)
         EXPECT_STREQ(SYS_GetString(SYS_STR_OSTYPE), "Linux");
     }
     std::string log = ReadFile("debug.log");
-    for (const char *line : {"] OS type: Linux\n", "] Distrib: ", "] Kernel version: ", "] Total memory: ",
-                             "] Free memory: "})
+    for (const char *line :
+         {"] OS type: Linux\n", "] Distrib: ", "] Kernel version: ", "] Total memory: ", "] Free memory: "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 

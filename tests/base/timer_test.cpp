@@ -31,11 +31,16 @@ TEST_F(Clock, Arithmetic)
         {"plain reading", 1000, {{'r', 0}, {'w', 500}, {'g', 500}}},
         {"set back beyond 0 restarts", 1000, {{'r', 0}, {'a', 1000}, {'g', 0}, {'w', 100}, {'g', 100}}},
         {"forward", 0, {{'r', 0}, {'w', 2000}, {'a', -1000}, {'g', 3000}}},
-        {"pause holds", 0,
+        {"pause holds",
+         0,
          {{'r', 0}, {'w', 1000}, {'p', 0}, {'w', 2000}, {'g', 1000}, {'p', 0}, {'g', 1000}, {'w', 10}, {'g', 1010}}},
         {"counter wraps", 0xFFFFFF00u, {{'r', 0}, {'w', 0x200}, {'g', 0x200}}},
-        {"adjust while paused", 0, {{'r', 0}, {'w', 5000}, {'p', 0}, {'a', -7500}, {'g', 12500}, {'p', 0}, {'g', 12500}}},
-        {"reading past 2^31 counts as negative", 0, {{'r', 0}, {'w', INT32_MAX}, {'w', 1}, {'g', 0}, {'w', 5}, {'g', 5}}},
+        {"adjust while paused",
+         0,
+         {{'r', 0}, {'w', 5000}, {'p', 0}, {'a', -7500}, {'g', 12500}, {'p', 0}, {'g', 12500}}},
+        {"reading past 2^31 counts as negative",
+         0,
+         {{'r', 0}, {'w', INT32_MAX}, {'w', 1}, {'g', 0}, {'w', 5}, {'g', 5}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,27 +12,29 @@
 #include "base/log.h"
 
 class DbgLogCapture {
- public:
-  // NAME is a file in the test's temporary folder, emptied first.
-  explicit DbgLogCapture(const std::string &name) : path_(::testing::TempDir() + name) { restart(); }
-  ~DbgLogCapture() { SYS_DbgSetFlag(0); }
-  DbgLogCapture(const DbgLogCapture &) = delete;
-  DbgLogCapture &operator=(const DbgLogCapture &) = delete;
+public:
+    // NAME is a file in the test's temporary folder, emptied first.
+    explicit DbgLogCapture(const std::string &name) : path_(::testing::TempDir() + name) { restart(); }
+    ~DbgLogCapture() { SYS_DbgSetFlag(0); }
+    DbgLogCapture(const DbgLogCapture &) = delete;
+    DbgLogCapture &operator=(const DbgLogCapture &) = delete;
 
-  // Starts again with an empty file (for each case of a table).
-  void restart() {
-    std::remove(path_.c_str());
-    SYS_DbgLogFile(path_.c_str());
-    SYS_DbgSetFlag(SYS_DBG_ON);
-  }
+    // Starts again with an empty file (for each case of a table).
+    void restart()
+    {
+        std::remove(path_.c_str());
+        SYS_DbgLogFile(path_.c_str());
+        SYS_DbgSetFlag(SYS_DBG_ON);
+    }
 
-  std::string text() const {
-    std::ifstream f(path_);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+    std::string text() const
+    {
+        std::ifstream f(path_);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };

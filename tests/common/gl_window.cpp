@@ -61,4 +61,4 @@ int readShader(const char *name, std::string *text)
     return GFX_READ_OK;
 }
 
-} // namespace glwin
+}  // namespace glwin

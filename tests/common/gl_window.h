@@ -15,4 +15,4 @@ void close();
 // Shader file NAME of the shader folder: GFX_READ_OK with its text, or GFX_READ_MISSING.
 int readShader(const char *name, std::string *text);
 
-} // namespace glwin
+}  // namespace glwin

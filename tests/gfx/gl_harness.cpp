@@ -72,8 +72,7 @@ bool hookTextureSize(const char *file, int32_t *w, int32_t *h)
     return true;
 }
 
-
-} // namespace
+}  // namespace
 
 namespace gltest {
 
@@ -196,7 +195,7 @@ void upload(uint32_t texture, int w, int h, const std::vector<uint8_t> &rgba)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-} // namespace gltest
+}  // namespace gltest
 
 void GfxTest::SetUpTestSuite()
 {

@@ -40,7 +40,7 @@ std::vector<Rgba> readRect(int x, int y, int w, int h);
 Rgba texel(uint32_t texture, int texWidth, int texHeight, int x, int y);
 void upload(uint32_t texture, int w, int h, const std::vector<uint8_t> &rgba);
 
-} // namespace gltest
+}  // namespace gltest
 
 // Opens the window once for the whole test program; each test starts with default GL state bits
 // the effects rely on.

@@ -71,7 +71,7 @@ bool textureOn(GLenum unit)
     return on;
 }
 
-} // namespace
+}  // namespace
 
 class PixelTest : public GfxTest {};
 
@@ -284,10 +284,14 @@ TEST_F(PixelTest, BokehKeepsFocusSharpAndBlursFarDepth)
     for (float d : {2.0f, 150.0f}) {
         float x0 = d == 2.0f ? -d : 0, x1 = d == 2.0f ? 0 : d;
         glBegin(GL_QUADS);
-        glTexCoord2f(0, 0); glVertex3f(x0, -d, -d);
-        glTexCoord2f(1, 0); glVertex3f(x1, -d, -d);
-        glTexCoord2f(1, 1); glVertex3f(x1, d, -d);
-        glTexCoord2f(0, 1); glVertex3f(x0, d, -d);
+        glTexCoord2f(0, 0);
+        glVertex3f(x0, -d, -d);
+        glTexCoord2f(1, 0);
+        glVertex3f(x1, -d, -d);
+        glTexCoord2f(1, 1);
+        glVertex3f(x1, d, -d);
+        glTexCoord2f(0, 1);
+        glVertex3f(x0, d, -d);
         glEnd();
     }
     glDisable(GL_TEXTURE_2D);
@@ -338,7 +342,7 @@ TEST_F(PixelTest, SkyBoxShowsTheRightFaceInEachDirection)
         const char *looking;
         float angle, ax, ay;
         const char *face;
-    } views[] = {{"-z", 0, 0, 1, "posz"},  {"+z", 180, 0, 1, "negz"}, {"+x", 90, 0, 1, "posx"},
+    } views[] = {{"-z", 0, 0, 1, "posz"},   {"+z", 180, 0, 1, "negz"}, {"+x", 90, 0, 1, "posx"},
                  {"-x", -90, 0, 1, "negx"}, {"+y", -90, 1, 0, "posy"}, {"-y", 90, 1, 0, "negy"}};
     for (const View &v : views) {
         glMatrixMode(GL_PROJECTION);
@@ -395,7 +399,7 @@ int litSpan(int y, int x0, int x1)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PixelTest, TexturedParticlesLandWithSizeColourAndCutOut)
 {

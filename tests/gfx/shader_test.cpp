@@ -34,7 +34,7 @@ bool logMentions(const std::string &part)
 const char *kVert = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n";
 const char *kFrag = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
-} // namespace
+}  // namespace
 
 class ShaderTest : public GfxTest {};
 
@@ -93,7 +93,8 @@ TEST_F(ShaderTest, CompileErrorIsReportedAndCreationFails)
 
 TEST_F(ShaderTest, LinkErrorIsReported)
 {
-    gltest::setSource("a.vert", "#version 120\nvarying vec3 v;\nvoid main() { v = vec3(1.0); gl_Position = gl_Vertex; }\n");
+    gltest::setSource("a.vert",
+                      "#version 120\nvarying vec3 v;\nvoid main() { v = vec3(1.0); gl_Position = gl_Vertex; }\n");
     gltest::setSource("a.frag", "#version 120\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n");
     ShaderProgramObject prog{};
     EXPECT_FALSE(prog.CREATE(nullptr, "a.vert", "", "a.frag"));

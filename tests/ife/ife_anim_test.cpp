@@ -46,7 +46,7 @@ TEST(IfeCurves, EndsAndMiddles)
         EXPECT_FLOAT_EQ(INTERPOLATELINEAR(100, 300, 1, c), 300) << int(c);
     }
     EXPECT_FLOAT_EQ(INTERPOLATELINEAR(100, 300, 0.5f, 0), 200);
-    EXPECT_NEAR(INTERPOLATELINEAR(100, 300, 0.5f, 1), 100 + 200 * std::sin(M_PI / 4), 1e-4);  // 241.42
+    EXPECT_NEAR(INTERPOLATELINEAR(100, 300, 0.5f, 1), 100 + 200 * std::sin(M_PI / 4), 1e-4);        // 241.42
     EXPECT_NEAR(INTERPOLATELINEAR(100, 300, 0.5f, 2), 100 + 200 * (1 - std::cos(M_PI / 4)), 1e-4);  // 158.58
     // Curves without a definition fall back to linear.
     EXPECT_FLOAT_EQ(INTERPOLATELINEAR(100, 300, 0.25f, 3), 150);
@@ -63,7 +63,7 @@ TEST(IfeKeys, SearchBeforeAtBetweenAndAfter)
         float t;
         int lo, hi;
     } cases[] = {
-        {-5, 0, 0}, {0, 0, 0}, {50, 0, 1}, {99.9f, 0, 1}, {100, 1, 1},
+        {-5, 0, 0},  {0, 0, 0},   {50, 0, 1},  {99.9f, 0, 1}, {100, 1, 1},
         {150, 1, 2}, {200, 2, 2}, {250, 2, 2}, {1e9f, 2, 2},
     };
     for (auto &c : cases) {
@@ -80,8 +80,8 @@ TEST(IfeKeys, ValuesAtBetweenBeforeAndAfter)
         uint8_t curve;
         float t, x;
     } cases[] = {
-        {0, 500, 200},   {0, -50, 100}, {0, 2000, 300}, {0, 0, 100},       {0, 1000, 300},
-        {1, 500, 241.421356f}, {2, 500, 158.578644f}, {1, -50, 100}, {2, 2000, 300}, {7, 250, 150},
+        {0, 500, 200},         {0, -50, 100},         {0, 2000, 300}, {0, 0, 100},    {0, 1000, 300},
+        {1, 500, 241.421356f}, {2, 500, 158.578644f}, {1, -50, 100},  {2, 2000, 300}, {7, 250, 150},
     };
     for (auto &c : cases) {
         Layer L({key(0, 100, c.curve), key(1000, 300)});

@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         old_cwd = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("orv_ife_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("orv_ife_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);

@@ -8,17 +8,16 @@
 
 using IfeParse = IfeDir;
 
-static const char *FLASH =
-    "# flash\n"
-    "1\n"
-    "2\n"
-    "white.tga\n"
-    "-\n"
-    "flash\n"
-    "2\n"
-    "1\n"
-    "0 640 360 1 0 1280 720 255 255 255 255\n"
-    "1200 640 360 0 0 1280 720 0 0 0 255\n";
+static const char *FLASH = "# flash\n"
+                           "1\n"
+                           "2\n"
+                           "white.tga\n"
+                           "-\n"
+                           "flash\n"
+                           "2\n"
+                           "1\n"
+                           "0 640 360 1 0 1280 720 255 255 255 255\n"
+                           "1200 640 360 0 0 1280 720 0 0 0 255\n";
 
 TEST_F(IfeParse, ReadsEveryFieldOfAFile)
 {
@@ -67,21 +66,20 @@ TEST_F(IfeParse, KeyLineFieldsInOrder)
 // Comments anywhere, CR line ends and padding around values read the same as the plain file.
 TEST_F(IfeParse, CommentsPaddingAndCarriageReturnsChangeNothing)
 {
-    std::string noisy =
-        "# one\n#two\n#\n"
-        "  1 \r\n"
-        "\t2\r\n"
-        "# texture\n"
-        "white.tga  \r\n"
-        " - \n"
-        "flash\n"
-        "  2 \r\n"
-        "1\n"
-        "# first key\n"
-        "0 640 360 1 0 1280 720 255 255 255 255\r\n"
-        "#\n# second key\n"
-        "1200 640 360 0 0 1280 720 0 0 0 255 \r\n"
-        "anything after the last key is not read\n";
+    std::string noisy = "# one\n#two\n#\n"
+                        "  1 \r\n"
+                        "\t2\r\n"
+                        "# texture\n"
+                        "white.tga  \r\n"
+                        " - \n"
+                        "flash\n"
+                        "  2 \r\n"
+                        "1\n"
+                        "# first key\n"
+                        "0 640 360 1 0 1280 720 255 255 255 255\r\n"
+                        "#\n# second key\n"
+                        "1200 640 360 0 0 1280 720 0 0 0 255 \r\n"
+                        "anything after the last key is not read\n";
     ife_interface a{}, b{};
     ife_error e{};
     ASSERT_EQ(parse(FLASH, &a, &e), 0);
@@ -103,12 +101,16 @@ TEST_F(IfeParse, TimesAndCurvesRoundHalfToEvenAndSaturate)
         int32_t want_time;
         uint8_t want_curve;
     } cases[] = {
-        {"2.5", "0", 2, 0},        {"3.5", "1.5", 4, 2},          {"-0.5", "2.5", 0, 2},
-        {"1e12", "257", INT32_MAX, 1}, {"-1e12", "-1", INT32_MIN, 255}, {"9.61", ".4", 10, 0},
+        {"2.5", "0", 2, 0},
+        {"3.5", "1.5", 4, 2},
+        {"-0.5", "2.5", 0, 2},
+        {"1e12", "257", INT32_MAX, 1},
+        {"-1e12", "-1", INT32_MIN, 255},
+        {"9.61", ".4", 10, 0},
     };
     for (auto &c : cases) {
-        std::string text = std::string("1\n0\nwhite.tga\n-\nl\n1\n2\n") + c.time + " 0 0 " + c.curve +
-                           " 0 1 1 0 0 0 0\n";
+        std::string text =
+            std::string("1\n0\nwhite.tga\n-\nl\n1\n2\n") + c.time + " 0 0 " + c.curve + " 0 1 1 0 0 0 0\n";
         ife_interface s{};
         ife_error e{};
         ASSERT_EQ(parse(text, &s, &e), 0) << c.time << ": " << e.reason;

@@ -30,7 +30,10 @@ struct Rgb {
 };
 
 std::vector<std::string> failures;
-void record(const char *text) { failures.push_back(text); }
+void record(const char *text)
+{
+    failures.push_back(text);
+}
 
 // A frame read back from the window: (x, y) with y up, as in overlay space.
 struct Frame {
@@ -41,7 +44,8 @@ struct Frame {
         return {p[0], p[1], p[2]};
     }
     // Pixels inside [x0, x1) x [y0, y1) for which pred holds.
-    template <class P> int count(int x0, int y0, int x1, int y1, P pred) const
+    template <class P>
+    int count(int x0, int y0, int x1, int y1, P pred) const
     {
         int n = 0;
         for (int y = y0; y < y1; y++)
@@ -51,7 +55,10 @@ struct Frame {
     }
 };
 
-bool lit(Rgb c) { return c.r + c.g + c.b > 0; }
+bool lit(Rgb c)
+{
+    return c.r + c.g + c.b > 0;
+}
 
 void expectNear(Rgb got, Rgb want, int tol, const std::string &what)
 {
@@ -134,8 +141,8 @@ public:
     {
         FILE *f = fopen(p.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        unsigned char head[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  (unsigned char)w, 0, (unsigned char)h, 0, 32, 0x28};
+        unsigned char head[18] = {0, 0,  2,   0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)w, 0, (unsigned char)h,
+                                  0, 32, 0x28};
         fwrite(head, 1, 18, f);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
@@ -320,7 +327,8 @@ TEST_F(IfeGl, FlashSnapshots)
     ife_interface flash{};
     ASSERT_EQ(IFE_LOAD(flash, overlay("flash.ife").c_str(), ""), 0);
     Frame start = draw(flash, 0);
-    EXPECT_EQ(start.count(0, 0, W, H, [](Rgb c) { return c.r == 255 && std::abs(c.g - 250) <= 1 && std::abs(c.b - 240) <= 1; }),
+    EXPECT_EQ(start.count(0, 0, W, H,
+                          [](Rgb c) { return c.r == 255 && std::abs(c.g - 250) <= 1 && std::abs(c.b - 240) <= 1; }),
               W * H);
     for (float t : {1200.f, 5000.f, 320000.f})
         EXPECT_EQ(draw(flash, t).count(0, 0, W, H, lit), 0) << t;
@@ -350,7 +358,8 @@ TEST_F(IfeGl, ClosingCardSnapshots)
     // The card at 500 is fully opaque and about 1.2 % larger than the texture.
     int drawn = mid.count(0, 310, W, H, [](Rgb c) { return c.g > 116 && c.r >= c.b; });
     EXPECT_NEAR(drawn, ink * 1.024, ink * 0.06);
-    int warm = mid.count(380, 315, 900, 446, [](Rgb c) { return c.r >= 236 && c.g >= 226 && c.b >= 210 && c.b <= 220; });
+    int warm =
+        mid.count(380, 315, 900, 446, [](Rgb c) { return c.r >= 236 && c.g >= 226 && c.b >= 210 && c.b <= 220; });
     EXPECT_GT(warm, ink / 4);
     expectNear(mid.at(640, 300), {210, 180, 130}, 3, "rule");
     EXPECT_EQ(mid.count(0, 0, W, H, lit), mid.count(370, 295, 910, 450, lit));

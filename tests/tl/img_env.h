@@ -11,56 +11,65 @@
 #include "tl/tx.h"
 
 class ImgTest : public ::testing::Test {
- public:
-  std::string dir;
+public:
+    std::string dir;
 
-  void SetUp() override {
-    char tmpl[] = "/tmp/orv_img_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    txInit(nullptr);
-    txOptions(TXSETBYTEORDER, TXRGB);
-    txOptions(TXSETQUALITY, TXHQUALITY);
-    txOptions(TXHORIZONTALFLIP, 0);
-    txOptions(TXDECOMPRESSDDS, TXNODECOMPRESS);
-    txOptions(TXDXT1, 0);
-    txOptions(TXDXT3, 0);
-    txOptions(TXDXT5, 0);
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)!system(cmd.c_str());
-  }
-  std::string path(const std::string &name) const { return dir + "/" + name; }
-  std::string write(const std::string &name, const fx::Bytes &b) const {
-    std::string p = path(name);
-    FILE *f = fopen(p.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-      if (!b.empty()) fwrite(b.data(), 1, b.size(), f);
-      fclose(f);
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/orv_img_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        txInit(nullptr);
+        txOptions(TXSETBYTEORDER, TXRGB);
+        txOptions(TXSETQUALITY, TXHQUALITY);
+        txOptions(TXHORIZONTALFLIP, 0);
+        txOptions(TXDECOMPRESSDDS, TXNODECOMPRESS);
+        txOptions(TXDXT1, 0);
+        txOptions(TXDXT3, 0);
+        txOptions(TXDXT5, 0);
     }
-    return p;
-  }
-  fx::Bytes read(const std::string &p) const {
-    fx::Bytes b;
-    FILE *f = fopen(p.c_str(), "rb");
-    if (!f) return b;
-    int c;
-    while ((c = fgetc(f)) != EOF) b.push_back(uint8_t(c));
-    fclose(f);
-    return b;
-  }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + dir + "'";
+        (void)!system(cmd.c_str());
+    }
+    std::string path(const std::string &name) const { return dir + "/" + name; }
+    std::string write(const std::string &name, const fx::Bytes &b) const
+    {
+        std::string p = path(name);
+        FILE *f = fopen(p.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            if (!b.empty())
+                fwrite(b.data(), 1, b.size(), f);
+            fclose(f);
+        }
+        return p;
+    }
+    fx::Bytes read(const std::string &p) const
+    {
+        fx::Bytes b;
+        FILE *f = fopen(p.c_str(), "rb");
+        if (!f)
+            return b;
+        int c;
+        while ((c = fgetc(f)) != EOF)
+            b.push_back(uint8_t(c));
+        fclose(f);
+        return b;
+    }
 };
 
 // Loads and checks size and depth; frees with the guard.
 struct Loaded {
-  PXBITMAP bmp;
-  explicit Loaded(PXBITMAP b) : bmp(b) {}
-  ~Loaded() { if (bmp) txFree(&bmp); }
-  PXBITMAP operator->() const { return bmp; }
-  explicit operator bool() const { return bmp != nullptr; }
-  uint8_t at(int x, int y, int k) const {
-    return bmp->image[0][(size_t(y) * bmp->width + x) * (bmp->bpp / 8) + k];
-  }
+    PXBITMAP bmp;
+    explicit Loaded(PXBITMAP b) : bmp(b) {}
+    ~Loaded()
+    {
+        if (bmp)
+            txFree(&bmp);
+    }
+    PXBITMAP operator->() const { return bmp; }
+    explicit operator bool() const { return bmp != nullptr; }
+    uint8_t at(int x, int y, int k) const { return bmp->image[0][(size_t(y) * bmp->width + x) * (bmp->bpp / 8) + k]; }
 };

@@ -6,12 +6,12 @@
 #include "wm/wm_backend.h"
 
 struct FakeBackend {
-  int init_result = 0;     // wmbInit
-  int create_result = 0;   // wmbCreate: 0 or a WMB_* failure
-  wmb_mode desktop = {1280, 720, 32, 60};
-  std::vector<wmb_mode> modes = {{1280, 720, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
-  int fullscreen_creates = 0;  // windows made full screen by wmbCreate
-  int leave_fullscreen = 0;    // wmbLeaveFullscreen calls
+    int init_result = 0;    // wmbInit
+    int create_result = 0;  // wmbCreate: 0 or a WMB_* failure
+    wmb_mode desktop = {1280, 720, 32, 60};
+    std::vector<wmb_mode> modes = {{1280, 720, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    int fullscreen_creates = 0;  // windows made full screen by wmbCreate
+    int leave_fullscreen = 0;    // wmbLeaveFullscreen calls
 };
 
 extern FakeBackend fake;

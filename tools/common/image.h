@@ -8,20 +8,20 @@ namespace orvtool {
 
 // Rows top first, channels R, G, B[, A].
 struct Image {
-  int w = 0, h = 0, channels = 3;
-  std::vector<uint8_t> data;
-  uint8_t *px(int x, int y) { return &data[(size_t(y) * w + x) * channels]; }
-  const uint8_t *px(int x, int y) const { return &data[(size_t(y) * w + x) * channels]; }
+    int w = 0, h = 0, channels = 3;
+    std::vector<uint8_t> data;
+    uint8_t *px(int x, int y) { return &data[(size_t(y) * w + x) * channels]; }
+    const uint8_t *px(int x, int y) const { return &data[(size_t(y) * w + x) * channels]; }
 };
 
 Image makeImage(int w, int h, int channels);
 
 // Float RGBA painting surface, rows top first.
 struct Canvas {
-  int w = 0, h = 0;
-  std::vector<float> rgba;
-  float *px(int x, int y) { return &rgba[(size_t(y) * w + x) * 4]; }
-  const float *px(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
+    int w = 0, h = 0;
+    std::vector<float> rgba;
+    float *px(int x, int y) { return &rgba[(size_t(y) * w + x) * 4]; }
+    const float *px(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
 };
 
 Canvas makeCanvas(int w, int h, float r, float g, float b, float a);

@@ -7,12 +7,12 @@
 namespace orvtool {
 
 struct Mesh {
-  std::vector<float> v;       // x, y, z per vertex
-  std::vector<float> n;       // normal per vertex
-  std::vector<float> c;       // colour per vertex (three floats), optional
-  std::vector<uint32_t> f;    // three indices per triangle, optional
-  size_t vertices() const { return v.size() / 3; }
-  size_t faces() const { return f.size() / 3; }
+    std::vector<float> v;     // x, y, z per vertex
+    std::vector<float> n;     // normal per vertex
+    std::vector<float> c;     // colour per vertex (three floats), optional
+    std::vector<uint32_t> f;  // three indices per triangle, optional
+    size_t vertices() const { return v.size() / 3; }
+    size_t faces() const { return f.size() / 3; }
 };
 
 // Writes base + ".vertex", ".vertexnormal" and, when present, ".face" and ".color".

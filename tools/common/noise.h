@@ -14,12 +14,12 @@ float fbm3(float x, float y, float z, int octaves, uint32_t seed);
 
 // xorshift-style generator; same seed, same sequence everywhere.
 struct Rng {
-  uint64_t s;
-  explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint32_t next();
-  float uniform();                 // 0 <= u < 1
-  float range(float a, float b) { return a + (b - a) * uniform(); }
-  int below(int n) { return int(next() % uint32_t(n)); }
+    uint64_t s;
+    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint32_t next();
+    float uniform();  // 0 <= u < 1
+    float range(float a, float b) { return a + (b - a) * uniform(); }
+    int below(int n) { return int(next() % uint32_t(n)); }
 };
 
 }  // namespace orvtool

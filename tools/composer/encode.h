@@ -9,8 +9,8 @@ namespace cmp {
 constexpr int kOggSerial = 0x4F525631;  // fixed so every build writes the same bytes
 
 // VBR Ogg Vorbis, stereo 44 100 Hz, from float samples in [-1, 1]. False with a message on failure.
-bool encode_vorbis(const std::string& path, const Stereo& s, float quality, std::string& error);
+bool encode_vorbis(const std::string &path, const Stereo &s, float quality, std::string &error);
 
-bool encode_wav(const std::string& path, const Stereo& s);
+bool encode_wav(const std::string &path, const Stereo &s);
 
 }  // namespace cmp

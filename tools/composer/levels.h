@@ -11,12 +11,12 @@ namespace cmp {
 constexpr int kLevelWindow = 1024;  // RMS window ending at each block's end
 
 // Raw RMS of the stem's mono sum per 10 ms block; `blocks` entries.
-std::vector<float> levels_rms(const Stereo& stem, size_t blocks);
+std::vector<float> levels_rms(const Stereo &stem, size_t blocks);
 
 // Normalises to a peak of 0.95 through a 0.7 power curve and quantises to u16.
-std::vector<uint16_t> levels_quantise(const std::vector<float>& rms);
+std::vector<uint16_t> levels_quantise(const std::vector<float> &rms);
 
 // Writes the values as little-endian u16; false on I/O failure.
-bool levels_write(const std::string& path, const std::vector<uint16_t>& values);
+bool levels_write(const std::string &path, const std::vector<uint16_t> &values);
 
 }  // namespace cmp

@@ -10,13 +10,13 @@
 namespace cmp {
 
 struct RenderResult {
-  Stereo mix;                                        // before the master bus
-  std::vector<std::vector<uint16_t>> levels;         // per stem, one value per 10 ms
-  std::array<std::array<float, kPatterns + 1>, kStems> stem_db{};  // stem RMS per pattern, dBFS
+    Stereo mix;                                                      // before the master bus
+    std::vector<std::vector<uint16_t>> levels;                       // per stem, one value per 10 ms
+    std::array<std::array<float, kPatterns + 1>, kStems> stem_db{};  // stem RMS per pattern, dBFS
 };
 
-const char* stem_name(int stem);
+const char *stem_name(int stem);
 
-RenderResult render_score(const std::vector<Note>& notes);
+RenderResult render_score(const std::vector<Note> &notes);
 
 }  // namespace cmp

@@ -8,6 +8,6 @@
 
 namespace cmp {
 
-std::string report_text(const RenderResult& r, const Stereo& master, const MasterStats& st, const EventList& ev);
+std::string report_text(const RenderResult &r, const Stereo &master, const MasterStats &st, const EventList &ev);
 
 }  // namespace cmp

@@ -6,6 +6,6 @@
 namespace cmp {
 
 // Adds note n, starting at its grid sample, into the stem buffer (clipped to the buffer's end).
-void voice_render(const Note& n, Stereo& stem);
+void voice_render(const Note &n, Stereo &stem);
 
 }  // namespace cmp

@@ -10,19 +10,23 @@
 void *GLULIB = nullptr;
 const char *GLU_LIBRARY_NAME = "libGLU.so.1";
 
-int GLULOADLIB(const char *name) {
-  GLULIB = SYS_DlOpen(name);
-  if (!GLULIB) return -1;
+int GLULOADLIB(const char *name)
+{
+    GLULIB = SYS_DlOpen(name);
+    if (!GLULIB)
+        return -1;
 #define GLU(fn) orv_##fn = (decltype(orv_##fn))SYS_DlGetProc(GLULIB, #fn);
 #include "gfx/gl/glu_names.inc"
 #undef GLU
-  return 0;
+    return 0;
 }
 
-void GLUUNLOADLIB(void) {
-  if (!GLULIB) return;
-  SYS_DlClose(GLULIB);
-  GLULIB = nullptr;
+void GLUUNLOADLIB(void)
+{
+    if (!GLULIB)
+        return;
+    SYS_DlClose(GLULIB);
+    GLULIB = nullptr;
 #define GLU(fn) orv_##fn = nullptr;
 #include "gfx/gl/glu_names.inc"
 #undef GLU

@@ -3,14 +3,14 @@
 
 #include <cstdio>
 
-constexpr int MUSICLENGTH = 264000;   // ms, the length of the show
-constexpr int PATTERN_MS = 6857;      // four bars at 140 bpm
+constexpr int MUSICLENGTH = 264000;  // ms, the length of the show
+constexpr int PATTERN_MS = 6857;     // four bars at 140 bpm
 
-extern int TIME;      // show time in ms
-extern int TIME2;     // TIME in ten-thousandths of a pattern
-extern int TIME3;     // a scene's local TIME2 (set by the scenes)
-extern int PATTERN;   // TIME div 6857
-extern int ROW;       // sixteenth step 0 .. 63 inside the pattern
+extern int TIME;     // show time in ms
+extern int TIME2;    // TIME in ten-thousandths of a pattern
+extern int TIME3;    // a scene's local TIME2 (set by the scenes)
+extern int PATTERN;  // TIME div 6857
+extern int ROW;      // sixteenth step 0 .. 63 inside the pattern
 
 // Sets TIME and derives TIME2, PATTERN and ROW from it.
 void SHOW_SetClock(int ms);

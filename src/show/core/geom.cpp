@@ -19,8 +19,8 @@ static const float SPLINE_CONST_05 = 0.5f;
 static const float SPLINE_CONST_3 = 3.0f;
 static const _SNV_VECTOR SPLINE_CONST_6P = {6, 6, 6, 6};
 
-int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize,
-                     void *normal, size_t normalSize, const char **why)
+int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize, void *normal,
+                     size_t normalSize, const char **why)
 {
     const char *dummy;
     if (!why)
@@ -125,12 +125,9 @@ float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI)
 {
     float v = std::clamp(VALUE, 0.0f, 1.0f);
     switch (TYPEI) {
-    case 1:
-        return MIN + (MAX - MIN) * (float)std::sin(v * M_PI / 2);
-    case 2:
-        return MIN + (MAX - MIN) * (float)(1 - std::sin(v * M_PI / 2 + M_PI / 2));
-    default:
-        return MIN + (MAX - MIN) * v;
+    case 1: return MIN + (MAX - MIN) * (float)std::sin(v * M_PI / 2);
+    case 2: return MIN + (MAX - MIN) * (float)(1 - std::sin(v * M_PI / 2 + M_PI / 2));
+    default: return MIN + (MAX - MIN) * v;
     }
 }
 
@@ -156,8 +153,8 @@ bool CHECK(_SNV_VECTOR V, float X, float Y, float Z)
     for (int i = 1; i <= 3; i++)
         for (int j = 1; j <= 3; j++)
             for (int k = 1; k <= 3; k++)
-                if (KOCKC[i - 1][j - 1][k - 1] == 1 && i - 2.5f < px && px < i - 1.5f &&
-                    j - 2.5f < py && py < j - 1.5f && k - 2.5f < pz && pz < k - 1.5f)
+                if (KOCKC[i - 1][j - 1][k - 1] == 1 && i - 2.5f < px && px < i - 1.5f && j - 2.5f < py &&
+                    py < j - 1.5f && k - 2.5f < pz && pz < k - 1.5f)
                     return true;
     return false;
 }
@@ -189,8 +186,8 @@ void SPLINE_INITIALIZE(SPLINE &SCENE)
 static float bezier(float p0, float e0, float p1, float e1, float t)
 {
     float s = 1 - t;
-    return s * s * s * p0 + SPLINE_CONST_3 * s * s * t * (p0 + e0) +
-           SPLINE_CONST_3 * s * t * t * (p1 - e1) + t * t * t * p1;
+    return s * s * s * p0 + SPLINE_CONST_3 * s * s * t * (p0 + e0) + SPLINE_CONST_3 * s * t * t * (p1 - e1) +
+           t * t * t * p1;
 }
 
 void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME)

@@ -9,9 +9,9 @@ struct _SNV_VECTOR {
 };
 
 struct TMESH {
-    uint32_t *FACE;    // three vertex indices per triangle
-    float *VERTEX;     // three floats per vertex
-    float *NORMAL;     // three floats per vertex
+    uint32_t *FACE;  // three vertex indices per triangle
+    float *VERTEX;   // three floats per vertex
+    float *NORMAL;   // three floats per vertex
     void *UVW;
     int FACES;
     int VERTICES;
@@ -32,8 +32,8 @@ extern unsigned char KOCKC[3][3][3];
 // Fills MESH from the raw bytes of the ".face", ".vertex" and ".vertexnormal" files. Returns 0, or -1
 // with *why set when the mesh is empty, an index is past the vertices or the normals are too few.
 // The buffers are used in place and must stay alive with the mesh.
-int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize,
-                     void *normal, size_t normalSize, const char **why);
+int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize, void *normal,
+                     size_t normalSize, const char **why);
 
 // Loads NAME + ".face", ".vertex" and ".vertexnormal" and checks them as above. 0, or -1 (a missing
 // file has been reported to the error callback; a bad mesh is logged).

@@ -12,7 +12,7 @@ void *LOADFILE(const char *NAME, uint32_t *SIZE)
         *SIZE = 0;
     SYS_FILE_P f = SYS_FileOpen(NAME, 0);
     if (!f)
-        return nullptr;   // the file layer has told the callback
+        return nullptr;  // the file layer has told the callback
     int size = SYS_FileHandleSize(f);
     // One zero byte past the data lets text content be parsed in place.
     void *block = size > 0 ? SYS_MemGet((size_t)size + 1, NAME) : nullptr;

@@ -4,9 +4,9 @@
 enum SHOW_CHAIN { CHAIN_NONE, CHAIN_A, CHAIN_B, CHAIN_C, CHAIN_D };
 
 struct SCHEDULE_ENTRY {
-    int FIRST, LAST;   // patterns
-    int SCENE;         // n of partNN
-    int START;         // subtracted from TIME2 to give TIME3; -1 when the scene does not use TIME3
+    int FIRST, LAST;  // patterns
+    int SCENE;        // n of partNN
+    int START;        // subtracted from TIME2 to give TIME3; -1 when the scene does not use TIME3
     SHOW_CHAIN CHAIN;
     const char *NAME;
 };
@@ -22,8 +22,8 @@ const SCHEDULE_ENTRY *SCHEDULE_FIND(int PATTERN);
 // The overlays of one frame and the times on their own timelines, in drawing order.
 struct OVERLAY_TIMES {
     float DRUMFLASH;
-    int FLASHES;                          // how many flashes are drawn
-    float FLASH[SCHEDULE_FLASHES];        // in FLASH_STARTS order
+    int FLASHES;                    // how many flashes are drawn
+    float FLASH[SCHEDULE_FLASHES];  // in FLASH_STARTS order
     float KERET;
     bool VEGEA_ON;
     float VEGEA;

@@ -72,8 +72,7 @@ void SYNC_NoteEnvelopes(double ticks)
 {
     for (size_t i = 0; i < event_count; i++) {
         const uint8_t *r = event_bytes + i * 8;
-        int32_t when = (int32_t)((uint32_t)r[0] | (uint32_t)r[1] << 8 | (uint32_t)r[2] << 16 |
-                                 (uint32_t)r[3] << 24);
+        int32_t when = (int32_t)((uint32_t)r[0] | (uint32_t)r[1] << 8 | (uint32_t)r[2] << 16 | (uint32_t)r[3] << 24);
         uint8_t type = r[4], track = r[5], note = r[6];
         if (type != 1 || when > ticks || track >= SYNC_NOTETRACKS)
             continue;

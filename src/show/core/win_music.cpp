@@ -9,12 +9,10 @@
 #include "base/log.h"
 
 static const uint8_t WAVHDR[44] = {
-    'R', 'I', 'F', 'F', 0xCA, 0x1C, 0x03, 0x00,   // 203978, rewritten before every play
-    'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-    16, 0, 0, 0, 1, 0, 2, 0,                      // PCM, two channels
-    0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0,        // 44100 Hz, 176400 bytes per second
-    4, 0, 16, 0, 'd', 'a', 't', 'a',
-    0xE0, 0x0A, 0x03, 0x00,                       // 199392, rewritten before every play
+    'R',  'I',  'F', 'F', 0xCA, 0x1C, 0x03, 0x00,  // 203978, rewritten before every play
+    'W',  'A',  'V', 'E', 'f',  'm',  't',  ' ',  16,   0,    0,    0,    1, 0, 2, 0,  // PCM, two channels
+    0x44, 0xAC, 0,   0,   0x10, 0xB1, 0x02, 0,                             // 44100 Hz, 176400 bytes per second
+    4,    0,    16,  0,   'd',  'a',  't',  'a',  0xE0, 0x0A, 0x03, 0x00,  // 199392, rewritten before every play
 };
 
 static const uint8_t *MUSICBUFFER;

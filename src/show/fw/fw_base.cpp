@@ -14,7 +14,8 @@ static bool INITSYSINITIALIZED, EXITSYSINITIALIZED;
 char *BASEDIR;
 SYS_CPU_t CPU;
 
-static void NOTHING(void) {}
+static void NOTHING(void)
+{}
 
 void BASEINIT(int argc, const char *const *argv)
 {

@@ -9,45 +9,52 @@ int (*SHOWCFG_DIALOG)(SHOWCFG_CHOICE *choice) = nullptr;
 
 namespace {
 
-void log_line(const char *s) {
-  SYS_DbgLog(s);
-  SYS_DbgLog("\n");
+void log_line(const char *s)
+{
+    SYS_DbgLog(s);
+    SYS_DbgLog("\n");
 }
 
-void log_int(const char *prefix, int v) {
-  char buf[64];
-  snprintf(buf, sizeof buf, "%s%d", prefix, v);
-  log_line(buf);
+void log_int(const char *prefix, int v)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "%s%d", prefix, v);
+    log_line(buf);
 }
 
 }  // namespace
 
-SHOWCFG_CHOICE SHOWCFG_DEFAULTS(void) { return {800, 600, 1, 1, 0, 0}; }
+SHOWCFG_CHOICE SHOWCFG_DEFAULTS(void)
+{
+    return {800, 600, 1, 1, 0, 0};
+}
 
-int SHOWCFG(void) {
-  CFG_W = 800;
-  CFG_H = 600;
-  CFG_FS = -1;
-  SHOWCFG_CHOICE choice = SHOWCFG_DEFAULTS();
-  if (SHOWCFG_DIALOG && SHOWCFG_DIALOG(&choice) != 0) return 1;
-  CFG_W = choice.w;
-  CFG_H = choice.h;
-  CFG_FS = choice.windowed ? 0 : -1;
-  CFG_VSYNC = choice.vsync ? 1 : 0;
-  CFG_NOSOUND = choice.nosound ? 1 : 0;
-  CFG_TQ = choice.tq;
-  if (!CFG_FS) {  // the resolution buttons only matter for full screen
-    CFG_W = 1024;
-    CFG_H = 576;
-    CFG_RATIO = 169;
-  }
-  log_int("[cfg] width: ", CFG_W);
-  log_int("[cfg] height: ", CFG_H);
-  log_line(CFG_FS ? "[cfg] windowed: false" : "[cfg] windowed: true");
-  log_line(CFG_VSYNC ? "[cfg] vsync on" : "[cfg] vsync off");
-  log_line(CFG_NOSOUND ? "[cfg] nosound" : "[cfg] sound on");
-  static const char *const quality[] = {"[cfg] texture quality high", "[cfg] texture quality medium",
-                                         "[cfg] texture quality low"};
-  log_line(quality[CFG_TQ >= 0 && CFG_TQ <= 2 ? CFG_TQ : 0]);
-  return 0;
+int SHOWCFG(void)
+{
+    CFG_W = 800;
+    CFG_H = 600;
+    CFG_FS = -1;
+    SHOWCFG_CHOICE choice = SHOWCFG_DEFAULTS();
+    if (SHOWCFG_DIALOG && SHOWCFG_DIALOG(&choice) != 0)
+        return 1;
+    CFG_W = choice.w;
+    CFG_H = choice.h;
+    CFG_FS = choice.windowed ? 0 : -1;
+    CFG_VSYNC = choice.vsync ? 1 : 0;
+    CFG_NOSOUND = choice.nosound ? 1 : 0;
+    CFG_TQ = choice.tq;
+    if (!CFG_FS) {  // the resolution buttons only matter for full screen
+        CFG_W = 1024;
+        CFG_H = 576;
+        CFG_RATIO = 169;
+    }
+    log_int("[cfg] width: ", CFG_W);
+    log_int("[cfg] height: ", CFG_H);
+    log_line(CFG_FS ? "[cfg] windowed: false" : "[cfg] windowed: true");
+    log_line(CFG_VSYNC ? "[cfg] vsync on" : "[cfg] vsync off");
+    log_line(CFG_NOSOUND ? "[cfg] nosound" : "[cfg] sound on");
+    static const char *const quality[] = {"[cfg] texture quality high", "[cfg] texture quality medium",
+                                          "[cfg] texture quality low"};
+    log_line(quality[CFG_TQ >= 0 && CFG_TQ <= 2 ? CFG_TQ : 0]);
+    return 0;
 }

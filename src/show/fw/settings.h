@@ -6,11 +6,11 @@ extern int CFG_W, CFG_H, CFG_FS, CFG_NOSOUND, CFG_VSYNC, CFG_TQ, CFG_RATIO;
 
 // What the setup dialog hands back; it starts with the dialog widgets' initial states.
 struct SHOWCFG_CHOICE {
-  int w, h;     // the resolution buttons (full screen only)
-  int windowed; // the "windowed" box
-  int vsync;    // the "vertical sync" box
-  int nosound;  // the "no sound" box
-  int tq;       // texture quality: 0 high, 1 medium, 2 low
+    int w, h;      // the resolution buttons (full screen only)
+    int windowed;  // the "windowed" box
+    int vsync;     // the "vertical sync" box
+    int nosound;   // the "no sound" box
+    int tq;        // texture quality: 0 high, 1 medium, 2 low
 };
 
 // The setup dialog, when one is linked in: shows itself unless "default" is given, edits *choice

@@ -9,7 +9,8 @@ void SYSTLINIT(void)
     txInit(nullptr);
 }
 
-void SYSTLDONE(void) {}
+void SYSTLDONE(void)
+{}
 
 void FW_TL_START(void)
 {

@@ -32,8 +32,7 @@ int DEBUG_Compose(DEBUG_LINE *lines)
     DEBUG_LINE *l = &lines[k++];
     l->x = 1;
     l->y = 1;
-    std::snprintf(l->text, sizeof l->text, "%d %d frame : %d %s %d / %d", TIME, TIME2, TIME / 40,
-                  FPSSTR, ROW, PATTERN);
+    std::snprintf(l->text, sizeof l->text, "%d %d frame : %d %s %d / %d", TIME, TIME2, TIME / 40, FPSSTR, ROW, PATTERN);
     for (int i = 0; i <= 16; i++) {
         l = &lines[k++];
         l->x = 1;
@@ -59,24 +58,22 @@ int DEBUG_Compose(DEBUG_LINE *lines)
 int DEBUG_KeyAction(int key, int *adjust)
 {
     switch (key) {
-    case 100:   // right arrow
+    case 100:  // right arrow
         *adjust = -1000;
         return 1;
-    case 98:    // left arrow
+    case 98:  // left arrow
         *adjust = 1000;
         return 1;
-    case 32:    // Home
+    case 32:  // Home
         *adjust = 0;
         return 2;
-    case 33:    // Page Up
+    case 33:  // Page Up
         *adjust = 7500;
         return 1;
-    case 54:    // Page Down
+    case 54:  // Page Down
         *adjust = -7500;
         return 1;
-    default:
-        *adjust = 0;
-        return 0;
+    default: *adjust = 0; return 0;
     }
 }
 
@@ -86,14 +83,9 @@ void DEBUG_KEYS(int key)
         return;
     int adjust;
     switch (DEBUG_KeyAction(key, &adjust)) {
-    case 1:
-        SYS_TimerSetAdjust(adjust);
-        break;
-    case 2:
-        SYS_TimerReset();
-        break;
-    default:
-        return;
+    case 1: SYS_TimerSetAdjust(adjust); break;
+    case 2: SYS_TimerReset(); break;
+    default: return;
     }
     MUSIC_PLAY(SYS_TimerGet());
 }

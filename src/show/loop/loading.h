@@ -14,4 +14,3 @@ void LOADBAR_LOAD(void);
 // One loading-screen redraw: the bar at PERCENT x 9.61 in the 16:9 band, then the window's events.
 // Without a window only PERCENT moves.
 void LOADING(void);
-

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 extern const uint8_t SMALLFONTS[288];
-extern unsigned MINIFONTTXT;   // GL texture name
+extern unsigned MINIFONTTXT;  // GL texture name
 
 // 255 when bit BIT of byte MELYIK of the table is set, else 0.
 uint8_t GETSMALLFONT(int MELYIK, int BIT);

@@ -83,13 +83,19 @@ static int generate(int scene)
     POINTOBJECT *p = reinterpret_cast<POINTOBJECT *>(PARTICLES.LIST.data());
     const int cap = (int)PARTICLES.LIST.size();
     switch (scene) {
-    case 2: case 3: case 4: case 5: return SCENE_PORTRAIT(scene, p, cap);
+    case 2:
+    case 3:
+    case 4:
+    case 5: return SCENE_PORTRAIT(scene, p, cap);
     case 6: return SCENE_PART06(p, cap);
     case 7: return SCENE_PART07(p, cap);
     case 8: return SCENE_PART08(p, cap);
     case 9: return SCENE_PART09(p, cap);
     case 10: return SCENE_PART10(p, cap);
-    case 11: case 13: case 14: case 15: return SCENE_BURST(scene, p, cap);
+    case 11:
+    case 13:
+    case 14:
+    case 15: return SCENE_BURST(scene, p, cap);
     case 12: return SCENE_PART12(p, cap);
     case 16: {
         float rx, rz;

@@ -76,7 +76,10 @@ void CHAIN_RUN(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, flo
     switch (CHAIN) {
     case CHAIN_A: chain_a(S, ZNEAR, ZFAR); break;
     case CHAIN_B: chain_b(S, POST, ZNEAR, ZFAR); break;
-    case CHAIN_C: into_glow(S, POST, ZNEAR, ZFAR); S.MASS->RENDER(); break;
+    case CHAIN_C:
+        into_glow(S, POST, ZNEAR, ZFAR);
+        S.MASS->RENDER();
+        break;
     case CHAIN_D: chain_d(S, POST, ZNEAR, ZFAR); break;
     case CHAIN_NONE: break;
     }

@@ -260,13 +260,19 @@ static void run_scene(const SCHEDULE_ENTRY &e)
 {
     switch (e.SCENE) {
     case 1: part01(); break;
-    case 2: case 3: case 4: case 5: portrait(e.SCENE); break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: portrait(e.SCENE); break;
     case 6: part06(); break;
     case 7: part07(); break;
     case 8: part08(); break;
     case 9: part09(); break;
     case 10: part10(); break;
-    case 11: case 13: case 14: case 15: burst(e.SCENE, e.START); break;
+    case 11:
+    case 13:
+    case 14:
+    case 15: burst(e.SCENE, e.START); break;
     case 12: part12(); break;
     case 16: part16(e.START); break;
     case 17: part17(e.START); break;

@@ -24,11 +24,11 @@ struct SCENE_CONTENT {
     size_t GREETS_SIZE;
     const TMESH *MKOPONYA;
     const TMESH *MTORUS;
-    TMESH *MTORUS2;        // vertices rewritten by part12
-    const float *KOCKAV;   // point model: vertices, normals, colours (three floats each)
+    TMESH *MTORUS2;       // vertices rewritten by part12
+    const float *KOCKAV;  // point model: vertices, normals, colours (three floats each)
     const float *KOCKAN;
     const float *KOCKAC;
-    int KOCKN;             // vertices used, at most 25350
+    int KOCKN;  // vertices used, at most 25350
 };
 extern SCENE_CONTENT SCONTENT;
 
@@ -52,7 +52,7 @@ int SCENE_PART08(POINTOBJECT *P, int CAP);
 void PART08_ANGLES(float *A, float *B);
 int SCENE_PART09(POINTOBJECT *P, int CAP);
 int SCENE_PART10(POINTOBJECT *P, int CAP);
-int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP);     // SCENE 11, 13, 14, 15
+int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 11, 13, 14, 15
 int SCENE_PART12(POINTOBJECT *P, int CAP);
 int SCENE_PART17(POINTOBJECT *P, int CAP);
 

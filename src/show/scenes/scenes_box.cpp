@@ -64,8 +64,8 @@ int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROT
     // Panel panel + 1 is shown; a panel past the image reads as black.
     const uint8_t *img = SCONTENT.GREETS;
     const size_t panels = img && SCONTENT.GREETS_SIZE > 18 ? (SCONTENT.GREETS_SIZE - 18) / GREETS_PANELBYTES : 0;
-    const uint8_t *text = panel + 1 >= 0 && (size_t)(panel + 1) < panels
-                              ? img + 18 + (size_t)GREETS_PANELBYTES * (panel + 1) : nullptr;
+    const uint8_t *text =
+        panel + 1 >= 0 && (size_t)(panel + 1) < panels ? img + 18 + (size_t)GREETS_PANELBYTES * (panel + 1) : nullptr;
     const int cap = point_cap(CAP);
     const float size = SCREEN_FACTOR * 0.018f;
     int idx = 0;
@@ -91,22 +91,16 @@ void SCENE_POSTVALUES(int SCENE, SCENE_POST *OUT)
     *OUT = SCENE_POST{0, true, 1 + TRACKS[13], true, TRACKS[13] / 10 + 0.1f};
     const int row = ROW % 32;
     switch (SCENE) {
-    case 7:
-        OUT->RADIUS = PATTERN <= 11 ? 0 : row / 16.0f + TRACKS[7] / 2;
-        break;
+    case 7: OUT->RADIUS = PATTERN <= 11 ? 0 : row / 16.0f + TRACKS[7] / 2; break;
     case 8:
     case 14:
     case 15:
-    case 16:
-        OUT->RADIUS = WUB;
-        break;
+    case 16: OUT->RADIUS = WUB; break;
     case 9:
         OUT->RADIUS = row > 24 ? (row - 24) / 2.0f : 0;
         OUT->DIRT = 1 + 4 * TRACKS[4];
         break;
-    case 12:
-        OUT->RADIUS = 4 * WUB;
-        break;
+    case 12: OUT->RADIUS = 4 * WUB; break;
     case 17:
         OUT->DIRT = 1 + TRACKS[4];
         OUT->STRENGTH = TRACKS[4] / 4 + 0.1f;

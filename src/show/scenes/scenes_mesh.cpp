@@ -24,8 +24,7 @@ int SCENE_SAMPLECOUNT(const TMESH &M, float D)
 
 static bool mesh_ready(const TMESH *m)
 {
-    return m && m->FACES > 0 && m->VERTICES > 0 && RAND && SCONTENT.CHROME &&
-           SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
+    return m && m->FACES > 0 && m->VERTICES > 0 && RAND && SCONTENT.CHROME && SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
 }
 
 int SCENE_PART06(POINTOBJECT *P, int CAP)
@@ -76,9 +75,8 @@ int SCENE_PART07(POINTOBJECT *P, int CAP)
 static const int PART08_A[][2] = {{95998, 400},  {97712, 200},  {98141, 200},  {99426, 300},
                                   {100069, 300}, {101998, 600}, {102855, 400}, {104569, 200},
                                   {104998, 200}, {106283, 300}, {106926, 300}, {108855, 600}};
-static const int PART08_B[][2] = {{96427, 400},  {97927, 200},  {98355, 200},  {99748, 300},
-                                  {101141, 600}, {103284, 400}, {104784, 200}, {105212, 200},
-                                  {106605, 300}, {107998, 600}};
+static const int PART08_B[][2] = {{96427, 400},  {97927, 200},  {98355, 200},  {99748, 300},  {101141, 600},
+                                  {103284, 400}, {104784, 200}, {105212, 200}, {106605, 300}, {107998, 600}};
 
 void PART08_ANGLES(float *A, float *B)
 {

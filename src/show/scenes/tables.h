@@ -14,8 +14,8 @@ typedef void (*TABLES_TICK)(void);
 
 // Takes the memory of all tables once; later calls do nothing.
 void TABLES_ALLOC(void);
-void TABLES_BUILD_RAND(TABLES_TICK tick);   // ticks at every 100000th vector
-void TABLES_BUILD_KOCK(void);               // every pattern 1 .. 9 gets at least one cell of value 1
+void TABLES_BUILD_RAND(TABLES_TICK tick);  // ticks at every 100000th vector
+void TABLES_BUILD_KOCK(void);              // every pattern 1 .. 9 gets at least one cell of value 1
 // Builds the first COUNT walks; ticks at every 5000th.
 void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT = SP_COUNT);
 void TABLES_BUILD_RAND2(TABLES_TICK tick);  // ticks at every 20000th vector

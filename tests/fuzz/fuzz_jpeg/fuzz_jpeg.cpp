@@ -1,4 +1,7 @@
 // Fuzz target: the jpeg reader on arbitrary bytes.
 #include "tl/fuzz_image.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return fuzzImage(data, size, jpegType, jpegRead); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return fuzzImage(data, size, jpegType, jpegRead);
+}

@@ -94,9 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     __builtin_trap();
                 break;
             }
-            case 2:
-                SYS_FileSeek(f, arg * 7);
-                break;
+            case 2: SYS_FileSeek(f, arg * 7); break;
             default:
                 if (pos < 0 || pos > n || (SYS_FileEOF(f) != 0) != (pos >= n))
                     __builtin_trap();

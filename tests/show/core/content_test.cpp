@@ -96,13 +96,13 @@ TEST_F(Content, LoadFileKeepsTheSizeAndRefusesEmptyFiles)
 
 TEST_F(Content, SyncDataFromFiles)
 {
-    std::vector<uint8_t> rms = {0x00, 0x10, 0x00, 0x80};   // two entries
+    std::vector<uint8_t> rms = {0x00, 0x10, 0x00, 0x80};  // two entries
     for (int k = 1; k <= 15; k++) {
         char n[16];
         std::snprintf(n, sizeof n, "%02d.rms", k);
         put(n, rms.data(), rms.size());
     }
-    uint8_t ev[8] = {0xE8, 0x03, 0, 0, 1, 4, 60, 100};   // tick 1000, note start, track 4
+    uint8_t ev[8] = {0xE8, 0x03, 0, 0, 1, 4, 60, 100};  // tick 1000, note start, track 4
     put("music.msd", ev, sizeof ev);
     SYNC_Reset();
     const char *bad = nullptr, *why = nullptr;
@@ -162,7 +162,7 @@ TEST_F(Content, MusicFromOggPlaysBitExactFromThePosition)
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
 
     EXPECT_EQ(MUSIC_LOAD("not.ogg"), -1);
-    MUSIC_PLAY(0);   // nothing loaded: nothing plays, nothing breaks
+    MUSIC_PLAY(0);  // nothing loaded: nothing plays, nothing breaks
 
     ASSERT_EQ(MUSIC_LOAD("music.ogg"), 0);
     // The reference: the same file decoded by the reader on its own.

@@ -14,8 +14,7 @@ TEST(Curves, Spike1AndSpike11)
     struct {
         int time;
         float spike1, spike11;
-    } cases[] = {{999, 0, 0},       {1000, 1, 0},   {1200, 0.125f, 45},
-                 {1400, 0, 360},    {9000, 0, 360}, {-5, 0, 0}};
+    } cases[] = {{999, 0, 0}, {1000, 1, 0}, {1200, 0.125f, 45}, {1400, 0, 360}, {9000, 0, 360}, {-5, 0, 0}};
     for (auto c : cases) {
         SHOW_SetClock(c.time);
         EXPECT_NEAR(SPIKE1(1000, 400), c.spike1, 1e-6) << c.time;
@@ -30,8 +29,8 @@ TEST(Curves, InterpolateLinearClampsAndEases)
         float mn, mx, value;
         int type;
         float want;
-    } cases[] = {{2, 0, 1.7f, 1, 0},  {2, 0, -3, 1, 2},    {0, 10, 0.5f, 0, 5},  {0, 10, 7, 0, 10},
-                 {0, 1, 0.5f, 1, h},  {0, 1, 0.5f, 2, 1 - h}, {0, 1, 1, 2, 1},   {4, 8, 0, 2, 4}};
+    } cases[] = {{2, 0, 1.7f, 1, 0}, {2, 0, -3, 1, 2},       {0, 10, 0.5f, 0, 5}, {0, 10, 7, 0, 10},
+                 {0, 1, 0.5f, 1, h}, {0, 1, 0.5f, 2, 1 - h}, {0, 1, 1, 2, 1},     {4, 8, 0, 2, 4}};
     for (auto c : cases)
         EXPECT_NEAR(INTERPOLATELINEAR(c.mn, c.mx, c.value, c.type), c.want, 1e-6)
             << c.mn << " " << c.mx << " " << c.value << " " << c.type;
@@ -48,15 +47,14 @@ TEST(Rotate, UnitLengthAndAxes)
     struct {
         float in[3], alpha, beta, out[3];
     } cases[] = {
-        {{0, 1, 0}, 90, 0, {0, 0, 1}},    // about X
-        {{1, 0, 0}, 0, 90, {0, 0, -1}},   // about Y
-        {{0, 0, 1}, 0, 90, {1, 0, 0}},
-        {{0, 0, 1}, 90, 90, {1, 0, 0}},   // Y first, then X
+        {{0, 1, 0}, 90, 0, {0, 0, 1}},                                   // about X
+        {{1, 0, 0}, 0, 90, {0, 0, -1}},                                  // about Y
+        {{0, 0, 1}, 0, 90, {1, 0, 0}},  {{0, 0, 1}, 90, 90, {1, 0, 0}},  // Y first, then X
         {{1, 0, 0}, 90, 90, {0, 1, 0}},
     };
     for (auto c : cases) {
         float x = c.in[0], y = c.in[1], z = c.in[2];
-        ROTATE3D(x, y, z, c.alpha, c.beta, x, y, z);   // outputs alias the inputs
+        ROTATE3D(x, y, z, c.alpha, c.beta, x, y, z);  // outputs alias the inputs
         EXPECT_NEAR(x, c.out[0], 1e-6);
         EXPECT_NEAR(y, c.out[1], 1e-6);
         EXPECT_NEAR(z, c.out[2], 1e-6);
@@ -66,7 +64,7 @@ TEST(Rotate, UnitLengthAndAxes)
 TEST(Vectors, InterpolateAndNormalize)
 {
     _SNV_VECTOR a{1, 2, 3, 7}, b{3, 2, -1, 9};
-    _SNV_VECTOR m = INTERVECNC(a, b, 2);   // no limit on VALUE
+    _SNV_VECTOR m = INTERVECNC(a, b, 2);  // no limit on VALUE
     EXPECT_FLOAT_EQ(m.X, 5);
     EXPECT_FLOAT_EQ(m.Y, 2);
     EXPECT_FLOAT_EQ(m.Z, -5);
@@ -82,22 +80,21 @@ TEST(Vectors, InterpolateAndNormalize)
 TEST(Check, StrictlyInsideACellWithPatternOne)
 {
     std::memset(KOCKC, 0, sizeof KOCKC);
-    KOCKC[1][1][1] = 1;   // the centre cell
-    KOCKC[0][1][1] = 1;   // its neighbour on -X
+    KOCKC[1][1][1] = 1;  // the centre cell
+    KOCKC[0][1][1] = 1;  // its neighbour on -X
     struct {
         _SNV_VECTOR v;
         float x, y, z;
         bool want;
     } cases[] = {
-        {{0, 0, 0, 0}, 0, 0, 0, true},        {{0, 0, 0, 0}, -0.5f, 0, 0, false},
-        {{0, 0, 0, 0}, -0.49f, 0, 0, true},   {{0, 0, 0, 0}, -0.51f, 0, 0, true},
-        {{-1, 0, 0, 0}, -0.4f, 0, 0, true},   {{0, 0, 0, 0}, -1.5f, 0, 0, false},
-        {{0, 0, 0, 0}, 1, 0, 0, false},       {{0.2f, 0.2f, 0, 0}, 0.2f, 0.2f, 0.2f, true},
-        {{0, 0, 0, 0}, 0, 0.5f, 0, false},    {{0, 0, 0, 0}, 0, 0, -0.5f, false},
+        {{0, 0, 0, 0}, 0, 0, 0, true},      {{0, 0, 0, 0}, -0.5f, 0, 0, false},
+        {{0, 0, 0, 0}, -0.49f, 0, 0, true}, {{0, 0, 0, 0}, -0.51f, 0, 0, true},
+        {{-1, 0, 0, 0}, -0.4f, 0, 0, true}, {{0, 0, 0, 0}, -1.5f, 0, 0, false},
+        {{0, 0, 0, 0}, 1, 0, 0, false},     {{0.2f, 0.2f, 0, 0}, 0.2f, 0.2f, 0.2f, true},
+        {{0, 0, 0, 0}, 0, 0.5f, 0, false},  {{0, 0, 0, 0}, 0, 0, -0.5f, false},
     };
     for (auto c : cases)
-        EXPECT_EQ(CHECK(c.v, c.x, c.y, c.z), c.want)
-            << c.v.X + c.x << " " << c.v.Y + c.y << " " << c.v.Z + c.z;
+        EXPECT_EQ(CHECK(c.v, c.x, c.y, c.z), c.want) << c.v.X + c.x << " " << c.v.Y + c.y << " " << c.v.Z + c.z;
 }
 
 // Uniform Catmull-Rom through four keys, as an independent reference for the Bezier form.
@@ -142,8 +139,8 @@ TEST_F(Splines, KeysHeldAtTheEnds)
     struct {
         float frame;
         int key;
-    } cases[] = {{-3, 0}, {0, 0}, {0.9f, 0}, {1.0f, 0}, {2.0f, 2}, {3.0f, 3},
-                 {17.99f, -1}, {18, 18}, {18.5f, 18}, {40, 18}};
+    } cases[] = {{-3, 0},   {0, 0},       {0.9f, 0}, {1.0f, 0},   {2.0f, 2},
+                 {3.0f, 3}, {17.99f, -1}, {18, 18},  {18.5f, 18}, {40, 18}};
     for (auto c : cases) {
         if (c.key < 0)
             continue;
@@ -164,8 +161,7 @@ TEST_F(Splines, InteriorSegmentIsCatmullRom)
     for (auto c : cases) {
         _SNV_VECTOR p = at(c.frame);
         int i = c.seg;
-        EXPECT_NEAR(p.Y, catmull(keys[i - 1].Y, keys[i].Y, keys[i + 1].Y, keys[i + 2].Y, c.t), 1e-3)
-            << c.frame;
+        EXPECT_NEAR(p.Y, catmull(keys[i - 1].Y, keys[i].Y, keys[i + 1].Y, keys[i + 2].Y, c.t), 1e-3) << c.frame;
         EXPECT_NEAR(p.X, i + c.t, 1e-5) << c.frame;
     }
 }
@@ -196,8 +192,7 @@ TEST(CenterGeometry, CentresAndScalesToUnit)
     EXPECT_NEAR(v[5], -0.5f / h, 1e-6);
     float far = 0;
     for (int i = 0; i < 3; i++)
-        far = std::max(far, std::sqrt(v[i * 3] * v[i * 3] + v[i * 3 + 1] * v[i * 3 + 1] +
-                                      v[i * 3 + 2] * v[i * 3 + 2]));
+        far = std::max(far, std::sqrt(v[i * 3] * v[i * 3] + v[i * 3 + 1] * v[i * 3 + 1] + v[i * 3 + 2] * v[i * 3 + 2]));
     EXPECT_NEAR(far, 1, 1e-6);
 }
 
@@ -238,7 +233,7 @@ TEST(Mesh, IndicesAndSizesChecked)
         size_t fb = c.m.faceBytes(), vb = c.m.vertex.size() * 4;
         size_t nb = c.m.normal.size() * 4 - c.normalTrim * 4;
         if (c.faceTrim < 0)
-            fb += 2;   // two stray bytes after the last whole triangle
+            fb += 2;  // two stray bytes after the last whole triangle
         std::vector<uint8_t> f(fb), v(vb), n(nb);
         if (fb)
             std::memcpy(f.data(), c.m.face.data(), std::min(fb, c.m.faceBytes()));
@@ -247,8 +242,8 @@ TEST(Mesh, IndicesAndSizesChecked)
         std::memcpy(n.data(), c.m.normal.data(), nb);
         TMESH mesh;
         const char *why = nullptr;
-        int r = MESH_FromBuffers(&mesh, f.empty() ? nullptr : f.data(), fb,
-                                 v.empty() ? nullptr : v.data(), vb, n.data(), nb, &why);
+        int r = MESH_FromBuffers(&mesh, f.empty() ? nullptr : f.data(), fb, v.empty() ? nullptr : v.data(), vb,
+                                 n.data(), nb, &why);
         EXPECT_EQ(r, c.want) << c.name;
         if (r == 0) {
             EXPECT_EQ(mesh.FACES, 2) << c.name;

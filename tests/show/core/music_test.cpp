@@ -79,8 +79,8 @@ protected:
     std::string file;
     void SetUp() override
     {
-        file = ::testing::TempDir() + "playback_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
+        file = ::testing::TempDir() + "playback_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     }
@@ -194,7 +194,7 @@ TEST_F(Playback, DataSizeBeyondRiffIsCut)
 {
     auto pcm = ramp(1000);
     auto img = wave(pcm);
-    img[40] = 0xFF;   // data chunk claims more than the RIFF holds
+    img[40] = 0xFF;  // data chunk claims more than the RIFF holds
     img[43] = 0x7F;
     ASSERT_EQ(plat_sndPlaySound(img.data(), SND_ASYNC | SND_MEMORY), 1);
     sleepMs(150);
@@ -225,8 +225,8 @@ TEST_F(Playback, MusicPlaysFromThePosition)
     ASSERT_EQ(MUSIC_SetPCM(pcm.data(), (uint32_t)pcm.size()), 0);
     EXPECT_EQ(MUSIC_Jump(0), 0u);
     EXPECT_EQ(MUSIC_Jump(1000), 176400u);
-    EXPECT_EQ(MUSIC_Jump(1), 176u);   // trunc(44.1) whole frames
-    EXPECT_EQ(MUSIC_Jump(4294967295u), 757632230836ull);   // 64-bit, no wrap
+    EXPECT_EQ(MUSIC_Jump(1), 176u);                       // trunc(44.1) whole frames
+    EXPECT_EQ(MUSIC_Jump(4294967295u), 757632230836ull);  // 64-bit, no wrap
 
     MUSIC_PLAY(1000);
     sleepMs(250);
@@ -244,11 +244,11 @@ TEST_F(Playback, MusicRestartAndPositionPastTheEnd)
     ASSERT_EQ(MUSIC_SetPCM(pcm.data(), (uint32_t)pcm.size()), 0);
     MUSIC_PLAY(0);
     sleepMs(200);
-    MUSIC_PLAY(1500);   // restarts at the new position without overlap
+    MUSIC_PLAY(1500);  // restarts at the new position without overlap
     sleepMs(200);
-    MUSIC_PLAY(2000);   // exactly the end: stops and plays nothing
+    MUSIC_PLAY(2000);  // exactly the end: stops and plays nothing
     sleepMs(100);
-    MUSIC_PLAY(271500);   // far past the end
+    MUSIC_PLAY(271500);  // far past the end
     sleepMs(100);
     auto out = captured();
     size_t n0 = matching(out, 0, pcm.data(), pcm.size());

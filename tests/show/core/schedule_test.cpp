@@ -65,17 +65,14 @@ TEST(Schedule, SceneAtTime)
         SHOW_CHAIN chain;
         int start;
     } cases[] = {
-        {0, "part01", CHAIN_A, -1},        {13713, "part01", CHAIN_A, -1},
-        {13714, "part02", CHAIN_A, 20000}, {20571, "part03", CHAIN_A, 30000},
-        {27428, "part04", CHAIN_A, 40000}, {34285, "part05", CHAIN_A, 50000},
-        {41142, "part06", CHAIN_A, -1},    {68569, "part06", CHAIN_A, -1},
-        {68570, "part07", CHAIN_B, 100000}, {95998, "part08", CHAIN_B, -1},
-        {109712, "part09", CHAIN_B, -1},   {137140, "part10", CHAIN_C, 200000},
-        {164568, "part11", CHAIN_D, 240000}, {171425, "part13", CHAIN_D, 250000},
-        {178282, "part14", CHAIN_D, 260000}, {185139, "part15", CHAIN_D, 270000},
-        {191996, "part12", CHAIN_D, 0},    {205710, "part17", CHAIN_D, 0},
-        {233138, "part16", CHAIN_D, 340000}, {260565, "part16", CHAIN_D, 340000},
-        {260566, nullptr, CHAIN_NONE, 0},  {263999, nullptr, CHAIN_NONE, 0},
+        {0, "part01", CHAIN_A, -1},          {13713, "part01", CHAIN_A, -1},      {13714, "part02", CHAIN_A, 20000},
+        {20571, "part03", CHAIN_A, 30000},   {27428, "part04", CHAIN_A, 40000},   {34285, "part05", CHAIN_A, 50000},
+        {41142, "part06", CHAIN_A, -1},      {68569, "part06", CHAIN_A, -1},      {68570, "part07", CHAIN_B, 100000},
+        {95998, "part08", CHAIN_B, -1},      {109712, "part09", CHAIN_B, -1},     {137140, "part10", CHAIN_C, 200000},
+        {164568, "part11", CHAIN_D, 240000}, {171425, "part13", CHAIN_D, 250000}, {178282, "part14", CHAIN_D, 260000},
+        {185139, "part15", CHAIN_D, 270000}, {191996, "part12", CHAIN_D, 0},      {205710, "part17", CHAIN_D, 0},
+        {233138, "part16", CHAIN_D, 340000}, {260565, "part16", CHAIN_D, 340000}, {260566, nullptr, CHAIN_NONE, 0},
+        {263999, nullptr, CHAIN_NONE, 0},
     };
     for (const Case &c : cases) {
         const SCHEDULE_ENTRY *e = SCHEDULE_FIND(c.ms / 6857);

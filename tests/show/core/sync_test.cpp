@@ -46,9 +46,13 @@ TEST_F(Sync, LevelEntryPer10ms)
     struct {
         int time;
         float level;
-    } cases[] = {{0, 0x1000 / 65536.0f}, {9, 0x1000 / 65536.0f}, {10, 0.5f}, {29, 0xFFFF / 65536.0f},
+    } cases[] = {{0, 0x1000 / 65536.0f},
+                 {9, 0x1000 / 65536.0f},
+                 {10, 0.5f},
+                 {29, 0xFFFF / 65536.0f},
                  // a short track holds its last entry
-                 {30, 0xFFFF / 65536.0f}, {263999, 0xFFFF / 65536.0f}};
+                 {30, 0xFFFF / 65536.0f},
+                 {263999, 0xFFFF / 65536.0f}};
     for (auto c : cases) {
         sampleAt(c.time);
         EXPECT_FLOAT_EQ(TRACKS[3], c.level) << "TIME " << c.time;
@@ -88,7 +92,7 @@ TEST_F(Sync, LaterRecordWinsAndOtherTypesAreIgnored)
     std::vector<uint8_t> ev;
     addEvent(ev, 500, 1, 2, 40);
     addEvent(ev, 500, 1, 2, 41);
-    addEvent(ev, 500, 0, 2, 99);   // not a note start
+    addEvent(ev, 500, 0, 2, 99);  // not a note start
     addEvent(ev, 520, 1, 5, 70);
     SYNC_SetEvents(ev.data(), ev.size());
     SYNC_NoteEnvelopes(510);
@@ -151,9 +155,9 @@ TEST_F(Sync, SampleUsesShowClockInTicks)
     std::vector<uint8_t> ev;
     addEvent(ev, 1000, 1, 4, 60);
     SYNC_SetEvents(ev.data(), ev.size());
-    sampleAt(4465);   // just past tick 1000
+    sampleAt(4465);  // just past tick 1000
     EXPECT_NEAR(TRACKS[23], 1.0f, 0.01f);
-    sampleAt(4910);   // about tick 1100
+    sampleAt(4910);  // about tick 1100
     EXPECT_NEAR(TRACKS[23], 0.0f, 0.01f);
 }
 
@@ -162,9 +166,8 @@ TEST_F(Sync, WubFollowsTheSpikeList)
     struct {
         int time;
         float wub;
-    } cases[] = {{0, 0},        {95997, 0},        {95998, 1},      {96198, 0.125f},
-                 {96398, 0},    {96427, 1},        {101141, 1},     {101541, 0.125f},
-                 {204639, 1},   {204839, 0},       {263999, 0}};
+    } cases[] = {{0, 0},      {95997, 0},       {95998, 1},  {96198, 0.125f}, {96398, 0}, {96427, 1},
+                 {101141, 1}, {101541, 0.125f}, {204639, 1}, {204839, 0},     {263999, 0}};
     for (auto c : cases) {
         sampleAt(c.time);
         EXPECT_NEAR(WUB, c.wub, 1e-6) << "TIME " << c.time;
@@ -175,9 +178,8 @@ TEST(Clock, DerivedValues)
 {
     struct {
         int time, time2, pattern, row;
-    } cases[] = {{0, 0, 0, 0},          {107, 156, 0, 0},          {108, 157, 0, 1},
-                 {6856, 9998, 0, 63},   {6857, 10000, 1, 0},       {13713, 19998, 1, 63},
-                 {13714, 20000, 2, 0},  {263999, 384999, 38, 32}};
+    } cases[] = {{0, 0, 0, 0},        {107, 156, 0, 0},      {108, 157, 0, 1},     {6856, 9998, 0, 63},
+                 {6857, 10000, 1, 0}, {13713, 19998, 1, 63}, {13714, 20000, 2, 0}, {263999, 384999, 38, 32}};
     for (auto c : cases) {
         SHOW_SetClock(c.time);
         EXPECT_EQ(TIME2, c.time2) << c.time;
@@ -192,8 +194,8 @@ TEST(Band, SixteenByNine)
 {
     const struct {
         int w, h, band, offset;
-    } cases[] = {{1024, 576, 576, 0},    {800, 600, 450, 75},  {1280, 1024, 720, 152}, {1366, 768, 768, 0},
-                 {1280, 720, 720, 0},    {1000, 600, 562, 19}, {8, 8, 4, 2},           {24, 24, 14, 5}};
+    } cases[] = {{1024, 576, 576, 0}, {800, 600, 450, 75},  {1280, 1024, 720, 152}, {1366, 768, 768, 0},
+                 {1280, 720, 720, 0}, {1000, 600, 562, 19}, {8, 8, 4, 2},           {24, 24, 14, 5}};
     for (const auto &c : cases) {
         EXPECT_EQ(SHOW_BandHeight(c.w), c.band) << c.w;
         EXPECT_EQ(SHOW_BandOffset(c.h, c.band), c.offset) << c.w;

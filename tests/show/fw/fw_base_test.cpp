@@ -9,9 +9,18 @@
 #include "show/fw/fw_wm.h"
 
 static std::vector<std::string> order;
-static void A() { order.push_back("A"); }
-static void B() { order.push_back("B"); }
-static void C() { order.push_back("C"); }
+static void A()
+{
+    order.push_back("A");
+}
+static void B()
+{
+    order.push_back("B");
+}
+static void C()
+{
+    order.push_back("C");
+}
 
 struct ShowTables : testing::Test {
     TempDir tmp;
@@ -75,4 +84,3 @@ TEST_F(ShowTables, MessageBoxIsFatalAndFallsBackToStandardError)
         testing::ExitedWithCode(1), "Error!: WM initialization error\\.");
     EXPECT_NE(ReadFile("debug.log").find("WM initialization error.\n[exit] --- subsystems\n"), std::string::npos);
 }
-

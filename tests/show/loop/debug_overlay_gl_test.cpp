@@ -44,7 +44,7 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(x, 600 - y - 6, 4, 6, GL_RGBA, GL_UNSIGNED_BYTE, px);
         std::string s;
-        for (int r = 5; r >= 0; r--) {   // GL rows run bottom up
+        for (int r = 5; r >= 0; r--) {  // GL rows run bottom up
             for (int c = 0; c < 4; c++)
                 s += px[r][c][0] > 128 ? '#' : '.';
             s += '/';
@@ -88,8 +88,8 @@ TEST_F(Gl, GlyphsOnScreenMatchTheTable)
 {
     start2d();
     const char *text = "A=#0gq_~\x7f";
-    DRAWSMALLSTRING(text, 1, 1, false);   // cell (1, 1): x 4, y 6 at 800 x 600
-    DRAWSMALLCHAR('\x01', 5, 3, false);   // outside the font: blank
+    DRAWSMALLSTRING(text, 1, 1, false);  // cell (1, 1): x 4, y 6 at 800 x 600
+    DRAWSMALLCHAR('\x01', 5, 3, false);  // outside the font: blank
     EXPECT_EQ(cell(4, 6), "..#./.#.#/.###/.#.#/.#.#/..../");
     for (int i = 0; text[i]; i++)
         EXPECT_EQ(cell(4 + 4 * i, 6), fromTable(text[i])) << text[i];
@@ -103,7 +103,7 @@ TEST_F(Gl, DebugOverlayDrawsBars)
     start2d();
     SYNC_Reset();
     SHOW_SetClock(1000);
-    TRACKS[2] = 0.25f;   // "2 " then four '='
+    TRACKS[2] = 0.25f;  // "2 " then four '='
     FIS_DEBUG = 1;
     DEBUG_FRAME(0);
     FIS_DEBUG = 0;
@@ -118,7 +118,7 @@ TEST_F(Gl, DebugOverlayDrawsBars)
 uint32_t now;
 uint32_t fastClock()
 {
-    now += 40000;   // a frame every 40 s of show time
+    now += 40000;  // a frame every 40 s of show time
     return now;
 }
 

@@ -16,13 +16,13 @@ TEST(DebugOverlay, ComposesClockLineAndBars)
     SYNC_Reset();
     SHOW_ResetFrameStats();
     SHOW_SetClock(13714);
-    TRACKS[0] = 0.5f;     // 8 characters
-    TRACKS[3] = 5.0f;     // longer than the row: the whole row
-    TRACKS[4] = -1.0f;    // nothing
+    TRACKS[0] = 0.5f;   // 8 characters
+    TRACKS[3] = 5.0f;   // longer than the row: the whole row
+    TRACKS[4] = -1.0f;  // nothing
     TRACKS[19] = 1.0f;
     TRACKNOTE[0] = 61;
-    TRACKS[41] = 0.03f;   // round(0.48) = 0
-    WUB = 1.5f;           // overlapping spikes: a bar longer than 16
+    TRACKS[41] = 0.03f;  // round(0.48) = 0
+    WUB = 1.5f;          // overlapping spikes: a bar longer than 16
     DEBUG_LINE lines[DEBUG_LINES];
     ASSERT_EQ(DEBUG_Compose(lines), DEBUG_LINES);
 
@@ -77,11 +77,10 @@ TEST(DebugOverlay, KeysActOnTheFrameworkClock)
         int debug, key;
         uint32_t clock;
     } cases[] = {
-        {1, 100, 11000}, {1, 54, 18500}, {1, 98, 17500}, {1, 33, 10000},
-        {0, 100, 10000},   // debug off: nothing moves
-        {1, 39, 10000},    // Q is not a debug key
-        {1, 33, 2500},  {1, 33, 0},    // back past the start: restarts at 0
-        {1, 100, 1000}, {1, 32, 0},
+        {1, 100, 11000}, {1, 54, 18500}, {1, 98, 17500}, {1, 33, 10000}, {0, 100, 10000},  // debug off: nothing moves
+        {1, 39, 10000},                                                                    // Q is not a debug key
+        {1, 33, 2500},   {1, 33, 0},  // back past the start: restarts at 0
+        {1, 100, 1000},  {1, 32, 0},
     };
     for (auto c : cases) {
         FIS_DEBUG = c.debug;
@@ -99,7 +98,7 @@ TEST(FrameStats, RateEvery200ms)
     for (int t = 10; t < 200; t += 10)
         SHOW_FrameStats(t);
     EXPECT_STREQ(FPS, "0");
-    SHOW_FrameStats(200);   // 20 frames in 200 ms
+    SHOW_FrameStats(200);  // 20 frames in 200 ms
     EXPECT_STREQ(FPS, "100.00");
     EXPECT_STREQ(FPSSTR, "FPS : [100.00]");
     EXPECT_EQ(FRAMES, 0);

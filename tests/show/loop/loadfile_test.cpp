@@ -13,8 +13,11 @@
 
 namespace {
 std::vector<std::string> reported;
-void record(int, const char *name) { reported.emplace_back(name); }
+void record(int, const char *name)
+{
+    reported.emplace_back(name);
 }
+}  // namespace
 
 using LoadFile = IfeDir;
 

@@ -17,38 +17,43 @@
 
 namespace {
 
-int full_screen_choice(SHOWCFG_CHOICE *c) {
-  c->w = 1280;
-  c->h = 720;
-  c->windowed = 0;
-  return 0;
+int full_screen_choice(SHOWCFG_CHOICE *c)
+{
+    c->w = 1280;
+    c->h = 720;
+    c->windowed = 0;
+    return 0;
 }
 
 SDL_Window *show_window = nullptr;  // the record itself is gone with the framework's memory at exit
 
 // Runs after every other exit handler (registered first): reports what the desktop looks like.
-void report_at_exit(void) {
-  if (show_window)
-    printf("fullscreen at exit: %d\n", (SDL_GetWindowFlags(show_window) & SDL_WINDOW_FULLSCREEN) != 0);
-  fflush(stdout);
+void report_at_exit(void)
+{
+    if (show_window)
+        printf("fullscreen at exit: %d\n", (SDL_GetWindowFlags(show_window) & SDL_WINDOW_FULLSCREEN) != 0);
+    fflush(stdout);
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  atexit(report_at_exit);
-  const char *mode = argc > 1 ? argv[1] : "";
-  SHOW_MODULES_START(argc, argv);
-  if (!strcmp(mode, "gl-missing")) GL_LIBRARY_NAME = "libGL-missing.so.1";
-  SYS_SYSINIT();
-  if (!strcmp(mode, "fullscreen-fatal")) {
-    SHOWCFG_DIALOG = full_screen_choice;
-    int w, h, fs;
-    CREATEWINDOW("demo", &w, &h, &fs);
-    show_window = (SDL_Window *)WINDOW->handle;
-    printf("fullscreen before: %d\n", (SDL_GetWindowFlags((SDL_Window *)WINDOW->handle) & SDL_WINDOW_FULLSCREEN) != 0);
-    fflush(stdout);
-    MSGBOX("File not found: missing.tga.");
-  }
-  return 3;
+int main(int argc, char **argv)
+{
+    atexit(report_at_exit);
+    const char *mode = argc > 1 ? argv[1] : "";
+    SHOW_MODULES_START(argc, argv);
+    if (!strcmp(mode, "gl-missing"))
+        GL_LIBRARY_NAME = "libGL-missing.so.1";
+    SYS_SYSINIT();
+    if (!strcmp(mode, "fullscreen-fatal")) {
+        SHOWCFG_DIALOG = full_screen_choice;
+        int w, h, fs;
+        CREATEWINDOW("demo", &w, &h, &fs);
+        show_window = (SDL_Window *)WINDOW->handle;
+        printf("fullscreen before: %d\n",
+               (SDL_GetWindowFlags((SDL_Window *)WINDOW->handle) & SDL_WINDOW_FULLSCREEN) != 0);
+        fflush(stdout);
+        MSGBOX("File not found: missing.tga.");
+    }
+    return 3;
 }

@@ -80,8 +80,8 @@ static bool check(const char *goldenDir, const char *renderDir, int ms)
     bool wrote = GOLDEN_WRITEPNG(diffPath.c_str(), GOLDEN_DIFFIMAGE(want, got, DIFF_GAIN)) == 0;
     std::printf("%06d FAILED: mean %.3f (bound %.3f), worst block %.2f at (%d, %d) (bound %.2f), worst pixel %d\n"
                 "       render: %s\n       reference: %s\n       difference x%d: %s\n",
-                ms, d.MEAN, b.MEAN, d.BLOCK, d.BLOCK_X, d.BLOCK_Y, b.BLOCK, d.PIXEL, gotPath.c_str(),
-                wantPath.c_str(), DIFF_GAIN, wrote ? diffPath.c_str() : "(could not be written)");
+                ms, d.MEAN, b.MEAN, d.BLOCK, d.BLOCK_X, d.BLOCK_Y, b.BLOCK, d.PIXEL, gotPath.c_str(), wantPath.c_str(),
+                DIFF_GAIN, wrote ? diffPath.c_str() : "(could not be written)");
     return false;
 }
 

@@ -23,10 +23,10 @@ constexpr int GOLDEN_BLOCK = 8;
 
 struct GOLDEN_DIFF {
     // Differences beyond the tolerance:
-    double MEAN = 0;   // mean over every channel of every pixel (0 ... 255)
-    double BLOCK = 0;  // largest mean over one block of the pixels' largest channel difference
+    double MEAN = 0;               // mean over every channel of every pixel (0 ... 255)
+    double BLOCK = 0;              // largest mean over one block of the pixels' largest channel difference
     int BLOCK_X = 0, BLOCK_Y = 0;  // top-left pixel of that block
-    int PIXEL = 0;     // largest single channel difference (before the tolerance), for the report only
+    int PIXEL = 0;                 // largest single channel difference (before the tolerance), for the report only
 };
 
 struct GOLDEN_BOUNDS {

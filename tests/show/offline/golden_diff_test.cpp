@@ -87,8 +87,7 @@ TEST(GoldenCompare, BoundsAbsorbRoundingButCatchChanges)
                          px(g, x, y)[c] = px(src, x - 2, y)[c];
          },
          false},
-        {"black frame",
-         [](GOLDEN_IMAGE &g) { std::fill(g.RGB.begin(), g.RGB.end(), 0); }, false},
+        {"black frame", [](GOLDEN_IMAGE &g) { std::fill(g.RGB.begin(), g.RGB.end(), 0); }, false},
         {"colours swapped",
          [](GOLDEN_IMAGE &g) {
              for (size_t i = 0; i < g.RGB.size(); i += 3)

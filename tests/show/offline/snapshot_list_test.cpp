@@ -33,15 +33,8 @@ TEST(SnapshotList, RefusesBadLines)
         const char *text;
         int badLine;
     } cases[] = {
-        {"", 0},
-        {"# only a comment\n\n", 0},
-        {"12a\n", 1},
-        {"100\n-5\n", 2},
-        {"1 2\n", 1},
-        {"264000\n", 1},
-        {"99999999999999999999999\n", 1},
-        {"1\n2\n\n1.5\n", 4},
-        {"#\nx", 2},
+        {"", 0},         {"# only a comment\n\n", 0},      {"12a\n", 1},         {"100\n-5\n", 2}, {"1 2\n", 1},
+        {"264000\n", 1}, {"99999999999999999999999\n", 1}, {"1\n2\n\n1.5\n", 4}, {"#\nx", 2},
     };
     for (const Case &c : cases) {
         std::vector<int> got{1};

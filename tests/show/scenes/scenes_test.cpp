@@ -46,8 +46,8 @@ static bool strictly_inside_one_cell(const _SNV_VECTOR &p, int k)
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             for (int l = 0; l < 3; l++)
-                if (KOCK[i][j][l][k] == 1 && i - 1.5f < p.X && p.X < i - 0.5f && j - 1.5f < p.Y &&
-                    p.Y < j - 0.5f && l - 1.5f < p.Z && p.Z < l - 0.5f)
+                if (KOCK[i][j][l][k] == 1 && i - 1.5f < p.X && p.X < i - 0.5f && j - 1.5f < p.Y && p.Y < j - 0.5f &&
+                    l - 1.5f < p.Z && p.Z < l - 0.5f)
                     return true;
     return false;
 }
@@ -251,10 +251,10 @@ TEST_F(Scenes, EnvironmentLookupWraps)
         float a, b;
         size_t offset;
     } cases[] = {
-        {1, 1, 18},                        // 1024 wraps to 0
+        {1, 1, 18},  // 1024 wraps to 0
         {-1, -1, 18},
         {0, 0, 18 + 3 * 512 + 3072 * 512},
-        {NAN, 0, 18 + 3072 * 512},         // a broken normal reads texel 0 of its row
+        {NAN, 0, 18 + 3072 * 512},  // a broken normal reads texel 0 of its row
         {INFINITY, -INFINITY, 18},
         {-3, 0, 18 + 3 * 0 + 3072 * 512},  // -1024 is 0, never a negative offset
     };
@@ -313,7 +313,13 @@ TEST_F(Scenes, BurstRaysStartAtTheCentre)
             EXPECT_EQ(length_sq({points[1000 * a].X, points[1000 * a].Y, points[1000 * a].Z, 0}), 0);
         // Farther points stay on their ray's sphere radius.
         const POINTOBJECT &p = points[999];
-        EXPECT_NEAR(std::sqrt(length_sq({p.X, p.Y, p.Z, 0})), 2 * 999.0f / (scenes[k] == 13 ? 100 : scenes[k] == 15 ? 200 : 170) * 0.1f, 1e-4f);
+        EXPECT_NEAR(std::sqrt(length_sq({p.X, p.Y, p.Z, 0})),
+                    2 * 999.0f /
+                        (scenes[k] == 13   ? 100
+                         : scenes[k] == 15 ? 200
+                                           : 170) *
+                        0.1f,
+                    1e-4f);
     }
     EXPECT_EQ(SCENE_BURST(12, points.data(), SCENE_MAXPOINTS), 0);
 }
