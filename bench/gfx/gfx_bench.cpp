@@ -1,6 +1,7 @@
 // Frame cost of the show's post-processing chains and of the particle draw, on whatever GL the
 // display offers (run under xvfb-run for the software renderer). Each iteration ends with glFinish
 // so the time is the renderer's, not only the submission's.
+#include "common/gl_window.h"
 #include "gfx/bokeh.h"
 #include "gfx/convolution.h"
 #include "gfx/dirty.h"
@@ -9,36 +10,19 @@
 #include "gfx/masseffect.h"
 #include "gfx/particles.h"
 #include "gfx/skybox.h"
+#include "show/render/chains.h"
 
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-#ifdef ORV_GFX_GL_LOADER
-#include "gfx/gl/gl_load.h"
-#include "wm/wm.h"
-#endif
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 
 namespace {
 
 std::map<std::string, uint32_t> textures;
-
-int readShader(const char *name, std::string *text)
-{
-    std::ifstream in(std::string(ORV_SHADER_DIR) + "/" + name, std::ios::binary);
-    if (!in)
-        return GFX_READ_MISSING;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
-    return GFX_READ_OK;
-}
 
 void quietLog(const char *)
 {}
@@ -83,36 +67,12 @@ bool textureSize(const char *, int32_t *w, int32_t *h)
     return true;
 }
 
-#ifdef ORV_GFX_GL_LOADER
-bool openContext()
-{
-    if (wmInit() != 0 || GLLOADLIB(GL_LIBRARY_NAME) != 0)
-        return false;
-    wmHANDLE win = wmCreateWindow(0, 0, 1280, 720);
-    if (!win || wmShowWindow(win) != 0)
-        return false;
-    wmActiveGLPlane(win);
-    GLINITEXT();
-    return GLMISSINGFEATURE() == nullptr;
-}
-#else
-bool openContext()
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return false;
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window *window = SDL_CreateWindow("gfx bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
-    return window && SDL_GL_CreateContext(window);
-}
-#endif
-
 bool openWindow()
 {
     static int state = 0;  // 0 not tried, 1 open, -1 failed
     if (state == 0) {
-        state = openContext() ? 1 : -1;
-        gfxSetHooks(GfxHooks{quietLog, fatal, readShader, makeTexture, textureSize});
+        state = glwin::open(1280, 720) ? 1 : -1;
+        gfxSetHooks(GfxHooks{quietLog, fatal, glwin::readShader, makeTexture, textureSize});
     }
     return state == 1;
 }
@@ -124,6 +84,7 @@ struct Effects {
     MassEffectObject mass{};
     ConvolutionObject conv{};
     SkyBoxObject sky{};
+    CHAIN_SET set{&bokeh, &dirty, &mass, &conv, &sky};
     int w = 0, h = 0;
 };
 
@@ -149,6 +110,8 @@ Effects *effectsFor(int w, int h)
 }
 
 const float kNear = 0.1f, kFar = 200;
+// Values of the kind the scenes hand their chains.
+const SCENE_POST kPost = {1, false, 1.5f, true, 0.15f};
 
 void camera(int w, int h)
 {
@@ -167,71 +130,15 @@ void camera(int w, int h)
 void sceneOpening(Effects &e)
 {
     camera(e.w, e.h);
-    e.bokeh.BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 1);
-    e.sky.RENDER(200);
+    CHAIN_SKY(e.set);
 }
 
-void chainA(Effects &e)
+template <SHOW_CHAIN C>
+void chain(Effects &e)
 {
-    e.bokeh.UNBIND();
-    e.dirty.BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    e.bokeh.RENDER(kNear, kFar);
-    e.dirty.UNBIND();
-    e.dirty.RENDER();
-}
-
-void chainB(Effects &e)
-{
-    e.bokeh.UNBIND();
-    e.conv.BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    e.bokeh.RENDER(kNear, kFar);
-    e.conv.ITERATION = 2;
-    e.conv.UNBIND();
-    e.dirty.BIND();
-    e.conv.SUM = 1;
-    e.conv.RADIUS = 1;
-    e.conv.RENDER();
-    e.dirty.UNBIND();
-    e.dirty.RENDER();
-}
-
-void chainC(Effects &e)
-{
-    e.bokeh.UNBIND();
-    e.dirty.BIND();
-    e.bokeh.RENDER(kNear, kFar);
-    e.dirty.UNBIND();
-    e.mass.BIND();
-    e.dirty.DIRTINESS = 1.5f;
-    e.dirty.RENDER();
-    e.mass.UNBIND();
-    e.mass.STRENGTH = 0.15f;
-    e.mass.RENDER();
-}
-
-void chainD(Effects &e)
-{
-    e.bokeh.UNBIND();
-    e.dirty.BIND();
-    e.bokeh.RENDER(kNear, kFar);
-    e.dirty.UNBIND();
-    e.mass.BIND();
-    e.dirty.DIRTINESS = 1.5f;
-    e.dirty.RENDER();
-    e.mass.UNBIND();
-    e.mass.STRENGTH = 0.15f;
-    e.conv.BIND();
-    e.mass.RENDER();
-    e.conv.UNBIND();
-    e.conv.ITERATION = 2;
-    e.conv.SUM = 1;
-    e.conv.RADIUS = 1;
-    e.conv.RENDER();
+    CHAIN_RUN(C, e.set, kPost, kNear, kFar);
 }
 
 // Single stages, to see where a chain's time goes.
@@ -346,10 +253,10 @@ BENCHMARK(BM_Chain<stageBokeh>)->Name("StageBokeh")->Apply(sizes);
 BENCHMARK(BM_Chain<stageDirty>)->Name("StageDirty")->Apply(sizes);
 BENCHMARK(BM_Chain<stageMass>)->Name("StageMass")->Apply(sizes);
 BENCHMARK(BM_Chain<stageConvolution>)->Name("StageConvolution")->Apply(sizes);
-BENCHMARK(BM_Chain<chainA>)->Name("ChainA")->Apply(sizes);
-BENCHMARK(BM_Chain<chainB>)->Name("ChainB")->Apply(sizes);
-BENCHMARK(BM_Chain<chainC>)->Name("ChainC")->Apply(sizes);
-BENCHMARK(BM_Chain<chainD>)->Name("ChainD")->Apply(sizes);
+BENCHMARK(BM_Chain<chain<CHAIN_A>>)->Name("ChainA")->Apply(sizes);
+BENCHMARK(BM_Chain<chain<CHAIN_B>>)->Name("ChainB")->Apply(sizes);
+BENCHMARK(BM_Chain<chain<CHAIN_C>>)->Name("ChainC")->Apply(sizes);
+BENCHMARK(BM_Chain<chain<CHAIN_D>>)->Name("ChainD")->Apply(sizes);
 BENCHMARK(BM_Particles)
     ->Name("Particles")
     ->Args({1280, 720, 100000})

@@ -1,27 +1,14 @@
 #include "gl_harness.h"
 
+#include "common/gl_window.h"
+
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
 
-#include <SDL2/SDL.h>
-#ifdef ORV_GFX_GL_LOADER
-#include "gfx/gl/gl_load.h"
-#include "wm/wm.h"
-#endif
-
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace {
 
-#ifdef ORV_GFX_GL_LOADER
-wmHANDLE window = nullptr;
-#else
-SDL_Window *window = nullptr;
-SDL_GLContext context = nullptr;
-#endif
 int winW = 0, winH = 0;
 
 std::map<std::string, std::string> sources;
@@ -52,13 +39,7 @@ int hookRead(const char *name, std::string *text)
         *text = it->second;
         return GFX_READ_OK;
     }
-    std::ifstream in(std::string(ORV_SHADER_DIR) + "/" + name, std::ios::binary);
-    if (!in)
-        return GFX_READ_MISSING;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
-    return GFX_READ_OK;
+    return glwin::readShader(name, text);
 }
 
 uint32_t hookTextureLoad(const char *file, int)
@@ -91,80 +72,15 @@ bool hookTextureSize(const char *file, int32_t *w, int32_t *h)
     return true;
 }
 
-#ifdef ORV_GFX_GL_LOADER
-bool openContext(int w, int h)
-{
-    if (wmInit() != 0 || GLLOADLIB(GL_LIBRARY_NAME) != 0) {
-        std::fprintf(stderr, "no window manager or GL library: %s\n", SDL_GetError());
-        return false;
-    }
-    window = wmCreateWindow(0, 0, w, h);
-    if (!window || wmShowWindow(window) != 0)
-        return false;
-    wmActiveGLPlane(window);
-    GLINITEXT();
-    if (const char *missing = GLMISSINGFEATURE()) {
-        std::fprintf(stderr, "driver lacks %s\n", missing);
-        return false;
-    }
-    return true;
-}
-
-void closeContext()
-{
-    if (window)
-        wmDestroyWindow(window);
-    window = nullptr;
-    GLUNLOADLIB();
-    wmDone();
-}
-#else
-bool openContext(int w, int h)
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("gfx test", 0, 0, w, h, SDL_WINDOW_OPENGL);
-    if (!window) {
-        std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
-        return false;
-    }
-    context = SDL_GL_CreateContext(window);
-    if (!context) {
-        std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
-        return false;
-    }
-    return true;
-}
-
-void closeContext()
-{
-    if (context)
-        SDL_GL_DeleteContext(context);
-    if (window)
-        SDL_DestroyWindow(window);
-    context = nullptr;
-    window = nullptr;
-    SDL_Quit();
-}
-#endif
-
 }  // namespace
 
 namespace gltest {
 
 bool open(int w, int h)
 {
-    if (window)
+    if (winW > 0)
         return true;
-    if (!openContext(w, h))
+    if (!glwin::open(w, h))
         return false;
     winW = w;
     winH = h;
@@ -175,7 +91,8 @@ bool open(int w, int h)
 
 void close()
 {
-    closeContext();
+    glwin::close();
+    winW = winH = 0;
 }
 
 int width()

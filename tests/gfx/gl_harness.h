@@ -1,5 +1,5 @@
 #pragma once
-// A real GL context for the effect tests: one SDL window under the test X server, hooks that read
+// A real GL context for the effect tests: one window under the test X server, hooks that read
 // the shipped shaders and serve in-memory textures, and pixel read-back helpers.
 #include <cstdint>
 #include <string>

@@ -32,13 +32,16 @@ std::vector<uint8_t> patternImage(int w, int h)
     return px;
 }
 
-// Fills the bound target with BACKGROUND and one pixel at (x, y) with DOT.
-void drawDot(int x, int y, Rgba background, Rgba dot)
+const Rgba kBlack = {0, 0, 0, 255}, kWhite = {255, 255, 255, 255};
+
+// Fills the bound target with BACKGROUND (and clears its depth) and the SIDE x SIDE square at
+// (x, y) with DOT.
+void drawSquare(int x, int y, int side, Rgba background, Rgba dot)
 {
     glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, 1, 1);
+    glScissor(x, y, side, side);
     glClearColor(dot.r / 255.0f, dot.g / 255.0f, dot.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -180,7 +183,7 @@ TEST_F(PixelTest, ConvolutionWithKnownKernels)
         conv.RADIUS = c.radius;
         conv.ITERATION = c.iteration;
         conv.BIND();
-        drawDot(16, 16, c.background, c.dot);
+        drawSquare(16, 16, 1, c.background, c.dot);
         conv.UNBIND();
         glViewport(0, 0, 32, 32);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -221,7 +224,7 @@ TEST_F(PixelTest, BlurSpreadsADotSymmetrically)
     ASSERT_TRUE(blur.CREATE(nullptr, "", 64, 64, false, false));
     blur.ITERATION = 2;
     blur.BIND();
-    drawDot(32, 32, {0, 0, 0, 255}, {255, 255, 255, 255});
+    drawSquare(32, 32, 1, kBlack, kWhite);
     blur.UNBIND();
     auto at = [&](int x, int y) { return gltest::texel(blur.R2T[0].TEXTURECOLOR, 64, 64, x, y).r; };
     int centre = at(32, 32);
@@ -239,7 +242,7 @@ TEST_F(PixelTest, BlurSpreadsADotSymmetrically)
 
     blur.ITERATION = 0;
     blur.BIND();
-    drawDot(32, 32, {0, 0, 0, 255}, {255, 255, 255, 255});
+    drawSquare(32, 32, 1, kBlack, kWhite);
     blur.UNBIND();
     EXPECT_EQ(at(32, 32), 255);
     EXPECT_EQ(at(33, 32), 0);
@@ -536,14 +539,7 @@ TEST_F(PixelTest, DirtStagesAndComposite)
     ASSERT_TRUE(dirty.CREATE(nullptr, "", 64, 64));
     auto drawScene = [&] {
         dirty.BIND();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(28, 28, 8, 8);
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
+        drawSquare(28, 28, 8, kBlack, kWhite);
         dirty.UNBIND();
         glViewport(0, 0, 64, 64);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -571,14 +567,7 @@ TEST_F(PixelTest, MassGlowStreaksSideways)
     static MassEffectObject mass{};
     ASSERT_TRUE(mass.CREATE(nullptr, "", 128, 128));
     mass.BIND();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(30, 30, 4, 4);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
+    drawSquare(30, 30, 4, kBlack, kWhite);
     mass.UNBIND();
     glViewport(0, 0, 128, 128);
     glClear(GL_COLOR_BUFFER_BIT);

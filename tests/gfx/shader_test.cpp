@@ -9,7 +9,6 @@
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
 #include "gfx/masseffect.h"
-#include "gfx/mlog.h"
 #include "gfx/particles.h"
 #include "gfx/shader.h"
 
@@ -145,22 +144,6 @@ TEST_F(ShaderTest, UniformNotInProgramStopsWithItsName)
     EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{"unused location not found"});
     prog.UNBIND();
     prog.DESTROY();
-}
-
-TEST(ModernOpenGLLog, ConstantNamesAndIndentation)
-{
-    struct {
-        int32_t value;
-        const char *text;
-    } cases[] = {{0x1401, "GL_UNSIGNED_BYTE"}, {0x1406, "GL_FLOAT"},           {0x1908, "GL_RGBA"},
-                 {0x8058, "GL_RGBA8"},         {0x1902, "GL_DEPTH_COMPONENT"}, {0x81A6, "GL_DEPTH_COMPONENT24"},
-                 {0x81A5, "-32347"},           {0x11401, "GL_UNSIGNED_BYTE"},  {7, "7"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(MCONSTTOSTR(c.value), c.text) << c.value;
-    EXPECT_EQ(FILL('x', 0), "");
-    EXPECT_EQ(FILL('x', -3), "");
-    EXPECT_EQ(FILL('-', 3), "---");
-    EXPECT_EQ(MBOOLTOSTR(true), "true");
 }
 
 // Without a reader of its own the loader goes through the file layer (plain files of the

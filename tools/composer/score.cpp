@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rng.h"
+#include "show/core/spikes.h"
 
 namespace cmp {
 namespace {
@@ -118,18 +119,13 @@ void ensure_chords()
     g_chords_ready = true;
 }
 
+// The show's spikes on the row grid: each starts on the nearest row and lasts a row per 100 ms of
+// its decay.
 const std::vector<Spike> kSpikes = [] {
     std::vector<Spike> v;
-    for (int p : {14, 15}) {
-        const int rows[][2] = {{0, 4},  {4, 4},  {16, 2}, {18, 2}, {20, 2}, {22, 2},
-                               {32, 3}, {35, 3}, {38, 3}, {48, 8}, {56, 8}};
-        for (auto &r : rows)
-            v.push_back({p, r[0], r[1]});
-    }
-    for (int p : {18, 19, 26, 27, 29}) {
-        const int rows[][2] = {{16, 8}, {24, 8}, {48, 2}, {50, 2}, {52, 2}, {54, 2}};
-        for (auto &r : rows)
-            v.push_back({p, r[0], r[1]});
+    for (const SYNC_SPIKE &s : SYNC_SPIKES) {
+        int64_t row = ((int64_t)s.START * kRate + 500 * kSixteenth) / (1000 * kSixteenth);
+        v.push_back({(int)(row / kRowsPerPattern), (int)(row % kRowsPerPattern), s.WIDTH / 100});
     }
     return v;
 }();

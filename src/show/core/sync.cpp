@@ -2,6 +2,7 @@
 
 #include "show/core/clock.h"
 #include "show/core/geom.h"
+#include "show/core/spikes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,23 +19,6 @@ static const uint8_t *level_bytes[SYNC_LEVELTRACKS];
 static size_t level_count[SYNC_LEVELTRACKS];
 static const uint8_t *event_bytes;
 static size_t event_count;
-
-struct Spike {
-    int start;
-    float width;
-};
-
-static const Spike spikes[] = {
-    {95998, 400},  {96427, 400},  {97712, 200},  {97927, 200},  {98141, 200},  {98355, 200},  {99426, 300},
-    {99748, 300},  {100069, 300}, {101141, 800}, {101998, 800}, {102855, 400}, {103284, 400}, {104569, 200},
-    {104784, 200}, {104998, 200}, {105212, 200}, {106283, 300}, {106605, 300}, {106926, 300}, {107998, 800},
-    {108855, 800}, {125140, 800}, {125997, 800}, {128569, 200}, {128783, 200}, {128997, 200}, {129212, 200},
-    {131997, 800}, {132854, 800}, {135426, 200}, {135640, 200}, {135854, 200}, {136069, 200}, {179996, 800},
-    {180853, 800}, {183425, 200}, {183639, 200}, {183853, 200}, {184068, 200}, {186853, 800}, {187710, 800},
-    {190282, 200}, {190496, 200}, {190710, 200}, {190925, 200}, {200567, 800}, {201424, 800}, {203996, 200},
-    {204210, 200}, {204424, 200}, {204639, 200},
-};
-static_assert(sizeof spikes / sizeof spikes[0] == 52);
 
 void SYNC_SetLevelTrack(int k, const void *bytes, size_t size)
 {
@@ -79,8 +63,8 @@ static void sample_levels(int time)
 static void sample_wub()
 {
     float sum = 0;
-    for (const Spike &s : spikes)
-        sum += SPIKE1(s.start, s.width);
+    for (const SYNC_SPIKE &s : SYNC_SPIKES)
+        sum += SPIKE1(s.START, (float)s.WIDTH);
     WUB = sum;
 }
 

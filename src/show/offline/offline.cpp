@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -76,6 +77,19 @@ static int int_switch(const char *name, int fallback)
     return SYS_CfgGet(name, SYS_CFG_PRESENT) ? (int)SYS_CfgGet(name, SYS_CFG_INT) : fallback;
 }
 
+// Frames are written by the thousand: zlib's default level, not its slow best.
+static const int FRAME_PNG_LEVEL = 6;
+
+// GL reads the bottom row first; the picture file starts at the top.
+static void flip_rows(std::vector<uint8_t> &rgb, size_t row)
+{
+    if (row == 0)
+        return;
+    const size_t n = rgb.size() / row;
+    for (size_t y = 0; y < n / 2; y++)
+        std::swap_ranges(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, rgb.begin() + (n - 1 - y) * row);
+}
+
 static int write_frame(const char *path, std::vector<uint8_t> &rgb)
 {
     const int w = FIS_WINDOW_WIDTH, band = FIS_SCREEN_HEIGHT;
@@ -83,7 +97,8 @@ static int write_frame(const char *path, std::vector<uint8_t> &rgb)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, SHOW_BandOffset(FIS_WINDOW_HEIGHT, band), w, band, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return SNAPSHOT_WRITEPNG(path, w, band, rgb.data());
+    flip_rows(rgb, (size_t)w * 3);
+    return SNAPSHOT_WRITEPNG(path, w, band, rgb.data(), FRAME_PNG_LEVEL);
 }
 
 // Writes DIR/NNNNNN.png and presents the frame so the window stays alive; 0 or -1.

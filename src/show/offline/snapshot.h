@@ -1,7 +1,8 @@
-// Writing rendered frames as PNG files.
+// Writing rendered frames as PNG files, through the image loader's PNG writer.
 #pragma once
 
 #include <cstdint>
 
-// RGB rows bottom first (as GL reads them); written top first. 0 or -1.
-int SNAPSHOT_WRITEPNG(const char *path, int width, int height, const uint8_t *rgb);
+// RGB rows top first, packed, at zlib LEVEL (0 .. 9). 0, or -1 when the size is unusable or the
+// file cannot be written.
+int SNAPSHOT_WRITEPNG(const char *path, int width, int height, const uint8_t *rgb, int level);

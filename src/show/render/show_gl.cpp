@@ -1,5 +1,7 @@
 #include "show/render/show_gl.h"
 
+#include "show/render/chains.h"
+
 #include "show/core/clock.h"
 #include "show/scenes/scenes.h"
 #include "show/core/schedule.h"
@@ -20,6 +22,8 @@ MassEffectObject MASS;
 unsigned BRENLOW;
 ife_interface FLASH, DRUMFLASH, FADEIN, KERET, VEGEA;
 float DENSITY, FOVY, ZNEAR, ZFAR;
+
+static const CHAIN_SET SET = {&BOKEH, &DIRTY, &MASS, &CONVOLUTION, &SKYBOX};
 
 // The scenes write the particle list in place.
 static_assert(sizeof(POINTOBJECT) == sizeof(PointObject));
@@ -67,13 +71,6 @@ static void turn(float a, float b)
     glRotatef(b, -1, 0, 0);
 }
 
-static void sky(void)
-{
-    BOKEH.BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SKYBOX.RENDER(200);
-}
-
 static void points_state(bool depth, bool blend)
 {
     depth_blend(depth, blend);
@@ -89,75 +86,13 @@ static void draw(int n)
     glDisable(GL_BLEND);
 }
 
-// --- Post-processing chains ------------------------------------------------------------------------
-
-static void chain_a(void)
-{
-    BOKEH.UNBIND();
-    DIRTY.BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    BOKEH.RENDER(ZNEAR, ZFAR);
-    DIRTY.UNBIND();
-    DIRTY.RENDER();
-}
-
-static void chain_b(const SCENE_POST &post)
-{
-    BOKEH.UNBIND();
-    CONVOLUTION.BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    BOKEH.RENDER(ZNEAR, ZFAR);
-    CONVOLUTION.ITERATION = 2;
-    CONVOLUTION.UNBIND();
-    if (post.SET_DIRT)
-        DIRTY.DIRTINESS = post.DIRT;
-    DIRTY.BIND();
-    CONVOLUTION.SUM = 1;
-    CONVOLUTION.RADIUS = post.RADIUS;
-    CONVOLUTION.RENDER();
-    DIRTY.UNBIND();
-    DIRTY.RENDER();
-}
-
-static void chain_c(const SCENE_POST &post)
-{
-    BOKEH.UNBIND();
-    DIRTY.BIND();
-    BOKEH.RENDER(ZNEAR, ZFAR);
-    DIRTY.UNBIND();
-    MASS.BIND();
-    DIRTY.DIRTINESS = post.DIRT;
-    DIRTY.RENDER();
-    MASS.UNBIND();
-    MASS.STRENGTH = post.STRENGTH;
-}
-
-static void chain_d(const SCENE_POST &post)
-{
-    chain_c(post);
-    CONVOLUTION.BIND();
-    MASS.RENDER();
-    CONVOLUTION.UNBIND();
-    CONVOLUTION.ITERATION = 2;
-    CONVOLUTION.SUM = 1;
-    CONVOLUTION.RADIUS = post.RADIUS;
-    CONVOLUTION.RENDER();
-}
+// --- Post-processing -------------------------------------------------------------------------------
 
 static void run_chain(const SCHEDULE_ENTRY &e)
 {
     SCENE_POST post;
     SCENE_POSTVALUES(e.SCENE, &post);
-    switch (e.CHAIN) {
-    case CHAIN_A: chain_a(); break;
-    case CHAIN_B: chain_b(post); break;
-    case CHAIN_C:
-        chain_c(post);
-        MASS.RENDER();
-        break;
-    case CHAIN_D: chain_d(post); break;
-    case CHAIN_NONE: break;
-    }
+    CHAIN_RUN(e.CHAIN, SET, post, ZNEAR, ZFAR);
 }
 
 // --- Scenes ----------------------------------------------------------------------------------------
@@ -169,7 +104,7 @@ static void part01(void)
     camera(0.1f, 0, 0, 0, 0, 0);
     glPushMatrix();
     turn(TIME * 0.001f, TIME * 0.002f);
-    sky();
+    CHAIN_SKY(SET);
     glPopMatrix();
     // The logo flies from x = -1 towards the eye; its opacity follows stem 2.
     glEnable(GL_TEXTURE_2D);
@@ -200,7 +135,7 @@ static void portrait(int scene)
     depth_blend(true, false);
     camera(1.1f, 0, 0, 0, 0, 0);
     turn(TIME * 0.001f, TIME * 0.002f);
-    sky();
+    CHAIN_SKY(SET);
     static const float counter[3][2] = {{-27.44f, -13.72f}, {-41.16f, -20.58f}, {-54.86f, -27.43f}};
     if (scene == 5) {
         glRotatef(-TIME * 0.002f, -1, 0, 0);
@@ -220,7 +155,7 @@ static void mesh_opening(float density, float cx, float cy, float cz, bool twice
     depth_blend(true, false);
     camera(1.6f, 0.5f, 0.3f, cx, cy, cz);
     turn(TIME * 0.01f, TIME * 0.021f);
-    sky();
+    CHAIN_SKY(SET);
     if (twice)
         turn(TIME * 0.01f, TIME * 0.021f);
 }
@@ -238,7 +173,7 @@ static void part07(void)
     depth_blend(true, false);
     camera(1.6f, 0.5f, 0.3f, 0.1f, 0.2f, 0.3f);
     turn(TIME * 0.01f, TIME * 0.021f);
-    sky();
+    CHAIN_SKY(SET);
     turn(TIME * 0.01f, TIME * 0.021f);
     depth_blend(false, true);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -273,7 +208,7 @@ static void burst(int scene, int start)
     depth_blend(true, false);
     camera(1.4f, 0, 0, 0.01f, 0.02f, 0.03f);
     turn(t3 * 0.01f, t3 * 0.021f);  // every burst starts from the same view
-    sky();
+    CHAIN_SKY(SET);
     points_state(true, true);
     draw(SCENE_BURST(scene, points(), capacity()));
 }
@@ -293,7 +228,7 @@ static void box_opening(float ex, float cx, int start)
     camera(ex, 0, 0, cx, 0.02f, 0.03f);
     const float t = (float)(TIME2 - start);
     turn(t * 0.01f, t * 0.021f);
-    sky();
+    CHAIN_SKY(SET);
     glRotatef(-t * 0.021f, -1, 0, 0);
     glRotatef(-t * 0.01f, 0, 1, 0);
     points_state(true, false);

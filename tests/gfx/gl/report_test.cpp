@@ -1,13 +1,10 @@
 // The extension check against a fake driver: report lines, ability flags, overrides, DXT list.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "base/log.h"
+#include "common/dbg_log.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 
@@ -55,30 +52,22 @@ const char kAllThirteen[] =
 
 class GlReport : public ::testing::Test {
 protected:
-    std::string path;
+    DbgLogCapture dbg{"gl_report.log"};
     void SetUp() override
     {
-        path = ::testing::TempDir() + "gl_report.log";
-        remove(path.c_str());
-        SYS_DbgLogFile(path.c_str());
-        SYS_DbgSetFlag(SYS_DBG_ON);
         driver = FakeDriver();
         orv_glGetString = fake_get_string;
         orv_glGetIntegerv = fake_get_integerv;
     }
     void TearDown() override
     {
-        SYS_DbgSetFlag(0);
         orv_glGetString = nullptr;
         orv_glGetIntegerv = nullptr;
     }
     std::string run()
     {
         GLINITEXT();
-        std::ifstream f(path);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
+        return dbg.text();
     }
 };
 
@@ -129,6 +118,7 @@ TEST_F(GlReport, RendererOverrides)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.renderer);
         SetUp();
+        dbg.restart();
         driver.renderer = c.renderer;
         driver.max_texture = 8192;
         std::string log = run();

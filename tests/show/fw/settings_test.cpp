@@ -1,11 +1,9 @@
 // The settings step and the show window's event callback, without a display.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "base/log.h"
+#include "common/dbg_log.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"
 
@@ -23,28 +21,14 @@ int fake_dialog(SHOWCFG_CHOICE *choice)
 
 class ShowCfg : public ::testing::Test {
 protected:
-    std::string path;
+    DbgLogCapture dbg{"showcfg.log"};
     void SetUp() override
     {
-        path = ::testing::TempDir() + "showcfg.log";
-        remove(path.c_str());
-        SYS_DbgLogFile(path.c_str());
-        SYS_DbgSetFlag(SYS_DBG_ON);
         SHOWCFG_DIALOG = nullptr;
         CFG_RATIO = 0;
     }
-    void TearDown() override
-    {
-        SYS_DbgSetFlag(0);
-        SHOWCFG_DIALOG = nullptr;
-    }
-    std::string log()
-    {
-        std::ifstream f(path);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    void TearDown() override { SHOWCFG_DIALOG = nullptr; }
+    std::string log() { return dbg.text(); }
 };
 
 TEST_F(ShowCfg, DefaultsGiveTheWindowedSize)
@@ -88,6 +72,7 @@ TEST_F(ShowCfg, DialogChoices)
     dialog_result = 0;
     for (const auto &c : cases) {
         SetUp();
+        dbg.restart();
         SHOWCFG_DIALOG = fake_dialog;
         picked = c.choice;
         ASSERT_EQ(SHOWCFG(), 0);

@@ -3,11 +3,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "base/log.h"
+#include "common/dbg_log.h"
 #include "gfx/gl/gl.h"
 #include "show/fw/slots.h"
 #include "show/fw/settings.h"
@@ -25,7 +23,7 @@ int pick(SHOWCFG_CHOICE *choice)
 
 class ShowWindow : public ::testing::Test {
 protected:
-    std::string path;
+    DbgLogCapture dbg{"showwin.log"};
     static void SetUpTestSuite()
     {
         SYSWMINIT();
@@ -40,26 +38,15 @@ protected:
     }
     void SetUp() override
     {
-        path = ::testing::TempDir() + "showwin.log";
-        remove(path.c_str());
-        SYS_DbgLogFile(path.c_str());
-        SYS_DbgSetFlag(SYS_DBG_ON);
         SHOWCFG_DIALOG = nullptr;
         WM_QUIT = 0;
     }
     void TearDown() override
     {
         DESTROYWINDOW();
-        SYS_DbgSetFlag(0);
         SHOWCFG_DIALOG = nullptr;
     }
-    std::string log()
-    {
-        std::ifstream f(path);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string log() { return dbg.text(); }
     static SDL_Window *native() { return (SDL_Window *)WINDOW->handle; }
 };
 

@@ -1,9 +1,10 @@
 #include "golden_diff.h"
 
+#include "show/offline/snapshot.h"
+
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 // Measured against renders with llvmpipe held to SSE4.1 (no AVX, no FMA): greetings with banded
@@ -43,28 +44,7 @@ int GOLDEN_WRITEPNG(const char *PATH, const GOLDEN_IMAGE &IMG)
 {
     if (IMG.WIDTH <= 0 || IMG.HEIGHT <= 0 || IMG.RGB.size() != (size_t)IMG.WIDTH * IMG.HEIGHT * 3)
         return -1;
-    FILE *f = std::fopen(PATH, "wb");
-    if (!f)
-        return -1;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(f);
-        return -1;
-    }
-    png_init_io(png, f);
-    png_set_compression_level(png, 9);
-    png_set_compression_mem_level(png, 9);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_set_IHDR(png, info, IMG.WIDTH, IMG.HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < IMG.HEIGHT; y++)
-        png_write_row(png, IMG.RGB.data() + (size_t)y * IMG.WIDTH * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0 ? 0 : -1;
+    return SNAPSHOT_WRITEPNG(PATH, IMG.WIDTH, IMG.HEIGHT, IMG.RGB.data(), 9);
 }
 
 bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D)

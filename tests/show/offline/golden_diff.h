@@ -12,7 +12,7 @@ struct GOLDEN_IMAGE {
 
 // 0, or -1 with a reason in ERR (missing, not a PNG, truncated, too large).
 int GOLDEN_READPNG(const char *PATH, GOLDEN_IMAGE &IMG, std::string &ERR);
-// Written at the highest compression: the references live in git. 0 or -1.
+// With the show's snapshot writer (highest compression: the references live in git). 0 or -1.
 int GOLDEN_WRITEPNG(const char *PATH, const GOLDEN_IMAGE &IMG);
 
 // Per channel, a difference up to this is rounding and counts as none.

@@ -173,6 +173,7 @@ TEST(GoldenPng, RoundTripAndRefusals)
     std::remove(path);
     EXPECT_EQ(GOLDEN_READPNG(path, back, err), -1);
     EXPECT_EQ(GOLDEN_WRITEPNG(path, GOLDEN_IMAGE{}), -1);
+    EXPECT_EQ(GOLDEN_WRITEPNG("no/such/folder/golden_png_test.png", img), -1);
 }
 
 // The stored references themselves: all there, all of the render size, and neighbouring times told

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio_check.h"
+#include "show/core/spikes.h"
 
 namespace {
 
@@ -125,24 +126,13 @@ TEST(ComposerOutput, LevelTracksCoverTheShowAndCarryTheirStems)
 
 TEST(ComposerOutput, WubHitsEverySpikeAndIsQuietJustBefore)
 {
-    // the show's hand-placed spikes, start and width in ms
-    const int spikes[][2] = {{95998, 400},  {96427, 400},  {97712, 200},  {97927, 200},  {98141, 200},  {98355, 200},
-                             {99426, 300},  {99748, 300},  {100069, 300}, {101141, 800}, {101998, 800}, {102855, 400},
-                             {103284, 400}, {104569, 200}, {104784, 200}, {104998, 200}, {105212, 200}, {106283, 300},
-                             {106605, 300}, {106926, 300}, {107998, 800}, {108855, 800}, {125140, 800}, {125997, 800},
-                             {128569, 200}, {128783, 200}, {128997, 200}, {129212, 200}, {131997, 800}, {132854, 800},
-                             {135426, 200}, {135640, 200}, {135854, 200}, {136069, 200}, {179996, 800}, {180853, 800},
-                             {183425, 200}, {183639, 200}, {183853, 200}, {184068, 200}, {186853, 800}, {187710, 800},
-                             {190282, 200}, {190496, 200}, {190710, 200}, {190925, 200}, {200567, 800}, {201424, 800},
-                             {203996, 200}, {204210, 200}, {204424, 200}, {204639, 200}};
-    ASSERT_EQ(std::size(spikes), 52u);
     std::vector<float> wub = level_track(5);
-    for (const auto &s : spikes) {
-        size_t a = entry_of_ms(s[0]), b = entry_of_ms(s[0] + s[1]);
+    for (const SYNC_SPIKE &s : SYNC_SPIKES) {
+        size_t a = entry_of_ms(s.START), b = entry_of_ms(s.START + s.WIDTH);
         float in = *std::max_element(wub.begin() + (long)a, wub.begin() + (long)b);
         float before = std::max(wub[a - 3], wub[a - 2]);  // 20 to 30 ms before the spike
-        EXPECT_GT(in, 0.7f) << "spike at " << s[0];
-        EXPECT_LT(before, 0.2f) << "spike at " << s[0];
+        EXPECT_GT(in, 0.7f) << "spike at " << s.START;
+        EXPECT_LT(before, 0.2f) << "spike at " << s.START;
     }
     // and silent in pattern 28, which has no spikes
     for (size_t i = entry_of_ms(pattern_ms(28)) + 10; i < entry_of_ms(pattern_ms(29)); i++)

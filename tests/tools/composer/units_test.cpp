@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "events.h"
 #include "fx.h"
 #include "levels.h"
 #include "mixer.h"
 #include "score.h"
+#include "show/core/spikes.h"
 
 using namespace cmp;
 
@@ -28,12 +30,11 @@ Note note(int64_t tick, int stem, int key = 60)
 TEST(ComposerScore, SpikesMatchTheShowsTableAndCarryWubStabsOfTheirWidth)
 {
     const auto &spikes = score_spikes();
-    ASSERT_EQ(spikes.size(), 52u);
-    // the show's table in ms: patterns of 6857 ms, rows of 107.14 ms
-    const int first_ms[] = {95998, 96427, 97712, 97927, 98141, 98355, 99426, 99748, 100069, 101141, 101998};
-    for (int i = 0; i < 11; i++) {
-        double ms = 6857.0 * spikes[(size_t)i].pattern + 6857.0 / 64.0 * spikes[(size_t)i].row;
-        EXPECT_NEAR(ms, first_ms[i], 1.0) << i;
+    ASSERT_EQ(spikes.size(), std::size(SYNC_SPIKES));
+    // back in ms: patterns of 6857 ms, rows of 107.14 ms
+    for (size_t i = 0; i < spikes.size(); i++) {
+        double ms = 6857.0 * spikes[i].pattern + 6857.0 / 64.0 * spikes[i].row;
+        EXPECT_NEAR(ms, SYNC_SPIKES[i].START, 1.0) << i;
     }
     std::vector<Note> notes = score_build();
     for (const Spike &s : spikes) {

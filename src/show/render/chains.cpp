@@ -1,0 +1,86 @@
+#include "show/render/chains.h"
+
+#include "gfx/bokeh.h"
+#include "gfx/convolution.h"
+#include "gfx/dirty.h"
+#include "gfx/gl/gl.h"
+#include "gfx/masseffect.h"
+#include "gfx/skybox.h"
+
+void CHAIN_SKY(const CHAIN_SET &S)
+{
+    S.BOKEH->BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    S.SKYBOX->RENDER(200);
+}
+
+// Depth of field, then lens dirt.
+static void chain_a(const CHAIN_SET &S, float znear, float zfar)
+{
+    S.BOKEH->UNBIND();
+    S.DIRTY->BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    S.BOKEH->RENDER(znear, zfar);
+    S.DIRTY->UNBIND();
+    S.DIRTY->RENDER();
+}
+
+// Depth of field, sharpening, then lens dirt.
+static void chain_b(const CHAIN_SET &S, const SCENE_POST &post, float znear, float zfar)
+{
+    S.BOKEH->UNBIND();
+    S.CONVOLUTION->BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    S.BOKEH->RENDER(znear, zfar);
+    S.CONVOLUTION->ITERATION = 2;
+    S.CONVOLUTION->UNBIND();
+    if (post.SET_DIRT)
+        S.DIRTY->DIRTINESS = post.DIRT;
+    S.DIRTY->BIND();
+    S.CONVOLUTION->SUM = 1;
+    S.CONVOLUTION->RADIUS = post.RADIUS;
+    S.CONVOLUTION->RENDER();
+    S.DIRTY->UNBIND();
+    S.DIRTY->RENDER();
+}
+
+// Depth of field and lens dirt into the glow's target; the glow itself is left to draw.
+static void into_glow(const CHAIN_SET &S, const SCENE_POST &post, float znear, float zfar)
+{
+    S.BOKEH->UNBIND();
+    S.DIRTY->BIND();
+    S.BOKEH->RENDER(znear, zfar);
+    S.DIRTY->UNBIND();
+    S.MASS->BIND();
+    S.DIRTY->DIRTINESS = post.DIRT;
+    S.DIRTY->RENDER();
+    S.MASS->UNBIND();
+    S.MASS->STRENGTH = post.STRENGTH;
+}
+
+// Chain C, then sharpening of the glow's picture.
+static void chain_d(const CHAIN_SET &S, const SCENE_POST &post, float znear, float zfar)
+{
+    into_glow(S, post, znear, zfar);
+    S.CONVOLUTION->BIND();
+    S.MASS->RENDER();
+    S.CONVOLUTION->UNBIND();
+    S.CONVOLUTION->ITERATION = 2;
+    S.CONVOLUTION->SUM = 1;
+    S.CONVOLUTION->RADIUS = post.RADIUS;
+    S.CONVOLUTION->RENDER();
+}
+
+void CHAIN_RUN(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, float ZNEAR, float ZFAR)
+{
+    switch (CHAIN) {
+    case CHAIN_A: chain_a(S, ZNEAR, ZFAR); break;
+    case CHAIN_B: chain_b(S, POST, ZNEAR, ZFAR); break;
+    case CHAIN_C:
+        into_glow(S, POST, ZNEAR, ZFAR);
+        S.MASS->RENDER();
+        break;
+    case CHAIN_D: chain_d(S, POST, ZNEAR, ZFAR); break;
+    case CHAIN_NONE: break;
+    }
+}
