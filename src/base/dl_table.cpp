@@ -15,14 +15,10 @@
 #include "base/timer.h"
 #include "base/z.h"
 
-#define ROW(fn)                                                                                                        \
-    {                                                                                                                  \
-#fn, reinterpret_cast < void *>(&fn)                                                                           \
-    }
-#define LATER(fn)                                                                                                      \
-    {                                                                                                                  \
-#fn, nullptr                                                                                                   \
-    }
+// clang-format off
+#define ROW(fn) {#fn, reinterpret_cast<void *>(&fn)}
+#define LATER(fn) {#fn, nullptr}
+// clang-format on
 
 const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_DbgSetFlag),
