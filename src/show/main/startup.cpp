@@ -25,12 +25,14 @@
 #include <cstdlib>
 #include <ctime>
 
-// Offline renders choose their picture size: "-width N", the window height follows 16:9.
+// Offline renders choose their picture size: "-width N", the window height follows 16:9. A video is
+// 1280 wide unless told otherwise.
 static void apply_size_switches(void)
 {
-    if (!SYS_CfgGet("width", SYS_CFG_PRESENT))
+    const bool video = SYS_CfgGet("video", SYS_CFG_PRESENT);
+    if (!SYS_CfgGet("width", SYS_CFG_PRESENT) && !video)
         return;
-    int w = (int)SYS_CfgGet("width", SYS_CFG_INT);
+    int w = SYS_CfgGet("width", SYS_CFG_PRESENT) ? (int)SYS_CfgGet("width", SYS_CFG_INT) : 1280;
     if (w < 64 || w > 8192)
         return;
     FIS_WINDOW_WIDTH = w;

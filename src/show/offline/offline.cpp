@@ -5,6 +5,7 @@
 #include "show/loop/frameloop.h"
 #include "show/offline/snapshot.h"
 #include "show/offline/snapshot_list.h"
+#include "show/offline/video.h"
 #include "show/render/show_gl.h"
 
 #include "base/switches.h"
@@ -62,7 +63,7 @@ static const char *switch_arg(const char *name, int k)
 
 // A file or folder named on the command line: relative to where the demo was started, not to the
 // executable's folder the start-up moves into.
-static const char *path_arg(const char *name, int k)
+const char *SHOW_PathArg(const char *name, int k)
 {
     static std::deque<std::string> kept;
     const char *a = switch_arg(name, k);
@@ -72,7 +73,7 @@ static const char *path_arg(const char *name, int k)
     return kept.back().c_str();
 }
 
-static int int_switch(const char *name, int fallback)
+int SHOW_IntSwitch(const char *name, int fallback)
 {
     return SYS_CfgGet(name, SYS_CFG_PRESENT) ? (int)SYS_CfgGet(name, SYS_CFG_INT) : fallback;
 }
@@ -90,13 +91,19 @@ static void flip_rows(std::vector<uint8_t> &rgb, size_t row)
         std::swap_ranges(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, rgb.begin() + (n - 1 - y) * row);
 }
 
-static int write_frame(const char *path, std::vector<uint8_t> &rgb)
+void SHOW_ReadBand(std::vector<uint8_t> &rgb)
 {
     const int w = FIS_WINDOW_WIDTH, band = FIS_SCREEN_HEIGHT;
     rgb.resize((size_t)w * band * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, SHOW_BandOffset(FIS_WINDOW_HEIGHT, band), w, band, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+}
+
+static int write_frame(const char *path, std::vector<uint8_t> &rgb)
+{
+    const int w = FIS_WINDOW_WIDTH, band = FIS_SCREEN_HEIGHT;
+    SHOW_ReadBand(rgb);
     flip_rows(rgb, (size_t)w * 3);
     return SNAPSHOT_WRITEPNG(path, w, band, rgb.data(), FRAME_PNG_LEVEL);
 }
@@ -170,12 +177,14 @@ bool SHOW_OFFLINE(int *exitCode)
 {
     std::vector<uint8_t> rgb;
     if (SYS_CfgGet("snapshots", SYS_CFG_PRESENT))
-        *exitCode = snapshots(path_arg("snapshots", 1), path_arg("snapshots", 2), rgb);
+        *exitCode = snapshots(SHOW_PathArg("snapshots", 1), SHOW_PathArg("snapshots", 2), rgb);
     else if (SYS_CfgGet("snapshot", SYS_CFG_PRESENT))
-        *exitCode = snapshot(int_switch("snapshot", -1), path_arg("snapshot", 2), rgb);
+        *exitCode = snapshot(SHOW_IntSwitch("snapshot", -1), SHOW_PathArg("snapshot", 2), rgb);
+    else if (SYS_CfgGet("video", SYS_CFG_PRESENT))
+        *exitCode = SHOW_VIDEO();
     else if (SYS_CfgGet("frames", SYS_CFG_PRESENT))
-        *exitCode = frames(int_switch("frames", 0), path_arg("frames", 2), int_switch("from", 0),
-                           int_switch("to", MUSICLENGTH), rgb);
+        *exitCode = frames(SHOW_IntSwitch("frames", 0), SHOW_PathArg("frames", 2), SHOW_IntSwitch("from", 0),
+                           SHOW_IntSwitch("to", MUSICLENGTH), rgb);
     else
         return false;
     return true;

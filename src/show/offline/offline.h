@@ -1,6 +1,9 @@
-// Offline renders: "-snapshot MS FILE", "-snapshots LIST DIR" and "-frames FPS DIR" ("-from MS", "-to MS"),
-// drawn without waiting in real time into PNG files.
+// Offline renders: "-snapshot MS FILE", "-snapshots LIST DIR", "-frames FPS DIR" ("-from MS", "-to MS") and
+// "-video FILE", drawn without waiting in real time into PNG files or a video.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 // Remembers the folder the demo was started in, before the start-up moves to the executable's.
 void SHOW_KeepStartDir(void);
@@ -9,6 +12,13 @@ void SHOW_DrawFrameAt(int ms);
 // The same for a picture that is kept: a frame far from the previous one is drawn twice, so effects
 // that lag one frame behind are settled.
 void SHOW_RenderAt(int ms);
+// The picture band of the frame just drawn, RGB, bottom row first.
+void SHOW_ReadBand(std::vector<uint8_t> &rgb);
+// The K-th argument after switch NAME, a relative path taken from the folder the demo was started in;
+// null when absent.
+const char *SHOW_PathArg(const char *name, int k);
+// The integer value of switch NAME, FALLBACK when it is absent.
+int SHOW_IntSwitch(const char *name, int fallback);
 // Runs the offline render named on the command line and sets *exitCode (0, 1 when a file cannot be
 // written, 2 for a bad switch value); false when none was asked for.
 bool SHOW_OFFLINE(int *exitCode);
