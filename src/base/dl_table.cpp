@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/mem.h"
 #include "base/path.h"
+#include "base/socket.h"
 #include "base/str.h"
 #include "base/switches.h"
 #include "base/thread.h"
@@ -105,16 +106,16 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_ListAddLast),
     ROW(SYS_ListDelItem),
     ROW(SYS_ListRemove),
-    LATER(SYS_SocketResolve),
-    LATER(SYS_SocketNew),
-    LATER(SYS_SocketConnect),
-    LATER(SYS_SocketListen),
-    LATER(SYS_SocketAccept),
-    LATER(SYS_SocketClear),
-    LATER(SYS_SocketClose),
-    LATER(SYS_SocketSend),
-    LATER(SYS_SocketRead),
-    LATER(SYS_SocketFGets),
+    ROW(SYS_SocketResolve),
+    ROW(SYS_SocketNew),
+    ROW(SYS_SocketConnect),
+    ROW(SYS_SocketListen),
+    ROW(SYS_SocketAccept),
+    ROW(SYS_SocketClear),
+    ROW(SYS_SocketClose),
+    ROW(SYS_SocketSend),
+    ROW(SYS_SocketRead),
+    ROW(SYS_SocketFGets),
     LATER(SYS_XMLOpen),
     LATER(SYS_XMLClose),
     LATER(SYS_XMLSetCB),
