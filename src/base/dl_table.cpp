@@ -13,6 +13,7 @@
 #include "base/switches.h"
 #include "base/thread.h"
 #include "base/timer.h"
+#include "base/xml.h"
 #include "base/z.h"
 
 // clang-format off
@@ -115,9 +116,9 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     LATER(SYS_SocketSend),
     LATER(SYS_SocketRead),
     LATER(SYS_SocketFGets),
-    LATER(SYS_XMLOpen),
-    LATER(SYS_XMLClose),
-    LATER(SYS_XMLSetCB),
-    LATER(SYS_XMLParse),
+    ROW(SYS_XMLOpen),
+    ROW(SYS_XMLClose),
+    ROW(SYS_XMLSetCB),
+    ROW(SYS_XMLParse),
     {nullptr, nullptr},
 };
