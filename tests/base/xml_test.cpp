@@ -73,12 +73,14 @@ void checkWalks(const std::vector<WalkCase> &cases)
         int blocks = SYS_MemBlocks();
         SYS_XML_t *h = SYS_XMLOpen(0, c.doc.c_str());
         ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(errGetLastError(), 0) << c.what;
         EXPECT_EQ(h->type, 0);
         EXPECT_EQ(walk(h), c.want) << c.what << " (string)";
 
         FileTest::put("doc.xml", c.doc);
         h = SYS_XMLOpen(1, "doc.xml");
         ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(errGetLastError(), 0) << c.what;
         EXPECT_EQ(h->type, 1);
         EXPECT_STREQ(h->name, "doc.xml");
         EXPECT_EQ(walk(h), c.want) << c.what << " (file)";
