@@ -14,6 +14,7 @@
 #include "base/switches.h"
 #include "base/thread.h"
 #include "base/timer.h"
+#include "base/xml.h"
 #include "base/z.h"
 
 // clang-format off
@@ -116,9 +117,9 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_SocketSend),
     ROW(SYS_SocketRead),
     ROW(SYS_SocketFGets),
-    LATER(SYS_XMLOpen),
-    LATER(SYS_XMLClose),
-    LATER(SYS_XMLSetCB),
-    LATER(SYS_XMLParse),
+    ROW(SYS_XMLOpen),
+    ROW(SYS_XMLClose),
+    ROW(SYS_XMLSetCB),
+    ROW(SYS_XMLParse),
     {nullptr, nullptr},
 };
