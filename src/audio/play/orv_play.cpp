@@ -145,6 +145,8 @@ struct Player {
 
     int heard()
     {
+        if (FSS_GetMusicState(m) == FSS_STATE_EXIT)
+            return length;
         int ms = FSS_GetMusicPlayTimePos(m);
         if (ms >= 0)
             lastHeard = ms;
