@@ -1,6 +1,7 @@
 #include "show/core/win_music.h"
 
 #include "audio/wave_play.h"
+#include "show/core/fss_music.h"
 #include "base/mem.h"
 
 #include <cmath>
@@ -50,8 +51,17 @@ uint64_t MUSIC_Jump(uint32_t POSITION)
     return (uint64_t)std::trunc(POSITION * 44.1) * 4;
 }
 
+static int USE_FSS;
+
+void MUSIC_UseFSS(int on)
+{
+    USE_FSS = on;
+}
+
 void MUSIC_PLAY(uint32_t POSITION)
 {
+    if (USE_FSS)
+        return FSSMUSIC_PLAY(POSITION);
     if (!PLAYBUFFER)
         return;
     uint64_t jump = MUSIC_Jump(POSITION);
@@ -69,6 +79,8 @@ void MUSIC_PLAY(uint32_t POSITION)
 
 void MUSIC_STOP()
 {
+    if (USE_FSS)
+        return FSSMUSIC_STOP();
     if (PLAYBUFFER)
         plat_sndPlaySound(nullptr, SND_ASYNC | SND_MEMORY);
 }
@@ -87,6 +99,8 @@ static void release()
 
 int MUSIC_LOAD(const char *NAME)
 {
+    if (USE_FSS)
+        return FSSMUSIC_LOAD(NAME);
     release();
     V = Vorbis_Open(NAME);
     if (!V) {

@@ -10,6 +10,8 @@ int MUSIC_LOAD(const char *NAME);
 // the end stops the music and plays nothing.
 void MUSIC_PLAY(uint32_t POSITION);
 void MUSIC_STOP();
+// Non-zero: the three calls above stream through the framework's sound system instead.
+void MUSIC_UseFSS(int on);
 
 // Uses PCM that is already decoded (interleaved 16-bit stereo at 44100 Hz); the caller keeps it
 // alive. 0, or -1 when no play buffer can be had.

@@ -52,6 +52,8 @@ static void start_music(void)
 {
     if (CFG_NOSOUND)
         return;
+    // "-fss" streams the music through the framework's sound system.
+    MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
     // Music that is there but cannot be played leaves a silent show; missing music is missing content.
     if (MUSIC_LOAD("music.ogg") == 0)
         MUSIC_PLAY(0);

@@ -1,0 +1,28 @@
+// Helpers for the sound-system tests: OpenAL Soft's wave-file output, a music with no repeats,
+// the reader as referee, and the output cut into stretches of the music.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void writeFile(const std::string &path, const std::string &bytes);
+// An OpenAL Soft configuration that writes 44100 Hz 16-bit stereo, unaltered, to `wave`.
+std::string waveConf(const std::string &wave);
+// Stereo frames of a rising tone, left and right apart: no stretch of it repeats.
+std::vector<int16_t> chirp(int frames);
+// The Ogg stream without one of its audio pages, neither the first nor the last: a hole for the decoder.
+std::vector<uint8_t> withoutPage(const std::vector<uint8_t> &ogg);
+// Interleaved stereo samples as the Vorbis reader decodes the file; holes skipped and counted.
+std::vector<int16_t> refereeDecode(const std::string &path, int *holes);
+// The samples of a 16-bit stereo wave file (empty when it is not one).
+std::vector<int16_t> readWave(const std::string &path);
+
+// A stretch of output: frames `at` .. `at + len` of the output are frames `from` .. of the music.
+struct Segment {
+    size_t at, from, len;
+};
+// The output cut into stretches of `ref`, in output order; silence between them is skipped.
+std::vector<Segment> segments(const std::vector<int16_t> &out, const std::vector<int16_t> &ref);
+bool silentAfter(const std::vector<int16_t> &out, size_t frame);
