@@ -16,6 +16,8 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0
   # shader validation, the source format check
   glslang-tools clang-format
+  # video export
+  ffmpeg
   # fonts copied into the content pack
   fonts-dejavu-core
 )

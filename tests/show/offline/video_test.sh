@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The video export end to end: a short range encoded with its music, a frame of it against the snapshot of
+# the same time, a render split into segments and joined against one render, and ffmpeg missing or failing.
+#   video_test.sh DEMO OUTDIR SEGMENT_SCRIPT
+set -uo pipefail
+demo=$1 out=$2 script=$3
+rm -rf "$out" && mkdir -p "$out"
+fail() { echo "FAIL: $*"; exit 1; }
+common=(-default -seed 1 -width 320)
+
+# 3 s at 30 frames/s: 90 frames of 320 x 180 and as much music.
+"$demo" "${common[@]}" -fps 30 -from 13000 -to 16000 -video "$out/short.mp4" 2> "$out/short.log" ||
+  { cat "$out/short.log"; fail "short render"; }
+grep -q "frame 90 / 90" "$out/short.log" || fail "no progress line"
+probe() { ffprobe -v error -select_streams "$1" -show_entries "stream=$2" -of default=nw=1:nk=1 "$out/short.mp4"; }
+[ "$(probe v:0 width)x$(probe v:0 height)" = 320x180 ] || fail "size $(probe v:0 width)x$(probe v:0 height)"
+[ "$(probe v:0 r_frame_rate)" = 30/1 ] || fail "rate $(probe v:0 r_frame_rate)"
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$out/short.mp4")
+[ "$frames" -ge 89 ] && [ "$frames" -le 91 ] || fail "$frames frames"
+adur=$(probe a:0 duration)
+awk -v d="$adur" 'BEGIN { exit !(d > 2.96 && d < 3.04) }' || fail "audio lasts $adur s"
+
+# Frame 45 of the video is show time 14500: against the snapshot of that time, within the codec's loss.
+"$demo" "${common[@]}" -snapshot 14500 "$out/snap.png" 2> /dev/null || fail "snapshot"
+ffmpeg -v error -y -i "$out/short.mp4" -vf "select=eq(n\,45)" -frames:v 1 "$out/frame45.png" || fail "decode"
+psnr=$(ffmpeg -hide_banner -i "$out/frame45.png" -i "$out/snap.png" -lavfi psnr -f null - 2>&1 |
+  sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
+awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p > 30) }' || fail "frame 45 differs from the snapshot (PSNR $psnr dB)"
+
+# Two segments joined equal one render of the same range, frame by frame (lossless, so exactly).
+"$demo" "${common[@]}" -fps 30 -crf 0 -from 20000 -to 22000 -video "$out/whole.mkv" 2> /dev/null || fail "whole"
+DEMO=$demo "$script" -j 2 -fps 30 -crf 0 -width 320 -from 20000 -to 22000 "$out/joined.mkv" > /dev/null ||
+  fail "segments"
+ffmpeg -v error -i "$out/whole.mkv" -map 0:v -f framemd5 "$out/whole.md5" || fail "framemd5"
+ffmpeg -v error -i "$out/joined.mkv" -map 0:v -f framemd5 "$out/joined.md5" || fail "framemd5"
+grep -v '^#' "$out/whole.md5" | awk -F, '{print $NF}' > "$out/a"
+grep -v '^#' "$out/joined.md5" | awk -F, '{print $NF}' > "$out/b"
+[ "$(wc -l < "$out/a")" -eq 60 ] || fail "whole has $(wc -l < "$out/a") frames"
+cmp -s "$out/a" "$out/b" || fail "joined segments differ from the whole render"
+
+# No ffmpeg on PATH, and an ffmpeg that cannot write its file: status 1 and the reason.
+PATH=/nonexistent "$demo" "${common[@]}" -to 500 -video "$out/x.mp4" 2> "$out/missing.log"
+[ $? -eq 1 ] && grep -q "ffmpeg not found" "$out/missing.log" || { cat "$out/missing.log"; fail "missing ffmpeg"; }
+"$demo" "${common[@]}" -to 500 -video "$out/no/such/dir/x.mp4" 2> "$out/unwritable.log"
+[ $? -eq 1 ] && grep -q "ffmpeg failed\|ffmpeg stopped" "$out/unwritable.log" && grep -q "no/such/dir" "$out/unwritable.log" ||
+  { cat "$out/unwritable.log"; fail "unwritable output"; }
+echo "video: all checks passed"
