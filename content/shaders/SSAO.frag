@@ -8,8 +8,8 @@ uniform vec2 size;
 uniform float znear;
 uniform float zfar;
 uniform float kernelSize;  // hemisphere radius, as a fraction of zfar
-uniform float scale;       // the noise image covers scale x scale pixels, then repeats
-uniform float deltaSize;   // an occluder dz away (fraction of zfar) counts 1 / (1 + deltaSize dz^2)
+uniform float scale;       // the noise image covers scale x scale pixels, then repeats (ideally 1 texel a pixel)
+uniform float deltaSize;   // an occluder e beyond the kernel (fraction of zfar) counts 1 / (1 + deltaSize e^2)
 varying vec2 uv;
 
 // The effect gets no projection matrix: a 45 degree vertical field of view is assumed. It only
@@ -80,8 +80,13 @@ void main()
         vec2 q = project(s);
         float stored = linearDepth(clamp(q, vec2(0.0), vec2(1.0)));
         float dz = (-s.z - stored) / zfar;
-        if (dz > 0.02 * kernelSize)
-            occlusion += 1.0 / (1.0 + deltaSize * dz * dz);
+        if (dz > 0.02 * kernelSize) {
+            // Full weight within the kernel; a surface far in front falls off instead of outlining.
+            float e = max(dz - kernelSize, 0.0);
+            occlusion += 1.0 / (1.0 + deltaSize * e * e);
+        }
     }
-    gl_FragColor = vec4(vec3(1.0 - occlusion / 16.0), 1.0);
+    // Squared: a half-open corner reads as a clear shadow, a lightly touched plane stays light.
+    float open = 1.0 - occlusion / 16.0;
+    gl_FragColor = vec4(vec3(open * open), 1.0);
 }

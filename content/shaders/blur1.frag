@@ -1,5 +1,6 @@
 #version 120
-// Horizontal Gaussian: SIZE is the standard deviation in texture coordinates; 13 taps cover +-3 of it.
+// Horizontal Gaussian: SIZE is the standard deviation as a share of the picture's width; 13 taps
+// cover +-3 of it.
 uniform sampler2D src;
 uniform float SIZE;
 varying vec2 uv;

@@ -1,9 +1,12 @@
 #include "effect_scenes.h"
 
 #include "gfx/glapi.h"
+#include "gl_harness.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 namespace scenes {
 
@@ -81,7 +84,7 @@ void drawRoom()
     quad({{5, -3, -1}, {5, -3, -12}, {5, 4, -12}, {5, 4, -1}});
     shade(0.9f, 0.8f, 0.7f, 1, 0, 0);
     quad({{-5, -3, -12}, {-5, -3, -1}, {-5, 4, -1}, {-5, 4, -12}});
-    drawBox(1, -3, -8, 3);
+    drawBox(1.5f, -3, -9.5f, 2);
     glColor3f(1, 1, 1);
     quad({{-3.2f, 2.2f, -11.9f}, {-2.2f, 2.2f, -11.9f}, {-2.2f, 3.2f, -11.9f}, {-3.2f, 3.2f, -11.9f}});
     glEnd();
@@ -123,6 +126,15 @@ void drawSquare(int x, int y, int side)
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
+}
+
+void provideNoise()
+{
+    std::mt19937 rng(3);
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 20 * 20; i++)
+        px.insert(px.end(), {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 128, 255});
+    gltest::setImage("noise.png", 20, 20, px);
 }
 
 }  // namespace scenes

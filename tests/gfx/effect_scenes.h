@@ -13,7 +13,7 @@ constexpr float kFar = 100.0f;
 void roomProjection(int w, int h);
 // Pixel (x, y) of a point in the room's eye space on a W x H target.
 void roomPixel(float x, float y, float z, int w, int h, int *px, int *py);
-// Back wall at z = -12, side walls at x = -5 and 5, floor at y = -3, a 3-unit box on the floor, and a
+// Back wall at z = -12, side walls at x = -5 and 5, floor at y = -3, a 2-unit box on the floor, and a
 // small bright lamp on the back wall. Faces are shaded by a fixed light; depth test on while drawing.
 void drawRoom();
 
@@ -22,5 +22,9 @@ void drawRoom();
 void drawStripes(int x0, int x1, int w, float z, int stripe);
 // Clears the bound target to black and draws a white SIDE x SIDE square at pixel (x, y).
 void drawSquare(int x, int y, int side);
+
+// Gives the fake texture cache the occlusion's "noise.png": 20 x 20 random directions, one texel a
+// pixel at the occlusion's default tile.
+void provideNoise();
 
 }  // namespace scenes

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <random>
 
 namespace {
 
@@ -25,16 +24,6 @@ bool logMentions(const std::string &part)
         if (l.find(part) != std::string::npos)
             return true;
     return false;
-}
-
-// The noise image the occlusion tiles: small random vectors.
-void provideNoise()
-{
-    std::mt19937 rng(3);
-    std::vector<uint8_t> px;
-    for (int i = 0; i < 4 * 4; i++)
-        px.insert(px.end(), {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 128, 255});
-    gltest::setImage("noise.png", 4, 4, px);
 }
 
 int grey(const Rgba &c)
@@ -182,14 +171,14 @@ TEST_F(TargetTest, CreationFailuresAreCleanAndLogged)
         {"glow downsample -2", nullptr,
          [] { return attempt<GlowEffectObject>([](auto &o) { return o.CREATE(64, 64, -2); }); },
          "GlowEffectObject.Create Error! Downsample -2", nullptr},
-        {"occlusion of no size", provideNoise,
+        {"occlusion of no size", scenes::provideNoise,
          [] { return attempt<SSAOEffectObject>([](auto &o) { return o.CREATE(1, 100, 0, 0); }); },
          "RenderTarget Create Error! Size 0x0", nullptr},
         {"occlusion without its noise image", [] { gltest::forgetImage("noise.png"); },
          [] { return attempt<SSAOEffectObject>([](auto &o) { return o.CREATE(1, 100, 32, 32); }); }, nullptr, nullptr},
         {"missing shader",
          [] {
-             provideNoise();
+             scenes::provideNoise();
              gltest::hideSource("SSAOBlur.frag");
          },
          [] { return attempt<SSAOEffectObject>([](auto &o) { return o.CREATE(1, 100, 32, 32); }); }, nullptr,
@@ -215,4 +204,126 @@ TEST_F(TargetTest, CreationFailuresAreCleanAndLogged)
             EXPECT_TRUE(gltest::fatalTexts().empty()) << c.what;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
     }
+}
+
+// The room drawn into a single-sample target, as the effects' source.
+class EffectTest : public TargetTest {
+protected:
+    static constexpr int W = 320, H = 180;
+    FrameBufferObject fbo{};
+    RenderTargetObject src{};
+
+    void SetUp() override
+    {
+        TargetTest::SetUp();
+        ASSERT_TRUE(fbo.CREATE(W, H, 0));
+        ASSERT_TRUE(src.CREATE(W, H));
+    }
+    void TearDown() override
+    {
+        src.DESTROY();
+        fbo.DESTROY();
+        TargetTest::TearDown();
+    }
+};
+
+TEST_F(EffectTest, OcclusionDarkensTheInnerCornerAndLeavesAFlatWall)
+{
+    scenes::provideNoise();
+    fbo.BIND(src);
+    scenes::roomProjection(W, H);
+    scenes::drawRoom();
+    fbo.UNBIND(src);
+    SSAOEffectObject ssao{};
+    ASSERT_TRUE(ssao.CREATE(scenes::kNear, scenes::kFar, W, H));
+    ssao.RENDER(fbo, src);
+    std::vector<Rgba> before = gltest::texels(src.COLOR.ID, W, H);
+    std::vector<Rgba> after = gltest::texels(ssao.RT.COLOR.ID, W, H);
+    // Brightness kept, per mille, at a point of the room.
+    auto kept = [&](float x, float y, float z) {
+        int px = 0, py = 0;
+        scenes::roomPixel(x, y, z, W, H, &px, &py);
+        size_t i = static_cast<size_t>(py) * W + px;
+        return 1000 * grey(after[i]) / std::max(grey(before[i]), 1);
+    };
+    EXPECT_LT(kept(4.85f, 0.5f, -12), 800) << "back wall beside the right wall";
+    EXPECT_LT(kept(-1, -2.9f, -12), 850) << "back wall just above the floor";
+    EXPECT_GT(kept(-2.5f, 1.0f, -12), 970) << "open back wall";
+    EXPECT_GT(kept(-2, -3, -9), 970) << "open floor";
+    ssao.DESTROY();
+}
+
+TEST_F(EffectTest, DepthOfFieldIsSharpAtTheFocusAndBlurredFarFromIt)
+{
+    // Stripes in the left half at the focus depth, in the right half far behind it.
+    const float nearZ = -10, farZ = -90;
+    fbo.BIND(src);
+    scenes::drawStripes(0, W / 2, W, nearZ, 3);
+    scenes::drawStripes(W / 2, W, W, farZ, 3);
+    fbo.UNBIND(src);
+    DOFEffectObject dof{};
+    ASSERT_TRUE(dof.CREATE(scenes::kNear, scenes::kFar, W, H));
+    dof.SETFOCUS((-nearZ - scenes::kNear) / (scenes::kFar - scenes::kNear));
+    // Blur widths that wash out the stripes at this size.
+    dof.SETSIZE0(0.01f);
+    dof.SETSIZE1(0.01f);
+    dof.RENDER(fbo, src);
+    std::vector<Rgba> out = gltest::texels(dof.RT.COLOR.ID, W, H);
+    EXPECT_GT(rowContrast(out, W, H / 2, 20, W / 2 - 20), 60) << "in focus";
+    EXPECT_LT(rowContrast(out, W, H / 2, W / 2 + 20, W - 20), 10) << "far from the focus";
+    // Blurred, not blacked out.
+    int farGrey = grey(out[(H / 2) * W + 3 * W / 4]);
+    EXPECT_GT(farGrey, 90);
+    EXPECT_LT(farGrey, 170);
+    dof.DESTROY();
+}
+
+TEST_F(EffectTest, GlowSpreadsABrightDotAndLeavesDarkAreasDark)
+{
+    fbo.BIND(src);
+    scenes::drawSquare(W / 2 - 5, H / 2 - 5, 10);
+    fbo.UNBIND(src);
+    GlowEffectObject glow{};
+    ASSERT_TRUE(glow.CREATE(W, H, 2));
+    glViewport(0, 0, W, H);
+    glow.RENDER(fbo, src.COLOR);
+    EXPECT_GT(grey(gltest::pixel(W / 2, H / 2)), 240) << "the dot itself";
+    EXPECT_GT(grey(gltest::pixel(W / 2 + 9, H / 2)), 8) << "beside the dot";
+    EXPECT_GT(grey(gltest::pixel(W / 2, H / 2 + 9)), 8) << "above the dot";
+    EXPECT_LE(grey(gltest::pixel(10, 10)), 1) << "dark corner";
+    EXPECT_LE(grey(gltest::pixel(W - 10, H / 2)), 1) << "far from the dot";
+    glow.DESTROY();
+}
+
+TEST_F(EffectTest, ReducedGlowRendersItsBrightPassSmaller)
+{
+    GlowEffectObject glow{};
+    ASSERT_TRUE(glow.CREATE(1280, 720, 4));
+    EXPECT_EQ(glow.RT.WIDTH, 320);
+    EXPECT_EQ(glow.RT.HEIGHT, 180);
+    EXPECT_EQ(glow.RT0.WIDTH, 1280);
+    EXPECT_EQ(glow.RT1.HEIGHT, 720);
+    glow.DESTROY();
+}
+
+TEST_F(EffectTest, RadialBlurStreaksAwayFromItsCentre)
+{
+    fbo.BIND(src);
+    scenes::drawSquare(3 * W / 4 - 3, H / 2 - 3, 6);
+    fbo.UNBIND(src);
+    VolumetricEffectObject rays{};
+    ASSERT_TRUE(rays.CREATE());
+    glViewport(0, 0, W, H);
+    rays.SETOFFSET(0.5f, 0.5f);
+    rays.RENDER(src);
+    EXPECT_GT(grey(gltest::pixel(3 * W / 4 + 25, H / 2)), 10) << "outward of the dot";
+    EXPECT_LE(grey(gltest::pixel(3 * W / 4 - 25, H / 2)), 1) << "between the dot and the centre";
+    EXPECT_LE(grey(gltest::pixel(3 * W / 4, H / 2 + 25)), 1) << "across the ray";
+    GLfloat offset[2] = {0, 0};
+    rays.SETOFFSET(0.2f, 0.7f);
+    rays.RENDER(src);
+    glGetUniformfvARB(rays.RADIALBLUR.ID, rays.OFFSETLOCATION, offset);
+    EXPECT_FLOAT_EQ(offset[0], 0.2f);
+    EXPECT_FLOAT_EQ(offset[1], 0.7f);
+    rays.DESTROY();
 }
