@@ -16,8 +16,9 @@ struct FrameBufferObject {
     uint32_t RESOLVEFRAMEBUFFERID;  // only with multisampling
     RenderBufferObject RESOLVECOLORBUFFER;
 
-    // Releases what it held, then makes WIDTH x HEIGHT buffers. _SAMPLES above what the driver offers is
-    // lowered to its maximum; a driver without multisampling gets single-sample buffers (logged).
+    // Releases what it held, then makes WIDTH x HEIGHT buffers, which must cover every target it renders
+    // into when multisampled. _SAMPLES above what the driver offers is lowered to its maximum; a driver
+    // without multisampling gets single-sample buffers (logged).
     bool CREATE(int32_t WIDTH, int32_t HEIGHT, int16_t _SAMPLES);
     void DESTROY();
     // Renders into RT (cleared) with RT's viewport; UNBIND resolves, restores the viewport and
