@@ -42,6 +42,14 @@ bool createBlur(SSAOEffectObject &e, float ZNEAR, float ZFAR, int16_t WIDTH, int
     return ok && e.BLURDEPTHLOCATION >= 0;
 }
 
+bool loadNoise(Texture2DObject &noise)
+{
+    if (noise.LOAD("noise.png"))
+        return true;
+    MLOGERROR("SSAOEffectObject.Create Error! noise.png");
+    return false;
+}
+
 }  // namespace
 
 bool SSAOEffectObject::CREATE(float ZNEAR, float ZFAR, int16_t WIDTH, int16_t HEIGHT)
@@ -52,7 +60,7 @@ bool SSAOEffectObject::CREATE(float ZNEAR, float ZFAR, int16_t WIDTH, int16_t HE
     SCALEVALUE = 20;
     DELTASIZEVALUE = 20000;
     BLURDEPTHVALUE = 500;
-    bool ok = createOcclusion(*this, ZNEAR, ZFAR, WIDTH, HEIGHT) && NOISETEXTURE.LOAD("noise.png") &&
+    bool ok = createOcclusion(*this, ZNEAR, ZFAR, WIDTH, HEIGHT) && loadNoise(NOISETEXTURE) &&
               createBlur(*this, ZNEAR, ZFAR, WIDTH, HEIGHT) && RTSSAO.CREATE(WIDTH, HEIGHT) && RT.CREATE(WIDTH, HEIGHT);
     MLOGLEVELDEC();
     return ok;

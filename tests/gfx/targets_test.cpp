@@ -175,7 +175,8 @@ TEST_F(TargetTest, CreationFailuresAreCleanAndLogged)
          [] { return attempt<SSAOEffectObject>([](auto &o) { return o.CREATE(1, 100, 0, 0); }); },
          "RenderTarget Create Error! Size 0x0", nullptr},
         {"occlusion without its noise image", [] { gltest::forgetImage("noise.png"); },
-         [] { return attempt<SSAOEffectObject>([](auto &o) { return o.CREATE(1, 100, 32, 32); }); }, nullptr, nullptr},
+         [] { return attempt<SSAOEffectObject>([](auto &o) { return o.CREATE(1, 100, 32, 32); }); },
+         "SSAOEffectObject.Create Error! noise.png", nullptr},
         {"missing shader",
          [] {
              scenes::provideNoise();
