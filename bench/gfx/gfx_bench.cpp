@@ -5,11 +5,17 @@
 #include "gfx/bokeh.h"
 #include "gfx/convolution.h"
 #include "gfx/dirty.h"
+#include "gfx/dof.h"
+#include "gfx/framebuffer.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/gloweffect.h"
 #include "gfx/masseffect.h"
 #include "gfx/particles.h"
+#include "gfx/rendertarget.h"
 #include "gfx/skybox.h"
+#include "gfx/ssao.h"
+#include "gfx/volumetric.h"
 #include "show/render/chains.h"
 
 #include <benchmark/benchmark.h>
@@ -242,6 +248,104 @@ void BM_Particles(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The screen-space effects the show does not use, each with its own targets, at one size.
+struct ScreenEffects {
+    FrameBufferObject fbo{};
+    FrameBufferObject fboMultisampled{};
+    RenderTargetObject src{};
+    SSAOEffectObject ssao{};
+    DOFEffectObject dof{};
+    GlowEffectObject glow{};
+    VolumetricEffectObject rays{};
+    int w = 0, h = 0;
+};
+
+ScreenEffects *screenEffectsFor(int w, int h)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<ScreenEffects>> made;
+    auto &slot = made[{w, h}];
+    if (!slot) {
+        slot = std::make_unique<ScreenEffects>();
+        ScreenEffects &e = *slot;
+        e.w = w;
+        e.h = h;
+        auto w16 = static_cast<int16_t>(w), h16 = static_cast<int16_t>(h);
+        if (!e.fbo.CREATE(w, h, 0) || !e.fboMultisampled.CREATE(w, h, 4) || !e.src.CREATE(w, h) ||
+            !e.ssao.CREATE(kNear, kFar, w16, h16) || !e.dof.CREATE(kNear, kFar, w16, h16) ||
+            !e.glow.CREATE(w16, h16, 2) || !e.rays.CREATE())
+            return nullptr;
+    }
+    return slot.get();
+}
+
+// A floor, a wall and a box in front of the camera, into the source target through FBO.
+void screenScene(ScreenEffects &e, FrameBufferObject &fbo)
+{
+    fbo.BIND(e.src);
+    camera(e.w, e.h);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glColor3f(0.6f, 0.7f, 0.9f);
+    glVertex3f(-8, -2, -1), glVertex3f(8, -2, -1), glVertex3f(8, -2, -20), glVertex3f(-8, -2, -20);
+    glColor3f(0.8f, 0.8f, 0.8f);
+    glVertex3f(-8, -2, -20), glVertex3f(8, -2, -20), glVertex3f(8, 6, -20), glVertex3f(-8, 6, -20);
+    glColor3f(1, 1, 1);
+    glVertex3f(-1, -2, -8), glVertex3f(1, -2, -8), glVertex3f(1, 0, -8), glVertex3f(-1, 0, -8);
+    glEnd();
+    glDisable(GL_DEPTH_TEST);
+    fbo.UNBIND(e.src);
+}
+
+void effectSsao(ScreenEffects &e)
+{
+    e.ssao.RENDER(e.fbo, e.src);
+}
+
+void effectDof(ScreenEffects &e)
+{
+    e.dof.RENDER(e.fbo, e.src);
+}
+
+void effectGlow(ScreenEffects &e)
+{
+    glViewport(0, 0, e.w, e.h);
+    e.glow.RENDER(e.fbo, e.src.COLOR);
+}
+
+void effectRadialBlur(ScreenEffects &e)
+{
+    glViewport(0, 0, e.w, e.h);
+    e.rays.RENDER(e.src);
+}
+
+// No effect: the cost of drawing the scene into the source target, which every figure includes.
+void effectNone(ScreenEffects &)
+{}
+
+template <void (*Effect)(ScreenEffects &), bool MULTISAMPLED = false>
+void BM_ScreenEffect(benchmark::State &state)
+{
+    if (!openWindow()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    ScreenEffects *e = screenEffectsFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!e) {
+        state.SkipWithError("effect creation failed");
+        return;
+    }
+    FrameBufferObject &fbo = MULTISAMPLED ? e->fboMultisampled : e->fbo;
+    screenScene(*e, fbo);
+    Effect(*e);
+    glFinish();
+    for (auto _ : state) {
+        screenScene(*e, fbo);
+        Effect(*e);
+        glFinish();
+    }
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Args({1280, 720})->Args({800, 450});
@@ -257,6 +361,12 @@ BENCHMARK(BM_Chain<chain<CHAIN_A>>)->Name("ChainA")->Apply(sizes);
 BENCHMARK(BM_Chain<chain<CHAIN_B>>)->Name("ChainB")->Apply(sizes);
 BENCHMARK(BM_Chain<chain<CHAIN_C>>)->Name("ChainC")->Apply(sizes);
 BENCHMARK(BM_Chain<chain<CHAIN_D>>)->Name("ChainD")->Apply(sizes);
+BENCHMARK(BM_ScreenEffect<effectNone>)->Name("SceneIntoTarget")->Apply(sizes);
+BENCHMARK(BM_ScreenEffect<effectNone, true>)->Name("SceneIntoTarget4xResolved")->Apply(sizes);
+BENCHMARK(BM_ScreenEffect<effectSsao>)->Name("AmbientOcclusion")->Apply(sizes);
+BENCHMARK(BM_ScreenEffect<effectDof>)->Name("DepthOfField")->Apply(sizes);
+BENCHMARK(BM_ScreenEffect<effectGlow>)->Name("Glow")->Apply(sizes);
+BENCHMARK(BM_ScreenEffect<effectRadialBlur>)->Name("RadialBlur")->Apply(sizes);
 BENCHMARK(BM_Particles)
     ->Name("Particles")
     ->Args({1280, 720, 100000})

@@ -26,3 +26,38 @@ void gfxDrawScreenQuad()
     glVertex2f(-1, -1);
     glEnd();
 }
+
+void RENDERFULLSCREENQUAD()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glEnd();
+}
+
+void RENDERFULLSCREENQUADMINIMAL()
+{
+    gfxDrawScreenQuad();
+}
+
+void EFFECTSTART()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glColor3f(1, 1, 1);
+}

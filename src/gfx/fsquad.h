@@ -13,3 +13,11 @@ struct FSQuadObject {
 
 // The full-screen quad every post-processing pass draws: positions only, whatever the matrices.
 void gfxDrawScreenQuad();
+
+// The same quad with texture coordinates (0, 0) at (-1, -1) to (1, 1) at (1, 1).
+void RENDERFULLSCREENQUAD();
+// The quad with positions only.
+void RENDERFULLSCREENQUADMINIMAL();
+// State every screen-space effect starts from: identity projection, modelview and texture matrices
+// (the texture matrix stays current), 2D texturing on, no depth test, blending or lighting, white.
+void EFFECTSTART();

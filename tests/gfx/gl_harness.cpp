@@ -5,6 +5,7 @@
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 int winW = 0, winH = 0;
 
 std::map<std::string, std::string> sources;
+std::vector<std::string> hidden;
 struct Image {
     int w, h;
     std::vector<uint8_t> rgba;
@@ -34,6 +36,8 @@ void hookFatal(const char *text)
 
 int hookRead(const char *name, std::string *text)
 {
+    if (std::find(hidden.begin(), hidden.end(), name) != hidden.end())
+        return GFX_READ_MISSING;
     auto it = sources.find(name);
     if (it != sources.end()) {
         *text = it->second;
@@ -116,9 +120,15 @@ void setSource(const std::string &name, const std::string &text)
     sources[name] = text;
 }
 
+void hideSource(const std::string &name)
+{
+    hidden.push_back(name);
+}
+
 void clearSources()
 {
     sources.clear();
+    hidden.clear();
 }
 
 void setImage(const std::string &name, int w, int h, const std::vector<uint8_t> &rgba)
@@ -136,6 +146,17 @@ void setSolidImage(const std::string &name, int w, int h, Rgba c)
         px.push_back(static_cast<uint8_t>(c.a));
     }
     setImage(name, w, h, px);
+}
+
+void forgetImage(const std::string &name)
+{
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    GLuint id = it->second.id;
+    if (id != 0)
+        glDeleteTextures(1, &id);
+    images.erase(it);
 }
 
 std::vector<std::string> loadedNames()
@@ -178,13 +199,20 @@ std::vector<Rgba> readRect(int x, int y, int w, int h)
 
 Rgba texel(uint32_t texture, int texWidth, int texHeight, int x, int y)
 {
+    return texels(texture, texWidth, texHeight)[static_cast<size_t>(y) * texWidth + x];
+}
+
+std::vector<Rgba> texels(uint32_t texture, int texWidth, int texHeight)
+{
     std::vector<uint8_t> buf(static_cast<size_t>(texWidth) * texHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    size_t i = (static_cast<size_t>(y) * texWidth + x) * 4;
-    return Rgba{buf[i], buf[i + 1], buf[i + 2], buf[i + 3]};
+    std::vector<Rgba> out;
+    for (size_t i = 0; i + 3 < buf.size(); i += 4)
+        out.push_back(Rgba{buf[i], buf[i + 1], buf[i + 2], buf[i + 3]});
+    return out;
 }
 
 void upload(uint32_t texture, int w, int h, const std::vector<uint8_t> &rgba)
