@@ -16,6 +16,8 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0
   # shader validation, the source format check
   glslang-tools clang-format
+  # locale sources: the settings tests build a comma-decimal locale of their own
+  locales
   # fonts copied into the content pack
   fonts-dejavu-core
 )

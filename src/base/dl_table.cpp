@@ -1,5 +1,6 @@
 // The framework functions a plug-in can find by name through GetProc. A row whose unit is not part of
 // this build yet has no address; its unit fills it in when it arrives.
+#include "base/cfg.h"
 #include "base/cpu.h"
 #include "base/dl.h"
 #include "base/error.h"
@@ -52,8 +53,8 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_GetCPU),
     ROW(SYS_CfgGet),
     ROW(SYS_CfgAdd),
-    LATER(SYS_CfgLoad),
-    LATER(SYS_CfgSave),
+    ROW(SYS_CfgLoad),
+    ROW(SYS_CfgSave),
     ROW(SYS_FilePackOpen),
     ROW(SYS_FindPack),
     ROW(SYS_FileOpen),
