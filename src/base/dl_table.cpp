@@ -6,9 +6,11 @@
 #include "base/error.h"
 #include "base/file.h"
 #include "base/info.h"
+#include "base/lang.h"
 #include "base/list.h"
 #include "base/log.h"
 #include "base/mem.h"
+#include "base/miniconv.h"
 #include "base/path.h"
 #include "base/str.h"
 #include "base/switches.h"
@@ -98,10 +100,10 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_MutexDestroy),
     ROW(SYS_MutexLock),
     ROW(SYS_MutexUnlock),
-    LATER(SYS_IConvToUCS),
-    LATER(SYS_LangSetFile),
-    LATER(SYS_LangGetPhrase),
-    LATER(SYS_LangDestroy),
+    ROW(SYS_IConvToUCS),
+    ROW(SYS_LangSetFile),
+    ROW(SYS_LangGetPhrase),
+    ROW(SYS_LangDestroy),
     ROW(SYS_ListAddFirst),
     ROW(SYS_ListAddLast),
     ROW(SYS_ListDelItem),
