@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -61,14 +62,23 @@ std::string ReadAll(const char *name)
     return out;
 }
 
+std::string save_dir;
+
+void RemoveSaveDir()
+{
+    unlink((save_dir + "/a.cfg").c_str());
+    rmdir(save_dir.c_str());
+}
+
+// A private folder in memory for the saves, removed when the fuzzer ends.
 const char *SaveDir()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        dir = "/dev/shm/fuzz_cfg_" + std::to_string(getpid());
-        mkdir(dir.c_str(), 0700);
+    if (save_dir.empty()) {
+        save_dir = "/dev/shm/fuzz_cfg_" + std::to_string(getpid());
+        mkdir(save_dir.c_str(), 0700);
+        atexit(RemoveSaveDir);
     }
-    return dir.c_str();
+    return save_dir.c_str();
 }
 
 }  // namespace
