@@ -18,6 +18,8 @@ PACKAGES=(
   glslang-tools clang-format
   # video export
   ffmpeg
+  # locale sources: the settings tests build a comma-decimal locale of their own
+  locales
   # fonts copied into the content pack
   fonts-dejavu-core
 )

@@ -1,13 +1,16 @@
 // The framework functions a plug-in can find by name through GetProc. A row whose unit is not part of
 // this build yet has no address; its unit fills it in when it arrives.
+#include "base/cfg.h"
 #include "base/cpu.h"
 #include "base/dl.h"
 #include "base/error.h"
 #include "base/file.h"
 #include "base/info.h"
+#include "base/lang.h"
 #include "base/list.h"
 #include "base/log.h"
 #include "base/mem.h"
+#include "base/miniconv.h"
 #include "base/path.h"
 #include "base/socket.h"
 #include "base/str.h"
@@ -54,8 +57,8 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_GetCPU),
     ROW(SYS_CfgGet),
     ROW(SYS_CfgAdd),
-    LATER(SYS_CfgLoad),
-    LATER(SYS_CfgSave),
+    ROW(SYS_CfgLoad),
+    ROW(SYS_CfgSave),
     ROW(SYS_FilePackOpen),
     ROW(SYS_FindPack),
     ROW(SYS_FileOpen),
@@ -99,10 +102,10 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_MutexDestroy),
     ROW(SYS_MutexLock),
     ROW(SYS_MutexUnlock),
-    LATER(SYS_IConvToUCS),
-    LATER(SYS_LangSetFile),
-    LATER(SYS_LangGetPhrase),
-    LATER(SYS_LangDestroy),
+    ROW(SYS_IConvToUCS),
+    ROW(SYS_LangSetFile),
+    ROW(SYS_LangGetPhrase),
+    ROW(SYS_LangDestroy),
     ROW(SYS_ListAddFirst),
     ROW(SYS_ListAddLast),
     ROW(SYS_ListDelItem),

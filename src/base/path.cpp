@@ -53,11 +53,26 @@ static std::string home_dir(void)
     return program_dir();
 }
 
+// The user's configuration folder: XDG_CONFIG_HOME when it is an absolute path (a relative one is to be
+// ignored), else home/.config.
+static std::string config_home(const std::string &home)
+{
+    const char *xdg = getenv("XDG_CONFIG_HOME");
+    return (xdg && xdg[0] == '/') ? std::string(xdg) : home + "/.config";
+}
+
+// The program's own folder in it, named after the home base without its leading dots (".orvelle": "orvelle").
+static std::string config_dir(const std::string &home)
+{
+    std::string dir = config_home(home), base = home_base ? home_base : "";
+    base.erase(0, base.find_first_not_of('.'));
+    return base.empty() ? dir : dir + '/' + base;
+}
+
 // XDG_DESKTOP_DIR from user-dirs.dirs, with $HOME expanded; else home/Desktop.
 static std::string desktop_dir(const std::string &home)
 {
-    const char *xdg = getenv("XDG_CONFIG_HOME");
-    std::string conf = (xdg && *xdg) ? std::string(xdg) : home + "/.config";
+    std::string conf = config_home(home);
     std::string result = home + "/Desktop";
     FILE *f = fopen((conf + "/user-dirs.dirs").c_str(), "r");
     if (!f)
@@ -101,7 +116,7 @@ char *SYS_PathGet(int where, const char *name)
     case SYS_PATH_NONE: return nullptr;
     case SYS_PATH_PROGRAM: r = program_dir() + '/' + name; break;
     case SYS_PATH_HOME: r = home + '/' + name; break;
-    case SYS_PATH_CONFIG: r = home + '/' + (home_base ? home_base : "") + "/config/" + name; break;
+    case SYS_PATH_CONFIG: r = config_dir(home) + '/' + name; break;
     case SYS_PATH_DESKTOP: r = desktop_dir(home) + '/' + name; break;
     case SYS_PATH_TEMP: r = temp_dir() + '/' + name; break;
     default: errSetLastError(SYS_ERR_ARG); return nullptr;

@@ -71,7 +71,9 @@ TEST(Path, Kinds)
         {{{"HOME", none}, {"HOMEDRIVE", "/d"}}, 2, "x", "/d/x"},
         {{{"HOME", none}, {"USERPROFILE", "/u"}}, 2, "x", "/u/x"},
         {{{"HOME", none}}, 2, "x", prog + "/x"},
-        {{}, 3, "demo.cfg", "/h/.orvelle/config/demo.cfg"},
+        {{{"XDG_CONFIG_HOME", none}}, 3, "demo.cfg", "/h/.config/orvelle/demo.cfg"},
+        {{{"XDG_CONFIG_HOME", "/x"}}, 3, "demo.cfg", "/x/orvelle/demo.cfg"},
+        {{{"XDG_CONFIG_HOME", "rel"}}, 3, "demo.cfg", "/h/.config/orvelle/demo.cfg"},  // only absolute counts
         {{}, 4, "x", "/h/Desktop/x"},
         {{{"XDG_CONFIG_HOME", tmp.path("conf")}}, 4, "x", "/h/Schreibtisch/x"},
         {{{"TEMP", "/t"}, {"TMPDIR", "/u"}}, 5, "x", "/t/x"},
@@ -90,7 +92,7 @@ TEST(Path, Kinds)
     Env e(base);
     SYS_PathSetHomeBase(".other");
     char *p = SYS_PathGet(3, "a");
-    EXPECT_STREQ(p, "/h/.other/config/a");
+    EXPECT_EQ(std::string(p), tmp.path("none/other/a"));
     SYS_MemFree(&p);
     SYS_PathSetHomeBase(".orvelle");
 
