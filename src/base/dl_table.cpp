@@ -1,5 +1,4 @@
-// The framework functions a plug-in can find by name through GetProc. A row whose unit is not part of
-// this build yet has no address; its unit fills it in when it arrives.
+// The framework functions a plug-in can find by name through GetProc, in the documented order.
 #include "base/cfg.h"
 #include "base/cpu.h"
 #include "base/dl.h"
@@ -22,7 +21,6 @@
 
 // clang-format off
 #define ROW(fn) {#fn, reinterpret_cast<void *>(&fn)}
-#define LATER(fn) {#fn, nullptr}
 // clang-format on
 
 const SYS_dl_Func_t SYS_BaseFunctionList[] = {
