@@ -19,9 +19,9 @@
 #include "base/xml.h"
 #include "base/z.h"
 
+// One row a line, in table order.
 // clang-format off
 #define ROW(fn) {#fn, reinterpret_cast<void *>(&fn)}
-// clang-format on
 
 const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_DbgSetFlag),
@@ -124,3 +124,4 @@ const SYS_dl_Func_t SYS_BaseFunctionList[] = {
     ROW(SYS_XMLParse),
     {nullptr, nullptr},
 };
+// clang-format on
