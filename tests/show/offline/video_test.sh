@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The video export end to end: a short range encoded with its music, a frame of it against the snapshot of
 # the same time, a render split into segments and joined against one render, and ffmpeg missing or failing.
-#   video_test.sh DEMO OUTDIR SEGMENT_SCRIPT
+#   video_test.sh DEMO OUTDIR SEGMENT_SCRIPT CONTENT_DIR
 set -uo pipefail
-demo=$1 out=$2 script=$3
+demo=$1 out=$2 script=$3 content=$4
 rm -rf "$out" && mkdir -p "$out"
 fail() { echo "FAIL: $*"; exit 1; }
 common=(-default -seed 1 -width 320)
 
-# 3 s at 30 frames/s: 90 frames of 320 x 180 and as much music.
-"$demo" "${common[@]}" -fps 30 -from 13000 -to 16000 -video "$out/short.mp4" 2> "$out/short.log" ||
+# 3 s with drums at 30 frames/s: 90 frames of 320 x 180 and as much music.
+"$demo" "${common[@]}" -fps 30 -from 55000 -to 58000 -video "$out/short.mp4" 2> "$out/short.log" ||
   { cat "$out/short.log"; fail "short render"; }
 grep -q "frame 90 / 90" "$out/short.log" || fail "no progress line"
 probe() { ffprobe -v error -select_streams "$1" -show_entries "stream=$2" -of default=nw=1:nk=1 "$out/short.mp4"; }
@@ -20,8 +20,24 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
 adur=$(probe a:0 duration)
 awk -v d="$adur" 'BEGIN { exit !(d > 2.96 && d < 3.04) }' || fail "audio lasts $adur s"
 
-# Frame 45 of the video is show time 14500: against the snapshot of that time, within the codec's loss.
-"$demo" "${common[@]}" -snapshot 14500 "$out/snap.png" 2> /dev/null || fail "snapshot"
+# The music is where the sync data says: the loudness of the video's sound in 10 ms blocks against the
+# kick and snare level tracks (u16 per 10 ms) lines up best within one video frame (33 ms), searched
+# over less than a quarter beat either way.
+ffmpeg -v error -i "$out/short.mp4" -map 0:a -ac 1 -ar 8000 -f s16le - | od -An -td2 -w2 -v |
+  awk '{ s += $1 * $1; n++; if (n == 80) { printf "%.1f\n", sqrt(s / 80); s = 0; n = 0 } }' > "$out/sound.env"
+paste -d' ' <(od -An -tu2 -w2 -v "$content/05.rms") <(od -An -tu2 -w2 -v "$content/11.rms") |
+  awk '{ print $1 + $2 }' > "$out/drums.env"
+lag=$(awk -v first=5500 'NR == FNR { a[FNR - 1] = $1; na = FNR; sa += $1; next } { k[FNR - 1] = $1 }
+  END { ma = sa / na; best = -1e300
+        for (lag = -10; lag <= 10; lag++) {
+          mk = 0; for (i = 0; i < na; i++) mk += k[first + i + lag]; mk /= na
+          s = 0; for (i = 0; i < na; i++) s += (a[i] - ma) * (k[first + i + lag] - mk)
+          if (s > best) { best = s; bl = lag } }
+        print bl }' "$out/sound.env" "$out/drums.env")
+[ "$lag" -ge -3 ] && [ "$lag" -le 3 ] || fail "the drums sound ${lag}0 ms away from the sync data"
+
+# Frame 45 of the video is show time 56500: against the snapshot of that time, within the codec's loss.
+"$demo" "${common[@]}" -snapshot 56500 "$out/snap.png" 2> /dev/null || fail "snapshot"
 ffmpeg -v error -y -i "$out/short.mp4" -vf "select=eq(n\,45)" -frames:v 1 "$out/frame45.png" || fail "decode"
 psnr=$(ffmpeg -hide_banner -i "$out/frame45.png" -i "$out/snap.png" -lavfi psnr -f null - 2>&1 |
   sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
