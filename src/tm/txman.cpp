@@ -10,6 +10,7 @@
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 #include "gfx/gl/glu.h"
+#include "tm/glfmt.h"
 
 static TXNODE TEXTURES[MAXTEXTURES + 1];
 static txman_fail_t fail_cb;
@@ -65,18 +66,6 @@ static void passDxtFlags(void)
     txOptions(TXDXT5, GLHAVEDXT5);
 }
 
-// GL pixel format for the bytes actually present in each pixel; 0 when there is none.
-static GLenum pixelFormat(int bytes)
-{
-    switch (bytes) {
-    case 1: return GL_LUMINANCE;
-    case 2: return GL_LUMINANCE_ALPHA;
-    case 3: return GL_RGB;
-    case 4: return GL_RGBA;
-    default: return 0;
-    }
-}
-
 static int atLeast1(int v)
 {
     return v < 1 ? 1 : v;
@@ -98,7 +87,7 @@ static void uploadCompressed(PXBITMAP smp)
 static void uploadPixels(PXBITMAP smp, int TYP)
 {
     const int c = smp->bpp / 8;
-    const GLenum fmt = smp->bpp % 8 ? 0 : pixelFormat(c);
+    const GLenum fmt = smp->bpp % 8 ? 0 : tmFormatForBytes(c);
     if (!fmt) {
         LOG("   - unsupported pixel layout, texture left empty");
         return;
