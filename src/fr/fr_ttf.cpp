@@ -4,8 +4,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -81,6 +83,12 @@ int FR_AddFontFace(ftFontFace_t *face)
     return 0;
 }
 
+// v truncated towards zero into a range whose sums and differences stay within an int.
+static int64_t Clamp(double v)
+{
+    return int64_t(std::clamp(v, -1e9, 1e9));
+}
+
 // Line height in pixels of the face at size. Zero denominators of a malformed font fall back to the size itself.
 static int LineHeight(FT_Face face, int size)
 {
@@ -110,7 +118,7 @@ static int LineHeight(FT_Face face, int size)
         return int(pixels > 0 && pixels < INT_MAX - 5 ? pixels : px > 0 ? px : -px) + 5;
     }
     const double scale = (1.0 / double(upem)) * ppem;
-    return int(face->bbox.yMax * scale + 1.0) - int(face->bbox.yMin * scale - 1.0) + 5;
+    return int(Clamp(face->bbox.yMax * scale + 1.0) - Clamp(face->bbox.yMin * scale - 1.0) + 5);
 }
 
 // Decodes UTF-8 into UCS-2 units (one per character; anything beyond the basic plane or malformed is U+FFFD).
@@ -162,6 +170,20 @@ static uint16_t *ToUnits(const ftFont_t *font, const char *text, int n, int *cou
     return units;
 }
 
+// Largest glyph bitmap drawn, in pixels; a bigger one comes from a malformed font.
+static const int64_t kMaxGlyphPixels = int64_t(1) << 24;
+
+// True when the slot's outline renders to a bitmap of a sane size.
+static bool SaneOutline(FT_GlyphSlot slot)
+{
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return true;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const int64_t w = (int64_t(box.xMax) - box.xMin) / 64 + 2, h = (int64_t(box.yMax) - box.yMin) / 64 + 2;
+    return w <= kMaxGlyphPixels && h <= kMaxGlyphPixels && w * h <= kMaxGlyphPixels;
+}
+
 struct Glyph {
     FT_BitmapGlyph bitmap;
     int left, top, rest, kern;
@@ -170,7 +192,8 @@ struct Glyph {
 struct Layout {
     Glyph *glyphs;
     int count;
-    int width, rows, top;  // W, R, T
+    int64_t width;  // W
+    int rows, top;  // R, T
 };
 
 static void ReleaseGlyphs(Glyph *glyphs, int count)
@@ -185,7 +208,8 @@ static int TakeGlyph(FT_Face face, const ftFontFace_t *ff, const uint16_t *units
 {
     FT_UInt g = FT_Get_Char_Index(face, units[i]);
     FT_GlyphSlot slot = face->glyph;
-    bool ok = FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) == 0;
+    // Loaded as an outline first, so a malformed glyph's size is known before FreeType allocates its bitmap.
+    bool ok = FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING) == 0;
     out->kern = 0;
     if (ok && i > 0 && ff->kerning && units[i] && units[i - 1]) {
         FT_Vector delta = {0, 0};
@@ -193,7 +217,7 @@ static int TakeGlyph(FT_Face face, const ftFontFace_t *ff, const uint16_t *units
         out->kern = int((delta.x + 32) >> 6);
     }
     if (ok && slot->format != FT_GLYPH_FORMAT_BITMAP)
-        ok = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
+        ok = SaneOutline(slot) && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
     FT_Glyph glyph = nullptr;
     if (ok)
         ok = FT_Get_Glyph(slot, &glyph) == 0;
@@ -269,21 +293,25 @@ static void BlendPixel(const Target &t, int x, int y, int coverage)
         p[3] = uint8_t((p[3] * D + 255 * C) / 255);
 }
 
-static void BlendGlyphs(const Target &t, const Layout &lay, int x0, int y0)
+// Draws one glyph with its bitmap's top-left corner at x, y; only the rows and columns inside the image are visited.
+static void BlendGlyph(const Target &t, const FT_Bitmap &bm, int64_t x, int64_t y)
 {
-    long pen = x0;
+    const int64_t k0 = std::max<int64_t>(0, -y), k1 = std::min<int64_t>(bm.rows, t.height - y);
+    const int64_t l0 = std::max<int64_t>(0, -x), l1 = std::min<int64_t>(bm.width, t.width - x);
+    for (int64_t k = k0; k < k1; k++)
+        for (int64_t l = l0; l < l1; l++)
+            if (int b = Coverage(bm, unsigned(k), unsigned(l)))
+                BlendPixel(t, int(x + l), int(y + k), b);
+}
+
+static void BlendGlyphs(const Target &t, const Layout &lay, int64_t x0, int64_t y0)
+{
+    int64_t pen = x0;
     for (int i = 0; i < lay.count; i++) {
         const Glyph &g = lay.glyphs[i];
         if (i >= 1)
             pen += g.kern + g.left;
-        const FT_Bitmap &bm = g.bitmap->bitmap;
-        for (unsigned k = 0; k < bm.rows; k++)
-            for (unsigned l = 0; l < bm.width; l++) {
-                int b = Coverage(bm, k, l);
-                long x = pen + l, y = long(y0) + lay.rows - g.top + k;
-                if (b && x >= 0 && x < t.width && y >= 0 && y < t.height)
-                    BlendPixel(t, int(x), int(y), b);
-            }
+        BlendGlyph(t, g.bitmap->bitmap, pen, y0 + lay.rows - g.top);
         pen += g.rest;
     }
 }
@@ -309,7 +337,7 @@ static int MakeTarget(const ftFont_t *font, PXBITMAP bmp, Target *t)
     return 0;
 }
 
-static int OriginX(const ftFont_t *font, int image_w, int text_w)
+static int64_t OriginX(const ftFont_t *font, int image_w, int64_t text_w)
 {
     switch (font->h_align) {
     case FT_ALIGN_LEFT: return 0;
@@ -319,7 +347,7 @@ static int OriginX(const ftFont_t *font, int image_w, int text_w)
     }
 }
 
-static int OriginY(const ftFont_t *font, int image_h, int lineheight)
+static int64_t OriginY(const ftFont_t *font, int image_h, int64_t lineheight)
 {
     switch (font->v_align) {
     case FT_ALIGN_MIDDLE: return (image_h - lineheight) / 2;
@@ -373,11 +401,12 @@ int FR_Render(ftFont_t *font, PXBITMAP bmp, const char *text, int *w, int *h)
     // A text whose glyphs all sit on the baseline (spaces only) keeps its height at twice the tallest glyph.
     const int top = lay.top == INT_MAX ? 0 : lay.top;
     const int64_t height = 2 * int64_t(lay.rows) - top;
+    const int width = int(std::clamp<int64_t>(lay.width, INT_MIN, INT_MAX));
     if (w)
-        *w = lay.width;
+        *w = width;
     if (h)
-        *h = int(height);
-    TTF_LOG("[fr][ttf][%s:%d:%s()]  - bitmap size: %dx%d, top: %d\n", lay.width, int(height), top);
+        *h = int(std::clamp<int64_t>(height, INT_MIN, INT_MAX));
+    TTF_LOG("[fr][ttf][%s:%d:%s()]  - bitmap size: %dx%d, top: %d\n", width, int(height), top);
 
     BlendGlyphs(target, lay, OriginX(font, target.width, lay.width), OriginY(font, target.height, lineheight));
     ReleaseGlyphs(lay.glyphs, lay.count);

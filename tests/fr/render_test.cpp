@@ -369,8 +369,8 @@ TEST_F(Fr, FacesAreKeptOncePerName)
     EXPECT_EQ(face->bold, 0);
 }
 
-// Big-endian 16-bit field at offset within the sfnt table tag; false when the font has no such table.
-bool ZeroField(Bytes &font, const char *tag, size_t offset)
+// Sets the big-endian 16-bit field at offset within the sfnt table tag; false when the font has no such table.
+bool SetField(Bytes &font, const char *tag, size_t offset, uint16_t value = 0)
 {
     int tables = font[4] << 8 | font[5];
     for (int i = 0; i < tables; i++) {
@@ -378,7 +378,8 @@ bool ZeroField(Bytes &font, const char *tag, size_t offset)
         if (memcmp(rec, tag, 4))
             continue;
         size_t at = size_t(rec[8]) << 24 | size_t(rec[9]) << 16 | size_t(rec[10]) << 8 | rec[11];
-        font[at + offset] = font[at + offset + 1] = 0;
+        font[at + offset] = uint8_t(value >> 8);
+        font[at + offset + 1] = uint8_t(value);
         return true;
     }
     return false;
@@ -425,17 +426,30 @@ TEST_F(Fr, MalformedFontsAreRefusedOrDrawnSafely)
 
     // Both line-height denominators zero: the size stands in for them.
     Bytes flat = sans;
-    ASSERT_TRUE(ZeroField(flat, "OS/2", 74));  // usWinAscent
-    ASSERT_TRUE(ZeroField(flat, "OS/2", 76));  // usWinDescent
-    ASSERT_TRUE(ZeroField(flat, "hhea", 4));   // ascender
-    ASSERT_TRUE(ZeroField(flat, "hhea", 6));   // descender
+    ASSERT_TRUE(SetField(flat, "OS/2", 74));  // usWinAscent
+    ASSERT_TRUE(SetField(flat, "OS/2", 76));  // usWinDescent
+    ASSERT_TRUE(SetField(flat, "hhea", 4));   // ascender
+    ASSERT_TRUE(SetField(flat, "hhea", 6));   // descender
     TryFont(flat, "flat", &added, &rendered);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(rendered, 0);
 
     Bytes no_em = sans;
-    ASSERT_TRUE(ZeroField(no_em, "head", 18));  // unitsPerEm
+    ASSERT_TRUE(SetField(no_em, "head", 18));  // unitsPerEm
     TryFont(no_em, "no em", &added, &rendered);
+
+    // A tiny em makes every glyph thousands of pixels tall: refused as a glyph error, not allocated.
+    Bytes tiny_em = sans;
+    ASSERT_TRUE(SetField(tiny_em, "head", 18, 16));
+    uint8_t *data = static_cast<uint8_t *>(SYS_MemGet(tiny_em.size(), "test font"));
+    memcpy(data, tiny_em.data(), tiny_em.size());
+    ASSERT_EQ(ftAddFontFace("tiny em", data, int(tiny_em.size())), 0);
+    ftFont_t *f = ftNewfont(FT_ENC_ISO88591, 0xFFFFFFFF, FT_ALIGN_LEFT, FT_ALIGN_TOP);
+    ASSERT_EQ(ftSetFont(f, "tiny em", 60, 100, 0), 0);
+    Image img(64, 64, 8);
+    EXPECT_EQ(ftRender(f, &img.rec, "xWx", nullptr, nullptr), -1);
+    EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
+    ftFree(f);
 }
 
 TEST(FrLifecycle, DoneReleasesFacesAndFreeType)
