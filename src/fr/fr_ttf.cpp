@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -24,16 +25,37 @@ static FT_Library library = nullptr;
             SYS_DbgPrintfEx(SYS_LVL_INFO, format, SYS_POS __VA_OPT__(, ) __VA_ARGS__);                                 \
     } while (0)
 
+// FreeType allocates through the memory manager, so its blocks show in the leak report and the live count.
+static void *FtAlloc(FT_Memory, long size)
+{
+    return _SYS_MemGet(size_t(size), __FILE__, __LINE__, "freetype");
+}
+
+static void FtFree(FT_Memory, void *block)
+{
+    SYS_MemFree(&block);
+}
+
+static void *FtRealloc(FT_Memory, long, long size, void *block)
+{
+    return SYS_MemRealloc(&block, size_t(size), "freetype");
+}
+
+static FT_MemoryRec_ memory = {nullptr, FtAlloc, FtFree, FtRealloc};
+
 int FR_Init(void)
 {
     errClear();
     if (library)
         return 0;
-    if (FT_Init_FreeType(&library) != 0) {
+    if (FT_New_Library(&memory, &library) != 0) {
         library = nullptr;
         errSetLastError(SYS_ERR_LIBSTART);
         return -1;
     }
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    errClear();
     return 0;
 }
 
@@ -49,7 +71,7 @@ int FR_Done(void)
         }
     }
     if (library)
-        FT_Done_FreeType(library);
+        FT_Done_Library(library);  // the library and its modules; the memory record is ours
     library = nullptr;
     return 0;
 }

@@ -87,9 +87,11 @@ Plane PlaneOf(const Image &img, int channel = 0)
     return p;
 }
 
-// FreeType's own rendering of the code points on one line, pen in whole pixels.
-Plane Reference(const std::vector<uint32_t> &text, int size, int w, int h)
+// FreeType's own rendering of the code points on one line, pen in whole pixels; *advance (when given) receives
+// the sum of the glyphs' whole-pixel advances, kerning left out.
+Plane Reference(const std::vector<uint32_t> &text, int size, int w, int h, int *advance = nullptr)
 {
+    int sum = 0;
     Plane p{w, h, std::vector<int>(size_t(w) * h)};
     FT_Library lib;
     FT_Face face;
@@ -115,7 +117,10 @@ Plane Reference(const std::vector<uint32_t> &text, int size, int w, int h)
                     p.v[size_t(y) * w + x] = std::min(255, p.v[size_t(y) * w + x] + bm.buffer[k * bm.pitch + l]);
             }
         pen += int(face->glyph->advance.x >> 6);
+        sum += int(face->glyph->advance.x >> 6);
     }
+    if (advance)
+        *advance = sum;
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return p;
@@ -171,7 +176,11 @@ TEST_F(Fr, MatchesFreeTypeRendering)
     struct Case {
         const char *text;
         int size;
-    } cases[] = {{"Hello, World", 16}, {"Quick brown fox jumps", 24}, {"gypsy 0123", 40}, {"i", 9}};
+    } cases[] = {{"Hello, World", 16},
+                 {"Quick brown fox jumps", 24},
+                 {"gypsy 0123", 40},
+                 {"i", 9},
+                 {"AVAVA", 40}};  // kerned pairs: each V moves by the pair's kerning
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         Image img(640, 120, 8);
@@ -179,9 +188,10 @@ TEST_F(Fr, MatchesFreeTypeRendering)
         int w = -1, h = -1;
         ASSERT_EQ(ftRender(f, &img.rec, c.text, &w, &h), 0);
         std::vector<uint32_t> cps(c.text, c.text + strlen(c.text));
-        ExpectSameText(PlaneOf(img), Reference(cps, c.size, 640, 120));
+        int advance = 0;
+        ExpectSameText(PlaneOf(img), Reference(cps, c.size, 640, 120, &advance));
+        EXPECT_EQ(w, advance) << "reported width";
         Ink ink = InkOf(PlaneOf(img));
-        EXPECT_NEAR(ink.right + 1, w, c.size / 4 + 1) << "reported width";
         EXPECT_GE(h, ink.bottom - ink.top);
         ftFree(f);
     }
@@ -447,7 +457,8 @@ TEST_F(Fr, MalformedFontsAreRefusedOrDrawnSafely)
     ftFont_t *f = ftNewfont(FT_ENC_ISO88591, 0xFFFFFFFF, FT_ALIGN_LEFT, FT_ALIGN_TOP);
     ASSERT_EQ(ftSetFont(f, "tiny em", 60, 100, 0), 0);
     Image img(64, 64, 8);
-    EXPECT_EQ(ftRender(f, &img.rec, "xWx", nullptr, nullptr), -1);
+    // Small glyphs are taken before the big one fails: they are released with it.
+    EXPECT_EQ(ftRender(f, &img.rec, ".:W", nullptr, nullptr), -1);
     EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
     ftFree(f);
 }
