@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/fixture.h"
 #include "base/mem.h"
 #include "fr/fr.h"
 
@@ -21,7 +22,7 @@ namespace {
 const char *const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadFile(const char *path)
+Bytes ReadBytes(const char *path)
 {
     Bytes b;
     FILE *f = fopen(path, "rb");
@@ -364,7 +365,7 @@ TEST_F(Fr, FacesAreKeptOncePerName)
 {
     ASSERT_EQ(ftAddFontFile(kSans), 0);  // already there: not read again
     int before = SYS_MemBlocks();
-    Bytes file = ReadFile(kSans);
+    Bytes file = ReadBytes(kSans);
     uint8_t *data = static_cast<uint8_t *>(SYS_MemGet(file.size(), "test font"));
     memcpy(data, file.data(), file.size());
     EXPECT_EQ(ftAddFontFace(kSans, data, int(file.size())), 0);
@@ -422,7 +423,7 @@ void TryFont(const Bytes &font, const char *name, int *added, int *rendered)
 
 TEST_F(Fr, MalformedFontsAreRefusedOrDrawnSafely)
 {
-    const Bytes sans = ReadFile(kSans);
+    const Bytes sans = ReadBytes(kSans);
     ASSERT_GT(sans.size(), 4000u);
     int added, rendered;
 
@@ -477,6 +478,45 @@ TEST(FrLifecycle, DoneReleasesFacesAndFreeType)
         EXPECT_EQ(ftFree(f), 0);
         EXPECT_EQ(ftDone(), 0);
         EXPECT_EQ(SYS_MemBlocks(), blocks);
+    }
+}
+
+// The debug lines come only with the "debug-fr" switch.
+TEST(FrLog, DebugLinesWithTheSwitch)
+{
+    const std::string path = kSans;
+    const std::string lines[] = {
+        "]  - initialize: TTF\n",
+        "]  ...done.\n",
+        "] New font: '" + path + "' (b: 0 i: 0 s: 1 k: 1)\n",
+        "]  - encodings:\n",
+        "]    - cinu\n",  // the Unicode map's tag as it lies in memory
+        "] ! set font: " + path + " (handler: 0x",
+        "]  - rendering: Hi...\n",
+        "]  - bitmap size: ",
+        "]  - closing: TTF\n",
+    };
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        TempDir tmp;
+        {
+            BaseRun run(on ? std::vector<std::string>{"-v", "-debug-fr"} : std::vector<std::string>{"-v"});
+            ASSERT_EQ(ftInit(), 0);
+            ASSERT_EQ(ftAddFontFile(kSans), 0);
+            ftFont_t *f = ftNewfont(FT_ENC_ISO88591, 0xFFFFFFFF, FT_ALIGN_LEFT, FT_ALIGN_TOP);
+            ASSERT_EQ(ftSetFont(f, kSans, 12, 100, 0), 0);
+            Image img(40, 20, 8);
+            ASSERT_EQ(ftRender(f, &img.rec, "Hi", nullptr, nullptr), 0);
+            ftFree(f);
+            ftDone();
+        }
+        const std::string log = ReadFile("debug.log");
+        if (!on) {
+            EXPECT_EQ(log.find("[fr]"), std::string::npos) << log;
+            continue;
+        }
+        for (const std::string &line : lines)
+            EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     }
 }
 
