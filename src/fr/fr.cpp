@@ -24,8 +24,8 @@ static ftFontPlugin_t *plugins[] = {&plugin_ttf, nullptr};
 
 static bool EncodingOk(int encoding)
 {
-    return encoding == FT_ENC_ISO88591 || encoding == FT_ENC_ISO88592 || encoding == FT_ENC_UTF8 ||
-           encoding == FT_ENC_UCS2;
+    return encoding == FR_ENC_ISO88591 || encoding == FR_ENC_ISO88592 || encoding == FR_ENC_UTF8 ||
+           encoding == FR_ENC_UCS2;
 }
 
 // -1 with last error 10 for a null font, else 0.
@@ -271,12 +271,12 @@ int ftSetEncoding(ftFont_t *font, int encoding)
 
 int ftSetHAlign(ftFont_t *font, int h_align)
 {
-    return font ? SetInRange(font, &font->h_align, h_align, FT_ALIGN_LEFT, FT_ALIGN_CENTER) : CheckFont(font);
+    return font ? SetInRange(font, &font->h_align, h_align, FR_ALIGN_LEFT, FR_ALIGN_CENTER) : CheckFont(font);
 }
 
 int ftSetVAlign(ftFont_t *font, int v_align)
 {
-    return font ? SetInRange(font, &font->v_align, v_align, FT_ALIGN_MIDDLE, FT_ALIGN_BOTTOM) : CheckFont(font);
+    return font ? SetInRange(font, &font->v_align, v_align, FR_ALIGN_MIDDLE, FR_ALIGN_BOTTOM) : CheckFont(font);
 }
 
 int ftSetPos(ftFont_t *font, int x, int y)

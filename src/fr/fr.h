@@ -11,12 +11,12 @@ struct FT_FaceRec_;
 struct ftFont_t;
 
 // Encodings of the texts given to a font.
-enum { FT_ENC_ISO88591 = 1, FT_ENC_ISO88592 = 2, FT_ENC_UTF8 = 20, FT_ENC_UCS2 = 30 };
+enum { FR_ENC_ISO88591 = 1, FR_ENC_ISO88592 = 2, FR_ENC_UTF8 = 20, FR_ENC_UCS2 = 30 };
 // Alignments; any other value places the text at the font's x, y.
-enum { FT_ALIGN_LEFT = 0, FT_ALIGN_RIGHT = 1, FT_ALIGN_CENTER = 2 };
-enum { FT_ALIGN_MIDDLE = 2, FT_ALIGN_TOP = 3, FT_ALIGN_BOTTOM = 4 };
+enum { FR_ALIGN_LEFT = 0, FR_ALIGN_RIGHT = 1, FR_ALIGN_CENTER = 2 };
+enum { FR_ALIGN_MIDDLE = 2, FR_ALIGN_TOP = 3, FR_ALIGN_BOTTOM = 4 };
 // Last error of an image layout the renderer cannot draw into.
-enum { FT_ERR_IMAGE = 1005 };
+enum { FR_ERR_IMAGE = 1005 };
 
 typedef int (*ftRenderFunc_t)(ftFont_t *font, PXBITMAP bmp, const char *text, int *w, int *h);
 

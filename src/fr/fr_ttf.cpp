@@ -172,9 +172,9 @@ static uint16_t *ToUnits(const ftFont_t *font, const char *text, int n, int *cou
         return nullptr;
     }
     const uint8_t *s = reinterpret_cast<const uint8_t *>(text);
-    if (font->encoding == FT_ENC_UTF8) {
+    if (font->encoding == FR_ENC_UTF8) {
         *count = Utf8ToUnits(s, n, units);
-    } else if (font->encoding == FT_ENC_UCS2) {
+    } else if (font->encoding == FR_ENC_UCS2) {
         *count = n / 2;  // big-endian pairs; an odd last byte is dropped
         for (int i = 0; i < *count; i++)
             units[i] = uint16_t(s[2 * i] << 8 | s[2 * i + 1]);
@@ -344,7 +344,7 @@ static int MakeTarget(const ftFont_t *font, PXBITMAP bmp, Target *t)
 {
     int b = bmp->bpp / 8;
     if (uint32_t(bmp->type) > TXLUMINANCE || uint32_t(bmp->subtype) > TXLUMINANCE || (b != 1 && b != 3 && b != 4)) {
-        errSetLastError(FT_ERR_IMAGE);
+        errSetLastError(FR_ERR_IMAGE);
         return -1;
     }
     if (bmp->width <= 0 || bmp->height <= 0 || !bmp->image[0] ||
@@ -362,9 +362,9 @@ static int MakeTarget(const ftFont_t *font, PXBITMAP bmp, Target *t)
 static int64_t OriginX(const ftFont_t *font, int image_w, int64_t text_w)
 {
     switch (font->h_align) {
-    case FT_ALIGN_LEFT: return 0;
-    case FT_ALIGN_RIGHT: return image_w - text_w;
-    case FT_ALIGN_CENTER: return (image_w - text_w) / 2;
+    case FR_ALIGN_LEFT: return 0;
+    case FR_ALIGN_RIGHT: return image_w - text_w;
+    case FR_ALIGN_CENTER: return (image_w - text_w) / 2;
     default: return font->x;
     }
 }
@@ -372,9 +372,9 @@ static int64_t OriginX(const ftFont_t *font, int image_w, int64_t text_w)
 static int64_t OriginY(const ftFont_t *font, int image_h, int64_t lineheight)
 {
     switch (font->v_align) {
-    case FT_ALIGN_MIDDLE: return (image_h - lineheight) / 2;
-    case FT_ALIGN_TOP: return 0;
-    case FT_ALIGN_BOTTOM: return image_h - lineheight;
+    case FR_ALIGN_MIDDLE: return (image_h - lineheight) / 2;
+    case FR_ALIGN_TOP: return 0;
+    case FR_ALIGN_BOTTOM: return image_h - lineheight;
     default: return font->y;
     }
 }

@@ -162,8 +162,8 @@ protected:
         EXPECT_EQ(SYS_MemBlocks(), blocks) << "blocks left after ftDone";
     }
     // A font on DejaVu Sans; the caller frees it.
-    ftFont_t *Font(int size, int h_align = FT_ALIGN_LEFT, int v_align = FT_ALIGN_TOP, uint32_t color = 0xFFFFFFFF,
-                   int encoding = FT_ENC_ISO88591)
+    ftFont_t *Font(int size, int h_align = FR_ALIGN_LEFT, int v_align = FR_ALIGN_TOP, uint32_t color = 0xFFFFFFFF,
+                   int encoding = FR_ENC_ISO88591)
     {
         ftFont_t *f = ftNewfont(encoding, color, h_align, v_align);
         EXPECT_NE(f, nullptr);
@@ -204,13 +204,13 @@ TEST_F(Fr, Iso88592TextDrawsItsAccentedLetters)
     const char text[] = "\xAElu\xBBou\xE8k\xFD k\xF9\xF2";
     const std::vector<uint32_t> ucs = {0x17D, 'l', 'u', 0x165, 'o', 'u', 0x10D, 'k', 0xFD, ' ', 'k', 0x16F, 0x148};
     Image img(400, 80, 8);
-    ftFont_t *f = Font(28, FT_ALIGN_LEFT, FT_ALIGN_TOP, 0xFFFFFFFF, FT_ENC_ISO88592);
+    ftFont_t *f = Font(28, FR_ALIGN_LEFT, FR_ALIGN_TOP, 0xFFFFFFFF, FR_ENC_ISO88592);
     ASSERT_EQ(ftRender(f, &img.rec, text, nullptr, nullptr), 0);
     ExpectSameText(PlaneOf(img), Reference(ucs, 28, 400, 80));
 
     // Read as ISO 8859-1 the same bytes are other letters.
     Image latin1(400, 80, 8);
-    ASSERT_EQ(ftSetEncoding(f, FT_ENC_ISO88591), 0);
+    ASSERT_EQ(ftSetEncoding(f, FR_ENC_ISO88591), 0);
     ASSERT_EQ(ftRender(f, &latin1.rec, text, nullptr, nullptr), 0);
     EXPECT_NE(img.px, latin1.px);
     ftFree(f);
@@ -219,9 +219,9 @@ TEST_F(Fr, Iso88592TextDrawsItsAccentedLetters)
 TEST_F(Fr, Utf8TextIsDecoded)
 {
     Image a(300, 60, 8), b(300, 60, 8);
-    ftFont_t *f = Font(20, FT_ALIGN_LEFT, FT_ALIGN_TOP, 0xFFFFFFFF, FT_ENC_UTF8);
+    ftFont_t *f = Font(20, FR_ALIGN_LEFT, FR_ALIGN_TOP, 0xFFFFFFFF, FR_ENC_UTF8);
     ASSERT_EQ(ftRender(f, &a.rec, "k\xC5\xAF\xC5\x88", nullptr, nullptr), 0);
-    ASSERT_EQ(ftSetEncoding(f, FT_ENC_ISO88592), 0);
+    ASSERT_EQ(ftSetEncoding(f, FR_ENC_ISO88592), 0);
     ASSERT_EQ(ftRender(f, &b.rec, "k\xF9\xF2", nullptr, nullptr), 0);
     EXPECT_EQ(a.px, b.px);
     ftFree(f);
@@ -265,7 +265,7 @@ TEST_F(Fr, BlendingByLayout)
 {
     // Colour bytes 0xFF, 0x80, 0x40 at full opacity on a dark background.
     Image rgba(200, 60, 32, 10), rgb(200, 60, 24, 10), grey(200, 60, 8, 10);
-    ftFont_t *f = Font(40, FT_ALIGN_LEFT, FT_ALIGN_TOP, 0xFF8040FF);
+    ftFont_t *f = Font(40, FR_ALIGN_LEFT, FR_ALIGN_TOP, 0xFF8040FF);
     for (Image *img : {&rgba, &rgb, &grey})
         ASSERT_EQ(ftRender(f, &img->rec, "I", nullptr, nullptr), 0);
     Plane cov = PlaneOf(grey);
@@ -319,10 +319,10 @@ TEST_F(Fr, RefusedImagesAndArguments)
         void (*spoil)(txBitmap &);
         int code;
     } cases[] = {
-        {"paletted", [](txBitmap &b) { b.type = TXPALETTED; }, FT_ERR_IMAGE},
-        {"compressed", [](txBitmap &b) { b.subtype = TXCOMPRESSED; }, FT_ERR_IMAGE},
-        {"negative type", [](txBitmap &b) { b.type = -1; }, FT_ERR_IMAGE},
-        {"16 bits", [](txBitmap &b) { b.bpp = 16; }, FT_ERR_IMAGE},
+        {"paletted", [](txBitmap &b) { b.type = TXPALETTED; }, FR_ERR_IMAGE},
+        {"compressed", [](txBitmap &b) { b.subtype = TXCOMPRESSED; }, FR_ERR_IMAGE},
+        {"negative type", [](txBitmap &b) { b.type = -1; }, FR_ERR_IMAGE},
+        {"16 bits", [](txBitmap &b) { b.bpp = 16; }, FR_ERR_IMAGE},
         {"level smaller than its sides", [](txBitmap &b) { b.height = 64; }, SYS_ERR_ARG},
         {"no pixels", [](txBitmap &b) { b.image[0] = nullptr; }, SYS_ERR_ARG},
     };
@@ -409,9 +409,9 @@ void TryFont(const Bytes &font, const char *name, int *added, int *rendered)
         SYS_MemFree(&data);
         return;
     }
-    for (int v : {FT_ALIGN_MIDDLE, FT_ALIGN_TOP, FT_ALIGN_BOTTOM}) {
+    for (int v : {FR_ALIGN_MIDDLE, FR_ALIGN_TOP, FR_ALIGN_BOTTOM}) {
         Image img(200, 50, 32);
-        ftFont_t *f = ftNewfont(FT_ENC_ISO88591, 0xFFFFFFFF, FT_ALIGN_CENTER, v);
+        ftFont_t *f = ftNewfont(FR_ENC_ISO88591, 0xFFFFFFFF, FR_ALIGN_CENTER, v);
         ASSERT_EQ(ftSetFont(f, name, 20, 100, 0), 0);
         *rendered = ftRender(f, &img.rec, "Hg", nullptr, nullptr);
         if (*rendered != 0) {
@@ -455,7 +455,7 @@ TEST_F(Fr, MalformedFontsAreRefusedOrDrawnSafely)
     uint8_t *data = static_cast<uint8_t *>(SYS_MemGet(tiny_em.size(), "test font"));
     memcpy(data, tiny_em.data(), tiny_em.size());
     ASSERT_EQ(ftAddFontFace("tiny em", data, int(tiny_em.size())), 0);
-    ftFont_t *f = ftNewfont(FT_ENC_ISO88591, 0xFFFFFFFF, FT_ALIGN_LEFT, FT_ALIGN_TOP);
+    ftFont_t *f = ftNewfont(FR_ENC_ISO88591, 0xFFFFFFFF, FR_ALIGN_LEFT, FR_ALIGN_TOP);
     ASSERT_EQ(ftSetFont(f, "tiny em", 60, 100, 0), 0);
     Image img(64, 64, 8);
     // Small glyphs are taken before the big one fails: they are released with it.
@@ -471,7 +471,7 @@ TEST(FrLifecycle, DoneReleasesFacesAndFreeType)
         ASSERT_EQ(ftInit(), 0);
         ASSERT_EQ(ftAddFontFile(kSans), 0);
         ASSERT_EQ(ftAddFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"), 0);
-        ftFont_t *f = ftNewfont(FT_ENC_ISO88592, 0xFFFFFFFF, FT_ALIGN_CENTER, FT_ALIGN_MIDDLE);
+        ftFont_t *f = ftNewfont(FR_ENC_ISO88592, 0xFFFFFFFF, FR_ALIGN_CENTER, FR_ALIGN_MIDDLE);
         ASSERT_EQ(ftSetFont(f, kSans, 14, 100, 0), 0);
         Image img(100, 30, 24);
         EXPECT_EQ(ftRender(f, &img.rec, "abc", nullptr, nullptr), 0);
@@ -503,7 +503,7 @@ TEST(FrLog, DebugLinesWithTheSwitch)
             BaseRun run(on ? std::vector<std::string>{"-v", "-debug-fr"} : std::vector<std::string>{"-v"});
             ASSERT_EQ(ftInit(), 0);
             ASSERT_EQ(ftAddFontFile(kSans), 0);
-            ftFont_t *f = ftNewfont(FT_ENC_ISO88591, 0xFFFFFFFF, FT_ALIGN_LEFT, FT_ALIGN_TOP);
+            ftFont_t *f = ftNewfont(FR_ENC_ISO88591, 0xFFFFFFFF, FR_ALIGN_LEFT, FR_ALIGN_TOP);
             ASSERT_EQ(ftSetFont(f, kSans, 12, 100, 0), 0);
             Image img(40, 20, 8);
             ASSERT_EQ(ftRender(f, &img.rec, "Hi", nullptr, nullptr), 0);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const int encodings[] = {FT_ENC_ISO88591, FT_ENC_ISO88592, FT_ENC_UTF8, FT_ENC_UCS2};
+    static const int encodings[] = {FR_ENC_ISO88591, FR_ENC_ISO88592, FR_ENC_UTF8, FR_ENC_UCS2};
     const int encoding = encodings[data[0] & 3];
     const int font_size = (data[0] >> 2) - 8;  // -8..55, negative and zero sizes included
     const size_t text_len = data[1] % 17;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ftAddFontFace("fuzz", copy, int(font_size_bytes)) != 0) {
         SYS_MemFree(&copy);
     } else {
-        ftFont_t *f = ftNewfont(encoding, 0xFF8040C0, FT_ALIGN_CENTER, FT_ALIGN_MIDDLE);
+        ftFont_t *f = ftNewfont(encoding, 0xFF8040C0, FR_ALIGN_CENTER, FR_ALIGN_MIDDLE);
         if (!f || ftSetFont(f, "fuzz", font_size, 100, 0) != 0)
             __builtin_trap();
         // Exact-size pixel stores, so any write outside the image is caught.
