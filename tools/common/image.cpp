@@ -116,29 +116,18 @@ bool decodeTga(const std::vector<uint8_t> &f, Image &out, std::string &err)
     return true;
 }
 
-bool writePng(const std::string &path, const Image &img, int level)
+bool writePng(const std::string &path, const Image &img)
 {
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    if (!fp)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(fp);
-        std::remove(path.c_str());
-        return false;
-    }
-    png_init_io(png, fp);
-    png_set_compression_level(png, level);
-    png_set_IHDR(png, info, img.w, img.h, 8, img.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < img.h; ++y)
-        png_write_row(png, img.px(0, y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(fp) == 0;
+    png_image im{};
+    im.version = PNG_IMAGE_VERSION;
+    im.width = (png_uint_32)img.w;
+    im.height = (png_uint_32)img.h;
+    im.format = img.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&im, path.c_str(), 0, img.px(0, 0), 0, nullptr))
+        return true;
+    png_image_free(&im);
+    std::remove(path.c_str());
+    return false;
 }
 
 bool readPng(const std::string &path, Image &out, std::string &err)

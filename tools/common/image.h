@@ -35,8 +35,8 @@ bool writeTga(const std::string &path, const Image &img, bool bottomUp);
 // Reads type-2 24/32-bit TGAs of either row order into a top-first image.
 bool decodeTga(const std::vector<uint8_t> &file, Image &out, std::string &err);
 
-// 8-bit RGB or RGBA, non-interlaced, fixed compression level.
-bool writePng(const std::string &path, const Image &img, int level = 9);
+// 8-bit RGB or RGBA, non-interlaced, through libpng's one-call writer; a failed write leaves no file.
+bool writePng(const std::string &path, const Image &img);
 bool readPng(const std::string &path, Image &out, std::string &err);
 
 // Loads a TGA or PNG by its extension.

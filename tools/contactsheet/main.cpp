@@ -115,7 +115,7 @@ int main(int argc, char **argv)
         std::copy_n(greets.px(0, q * 32), panel.data.size(), panel.data.begin());
         paintImage(c, panel, col * 512, y + row * 36, 508, 32);
     }
-    if (!writePng(argv[3], toImage(c, 3), 3))
+    if (!writePng(argv[3], toImage(c, 3)))
         die(std::string("contactsheet: cannot write ") + argv[3]);
     return 0;
 }
