@@ -197,12 +197,14 @@ TEST_F(TargetTest, CreationFailuresAreCleanAndLogged)
         if (c.prepare)
             c.prepare();
         EXPECT_FALSE(c.create()) << c.what;
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(logMentions(c.log)) << c.what;
-        if (c.fatal)
+        }
+        if (c.fatal) {
             EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{c.fatal}) << c.what;
-        else
+        } else {
             EXPECT_TRUE(gltest::fatalTexts().empty()) << c.what;
+        }
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
     }
 }
