@@ -88,7 +88,8 @@ static std::vector<std::string> ffmpeg_args(const VideoJob &j)
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", crf, "-c:a", "aac", "-b:a", "192k"});
     if (ends_with(j.file, ".mp4") || ends_with(j.file, ".mov"))
         a.insert(a.end(), {"-movflags", "+faststart"});
-    a.insert(a.end(), {"-t", t, j.file});
+    // A render stopped early ends the music with the last frame.
+    a.insert(a.end(), {"-shortest", "-t", t, j.file});
     return a;
 }
 
