@@ -12,7 +12,7 @@
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 #include "gfx/gl/glu.h"
-#include "tl/img_env.h"
+#include "tm/gl_fixture.h"
 #include "tm/tm.h"
 #include "wm/wm.h"
 
@@ -35,27 +35,8 @@ Bytes head(const Bytes &b, size_t n)
     return Bytes(b.begin(), b.begin() + std::min(n, b.size()));
 }
 
-class TexMan : public ImgTest {
+class TexMan : public TmGlTest {
 public:
-    static wmHANDLE win;
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(wmInit(), 0);
-        ASSERT_EQ(GLLOADLIB(GL_LIBRARY_NAME), 0);
-        ASSERT_EQ(GLULOADLIB(GLU_LIBRARY_NAME), 0);
-        win = wmCreateWindow(0, 0, 64, 64);
-        ASSERT_NE(win, nullptr);
-        ASSERT_EQ(wmShowWindow(win), 0);
-        wmActiveGLPlane(win);
-        GLINITEXT();
-    }
-    static void TearDownTestSuite()
-    {
-        wmDestroyWindow(win);
-        GLUUNLOADLIB();
-        GLUNLOADLIB();
-        wmDone();
-    }
     void SetUp() override
     {
         ImgTest::SetUp();
@@ -99,7 +80,6 @@ public:
         return b;
     }
 };
-wmHANDLE TexMan::win;
 
 TEST_F(TexMan, SameNameGivesOneTextureAndOneUpload)
 {

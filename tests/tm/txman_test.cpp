@@ -8,7 +8,7 @@
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 #include "gfx/gl/glu.h"
-#include "tl/img_env.h"
+#include "tm/gl_fixture.h"
 #include "tm/txman.h"
 #include "wm/wm.h"
 
@@ -23,27 +23,8 @@ void recordFailure(const char *text)
     failures.push_back(text);
 }
 
-class Txman : public ImgTest {
+class Txman : public TmGlTest {
 public:
-    static wmHANDLE win;
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(wmInit(), 0);
-        ASSERT_EQ(GLLOADLIB(GL_LIBRARY_NAME), 0);
-        ASSERT_EQ(GLULOADLIB(GLU_LIBRARY_NAME), 0);
-        win = wmCreateWindow(0, 0, 64, 64);
-        ASSERT_NE(win, nullptr);
-        ASSERT_EQ(wmShowWindow(win), 0);
-        wmActiveGLPlane(win);
-        GLINITEXT();
-    }
-    static void TearDownTestSuite()
-    {
-        wmDestroyWindow(win);
-        GLUUNLOADLIB();
-        GLUNLOADLIB();
-        wmDone();
-    }
     int maxsize = 0;
     void SetUp() override
     {
@@ -84,7 +65,6 @@ public:
         return 0;
     }
 };
-wmHANDLE Txman::win;
 
 TEST_F(Txman, SameNameAndKindShareOneTexture)
 {
