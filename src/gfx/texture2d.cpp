@@ -1,5 +1,7 @@
 #include "gfx/texture2d.h"
 
+#include "gfx/fsquad.h"
+
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
 
@@ -146,16 +148,7 @@ void Texture2DObject::RENDER(uint32_t _TEXTURE, int16_t MODE)
         default: break;
         }
     }
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glEnd();
+    RENDERFULLSCREENQUAD();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
