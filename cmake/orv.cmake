@@ -29,11 +29,12 @@ set(ORV_TEST_ENV
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "ORVELLE_MSGBOX=stderr")
 
-# orv_test_properties(name [DISPLAY] [TIMEOUT s] [ENV ...]) : timeout (default 300 s), the common
-# environment plus ENV, and the "display" label for tests that need an X display (the test script
-# runs those under xvfb-run, one at a time).
+# orv_test_properties(name [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...]) : timeout (default 300 s), the
+# common environment plus ENV, and the "display" label for tests that need an X display (the test
+# script runs those under xvfb-run, one at a time). SERIAL tests run alone: they play in real time
+# and a machine busy with other tests would starve them.
 function(orv_test_properties name)
-  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "ENV" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY;SERIAL" "TIMEOUT" "ENV" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -41,12 +42,15 @@ function(orv_test_properties name)
   if(A_DISPLAY)
     set_tests_properties(${name} PROPERTIES LABELS display)
   endif()
+  if(A_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
-# orv_add_test(name SOURCES... [DEPS ...] [DISPLAY] [TIMEOUT s] [ENV ...]) : a GoogleTest executable
+# orv_add_test(name SOURCES... [DEPS ...] [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...]) : a GoogleTest executable
 # registered with CTest. Tests include their shared helpers from the tests folder ("common/run_cmd.h").
 function(orv_add_test name)
-  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY;SERIAL" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS} GTest::gtest GTest::gtest_main)
@@ -54,7 +58,10 @@ function(orv_add_test name)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(flags)
   if(A_DISPLAY)
-    set(flags DISPLAY)
+    list(APPEND flags DISPLAY)
+  endif()
+  if(A_SERIAL)
+    list(APPEND flags SERIAL)
   endif()
   orv_test_properties(${name} ${flags} TIMEOUT "${A_TIMEOUT}" ENV ${A_ENV})
 endfunction()

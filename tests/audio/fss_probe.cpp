@@ -4,6 +4,7 @@
 
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,23 @@ std::vector<Segment> segments(const std::vector<int16_t> &out, const std::vector
         segs.push_back(s);
     }
     return segs;
+}
+
+std::vector<Segment> joined(const std::vector<Segment> &s, size_t *gap)
+{
+    std::vector<Segment> runs;
+    size_t widest = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (i > 0 && s[i].from == runs.back().from + runs.back().len) {
+            widest = std::max(widest, s[i].at - (s[i - 1].at + s[i - 1].len));
+            runs.back().len += s[i].len;
+        } else {
+            runs.push_back(s[i]);
+        }
+    }
+    if (gap)
+        *gap = widest;
+    return runs;
 }
 
 bool silentAfter(const std::vector<int16_t> &out, size_t frame)

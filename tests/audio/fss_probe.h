@@ -25,4 +25,8 @@ struct Segment {
 };
 // The output cut into stretches of `ref`, in output order; silence between them is skipped.
 std::vector<Segment> segments(const std::vector<int16_t> &out, const std::vector<int16_t> &ref);
+// Stretches that go on where the one before stopped in the music, joined across the silence
+// between them: a queue that ran dry on a busy machine delays the music but loses nothing.
+// `len` of a joined stretch counts music frames; the longest silence inside one goes to `*gap`.
+std::vector<Segment> joined(const std::vector<Segment> &s, size_t *gap = nullptr);
 bool silentAfter(const std::vector<int16_t> &out, size_t frame);

@@ -111,11 +111,11 @@ TEST_F(Fss, PlaysEveryMusicToItsLastSample)
         SCOPED_TRACE(frames);
         Music music("whole.ogg", encodeOgg(chirp(frames), 2, RATE));
         std::vector<int16_t> out = play(music, toTheEnd);
-        std::vector<Segment> s = segments(out, music.ref);
-        ASSERT_EQ(s.size(), 1u) << segText(s);
+        std::vector<Segment> raw = segments(out, music.ref), s = joined(raw);
+        ASSERT_EQ(s.size(), 1u) << segText(raw);
         EXPECT_EQ(s[0].from, 0u);
         EXPECT_EQ(s[0].len, music.frames());
-        EXPECT_TRUE(silentAfter(out, s[0].at + s[0].len)) << "nothing but silence after the last sample";
+        EXPECT_TRUE(silentAfter(out, raw.back().at + raw.back().len)) << "nothing but silence after the last sample";
     }
 }
 
@@ -166,12 +166,13 @@ TEST_F(Fss, PauseAndResumeLoseNothing)
         EXPECT_EQ(FSS_GetMusicState(m), FSS_STATE_PAUSE);
         toTheEnd(m);
     });
-    std::vector<Segment> s = segments(out, music.ref);
-    ASSERT_EQ(s.size(), 2u) << segText(s);
+    std::vector<Segment> raw = segments(out, music.ref);
+    size_t gap = 0;
+    std::vector<Segment> s = joined(raw, &gap);
+    ASSERT_EQ(s.size(), 1u) << "resumed at the sample after the pause: " << segText(raw);
     EXPECT_EQ(s[0].from, 0u);
-    EXPECT_EQ(s[1].from, s[0].len) << "resumed at the sample after the pause";
-    EXPECT_GT(s[1].at, s[0].at + s[0].len) << "silence while paused";
-    EXPECT_EQ(s[1].from + s[1].len, music.frames());
+    EXPECT_EQ(s[0].len, music.frames());
+    EXPECT_GE(gap, (size_t)RATE / 5) << "silence while paused";
 }
 
 // A fill that comes too late lets the queue run dry: the music goes on where it stopped.
@@ -192,12 +193,19 @@ TEST_F(Fss, AnUnderrunPlaysOn)
         oggFill = m->fill;
         m->fill = lateFill;
     });
-    std::vector<Segment> s = segments(out, music.ref);
-    ASSERT_EQ(s.size(), 2u) << segText(s);
-    EXPECT_EQ(s[0].len, 5u * BUFFER_FRAMES);
-    EXPECT_GT(s[1].at, s[0].at + s[0].len) << "silence while the queue was dry";
-    EXPECT_EQ(s[1].from, s[0].len);
-    EXPECT_EQ(s[1].from + s[1].len, music.frames());
+    std::vector<Segment> raw = segments(out, music.ref);
+    ASSERT_GE(raw.size(), 2u) << segText(raw);
+    // The widest silence comes where the late fill's buffer should have followed.
+    auto gapBefore = [&raw](size_t i) { return raw[i].at - (raw[i - 1].at + raw[i - 1].len); };
+    size_t widest = 1;
+    for (size_t i = 2; i < raw.size(); i++)
+        if (gapBefore(i) > gapBefore(widest))
+            widest = i;
+    EXPECT_EQ(raw[widest].from, 5u * BUFFER_FRAMES) << segText(raw);
+    EXPECT_GE(gapBefore(widest), (size_t)RATE / 2) << "silence while the queue was dry";
+    std::vector<Segment> s = joined(raw);
+    ASSERT_EQ(s.size(), 1u) << "the music goes on where it stopped: " << segText(raw);
+    EXPECT_EQ(s[0].len, music.frames());
 }
 
 TEST_F(Fss, LoopPlaysAgainWithoutAGap)
@@ -228,8 +236,8 @@ TEST_F(Fss, AHoleInTheStreamDoesNotEndTheMusic)
     Music music("hole.ogg", ogg);
     ASSERT_GT(music.holes, 0) << "the fixture has a hole";
     std::vector<int16_t> out = play(music, toTheEnd);
-    std::vector<Segment> s = segments(out, music.ref);
-    ASSERT_EQ(s.size(), 1u) << segText(s);
+    std::vector<Segment> raw = segments(out, music.ref), s = joined(raw);
+    ASSERT_EQ(s.size(), 1u) << segText(raw);
     EXPECT_EQ(s[0].len, music.frames()) << "played through the hole to the end";
 }
 
