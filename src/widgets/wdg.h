@@ -61,8 +61,8 @@ struct widget_style_t {
 };
 
 struct widget_t {
-    const char *name;  // element name
-    int type;          // kind code
+    const char *name;                                                                         // element name
+    int type;                                                                                 // kind code
     int (*init)(wdgi_t *item, int num, const char *const *attrs, const char *const *values);  // 0 or -1
     int (*event)(wdgi_t *item, wm_event_t *event);
 };
@@ -95,6 +95,7 @@ struct wdgi_t {
     int32_t font_id;
     PXBITMAP bmp;
     wdg_callback_t event_callback;
+    int32_t owned;  // the font and font path this item made itself (a copied style borrows them)
 };
 
 // A set: its items in document order. Unloading while the set is dispatching an event (a callback
@@ -177,9 +178,9 @@ uint32_t wdgGetColor32r(widget_color_t color);
 
 // Attribute helpers.
 int wdgGetParam(const widget_param_t *table, const char *name);  // code, or -1 with 10
-int wdgGetBool(const char *text);      // "true", "yes", "on", "enable" (any case) or "1"
-int wdgGetEncoding(const char *text);  // encoding code, -1 when unknown
-int wdgGetAlign(const char *text);     // alignment code, -1 ("none") when unknown
+int wdgGetBool(const char *text);                                // "true", "yes", "on", "enable" (any case) or "1"
+int wdgGetEncoding(const char *text);                            // encoding code, -1 when unknown
+int wdgGetAlign(const char *text);                               // alignment code, -1 ("none") when unknown
 widget_color_t wdgGetColor(const char *text);
 // Applies the attributes in order. With errors, an unknown one fails (-1, last error 10).
 int wdgProcessParams(const widget_param_t *table, wdgi_t *item, int num, const char *const *attrs,
