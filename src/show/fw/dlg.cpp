@@ -35,7 +35,7 @@ int INITDLG(void)
     if (INITED)
         return 0;
     // The window manager and GL come up in the start-up slots; before that there is nothing to draw with.
-    if (unattended() || !orv_glBegin || wmOptions(nullptr, WMGETSCREENWIDTH, 0) <= 0)
+    if (!orv_glBegin || wmOptions(nullptr, WMGETSCREENWIDTH, 0) <= 0)
         return -1;
     if (ftInit() != 0 || tmInit() != 0 || wdgInit() != 0) {
         LOG("Unable to initialize dialog engine.");
@@ -127,7 +127,7 @@ int MSG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT)
 
 int SHOWMSG(const char *S)
 {
-    if (INITDLG() != 0)
+    if (unattended() || INITDLG() != 0)
         return -1;
     if (!_MSG)
         _MSG = DLG_LOAD("msgbox.xml", MSG_CALLBACK);

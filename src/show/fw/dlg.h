@@ -8,11 +8,12 @@
 extern int CFG_QUIT;
 
 // Starts the dialog engine (fonts, texture manager, widgets) once. 0, or -1 when no dialog can be shown
-// here: no window manager or GL, or ORVELLE_MSGBOX=stderr (unattended runs never wait for a click).
+// here: no window manager or GL yet.
 int INITDLG(void);
 // Stops the engine and releases every loaded dialog; the next INITDLG starts it again.
 void DONEDLG(void);
-// Shows S in the message dialog until it is closed. 0, or -1 when the dialog cannot be shown.
+// Shows S in the message dialog until it is closed. 0, or -1 when the dialog cannot be shown, and
+// with ORVELLE_MSGBOX=stderr (unattended runs never wait for a click).
 int SHOWMSG(const char *S);
 // The default callbacks of the setup and message dialogs (always 0).
 int DLG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT);
