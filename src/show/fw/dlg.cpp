@@ -137,6 +137,7 @@ int SHOWMSG(const char *S)
         return -1;
     }
     wdgSetTitle(text, S);
+    SYS_DbgPrintfEx(2, "[dlg] message dialog: %s\n", S);
     DLG_RUN(_MSG);
     DONEDLG();
     return 0;
