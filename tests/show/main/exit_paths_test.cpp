@@ -88,13 +88,33 @@ TEST(ExitPaths, TerminationSignalEndsTheShowWithZero)
     EXPECT_EQ(wait_exit(pid), 0);
 }
 
+// What is missing is named, with the ways to render the show without a display; nothing from the
+// libraries that were asked.
 TEST(ExitPaths, NoDisplayIsAClearErrorNotAHang)
 {
-    Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ORVELLE_MSGBOX= " + std::string(DEMO_PATH) +
-                    " -default");
-    EXPECT_NE(r.code, -1) << "killed after the time limit";
-    EXPECT_NE(r.code, 0);
-    EXPECT_NE(r.out.find("Error!: WM initialization error."), std::string::npos) << r.out;
+    const struct {
+        const char *env;
+        const char *problem;
+    } cases[] = {
+        {"", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"DISPLAY=:29871", "the X server at DISPLAY=:29871 refused the connection or is not running"},
+        {"WAYLAND_DISPLAY=orvelle-none",
+         "the Wayland compositor at WAYLAND_DISPLAY=orvelle-none refused the connection or is not running"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.problem);
+        Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ORVELLE_MSGBOX= " +
+                        std::string(c.env) + " " + DEMO_PATH + " -default");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, std::string(DEMO_PATH) + ": cannot open a window: " + c.problem +
+                             ".\n"
+                             "The show needs an X11 or Wayland desktop. Without one it can still be rendered offline,\n"
+                             "as a video with its music, as pictures, or without any X server:\n"
+                             "  xvfb-run -a " DEMO_PATH " -default -video stardrift.mp4\n"
+                             "  xvfb-run -a " DEMO_PATH " -default -snapshot 13714 frame.png\n"
+                             "  SDL_VIDEODRIVER=offscreen " DEMO_PATH " -default -snapshot 13714 frame.png\n"
+                             "-help lists the other offline switches (-snapshots, -frames, -width, -bench).\n");
+    }
 }
 
 TEST(ExitPaths, MissingGLLibraryRunsTheShutdownSlots)
