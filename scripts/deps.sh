@@ -10,10 +10,12 @@ PACKAGES=(
   # libraries
   libsdl2-dev libopenal-dev libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev zlib1g-dev
-  libgl-dev libglu1-mesa-dev libx11-dev libxss-dev libxext-dev
+  libgl-dev libglu1-mesa-dev libx11-dev libxss-dev libxext-dev libwayland-dev
   # running headless and driving windows in tests
   xvfb xauth xdotool x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
   libgl1-mesa-dri libglx-mesa0
+  # a headless Wayland compositor, its X server and SDL's window decorations for the Wayland test
+  weston xwayland libdecor-0-plugin-1-cairo
   # shader validation, the source format check
   glslang-tools clang-format
   # video export

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/log.h"
 #include "wm/wm_backend.h"
 #include "wm/wm_glx.h"
 #include "wm/wm_sdl_event.h"
@@ -139,6 +140,7 @@ int wmbInit(void)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the window manager inhibits it itself
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return -1;
+    SYS_DBG(2, "wm", "video driver: %s (of %s)\n", SDL_GetCurrentVideoDriver(), session.drivers);
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
