@@ -14,8 +14,8 @@ PACKAGES=(
   # running headless and driving windows in tests
   xvfb xauth xdotool x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
   libgl1-mesa-dri libglx-mesa0
-  # a headless Wayland compositor, its X server and SDL's window decorations for the Wayland test
-  weston xwayland libdecor-0-plugin-1-cairo
+  # the Wayland test: Weston, XWayland and SDL's window decorations; the install test's desktop-file check
+  weston xwayland libdecor-0-plugin-1-cairo desktop-file-utils
   # shader validation, the source format check
   glslang-tools clang-format
   # video export
