@@ -132,13 +132,16 @@ int wmbInit(void)
     wmSession_t session;
     wmSessionGet(&session);
     if (!session.drivers[0]) {
+        wmSessionRelease();
         SDL_SetError("%s", session.problem);
         return -1;
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, session.drivers, SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the window manager inhibits it itself
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    int up = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    wmSessionRelease();  // SDL has its own connection now
+    if (up != 0)
         return -1;
     SYS_DBG(2, "wm", "video driver: %s (of %s)\n", SDL_GetCurrentVideoDriver(), session.drivers);
     if (SDL_GL_LoadLibrary(nullptr) != 0) {

@@ -1,5 +1,7 @@
 #include "wm/wm_session.h"
 
+#include "base/timer.h"
+
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 #include <wayland-client.h>
@@ -96,13 +98,18 @@ void wmSessionChoose(const wmSessionEnv_t *env, const wmSessionProbe_t *probe, w
 
 namespace {
 
+Display *held;
+
+// A server resetting after its last client left refuses connections for a moment: ask again briefly.
 int x11_accepts(const char *display)
 {
-    Display *dpy = XOpenDisplay(display);
-    if (!dpy)
-        return 0;
-    XCloseDisplay(dpy);
-    return 1;
+    wmSessionRelease();
+    for (int attempt = 0; attempt < 20 && !held; attempt++) {
+        if (attempt > 0)
+            SYS_Sleep(25);
+        held = XOpenDisplay(display);
+    }
+    return held != nullptr;
 }
 
 void on_global(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
@@ -143,6 +150,13 @@ int wayland_accepts(const char *name, int *has_seat)
 }
 
 }  // namespace
+
+void wmSessionRelease(void)
+{
+    if (held)
+        XCloseDisplay(held);
+    held = nullptr;
+}
 
 void wmSessionGet(wmSession_t *out)
 {

@@ -31,5 +31,8 @@ struct wmSession_t {
 void wmSessionChoose(const wmSessionEnv_t *env, const wmSessionProbe_t *probe, wmSession_t *out);
 
 // The same for this process: its environment, the real servers and the SDL it runs with. Asks the
-// servers on every call.
+// servers on every call. The X connection of the question stays open until wmSessionRelease: an X
+// server that loses its last client resets and refuses the next one for a moment, so it must not
+// be closed before SDL has connected.
 void wmSessionGet(wmSession_t *out);
+void wmSessionRelease(void);
