@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the reference times (tests/show/offline/golden/times.txt) with -seed 1 at 640 x 360 in one run of the
 # demo under a private Xvfb (Mesa llvmpipe, whatever the desktop's GPU) and compares them with the stored
-# pictures. --refresh stores the new renders as the references instead; look at them before committing.
+# pictures, then the same for the windows that are not 16:9 (golden/WxH/). --refresh stores the new renders
+# as the references instead; look at them before committing.
 #   scripts/golden.sh [--refresh] [BUILD_DIR]     (default: build-test if configured, else build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_supp
 xvfb-run -a -s "-screen 0 1280x720x24" \
   "$build/demo" -default -seed 1 -width 640 -snapshots "$golden/times.txt" "$out"
 
+window=(sh tests/show/offline/golden_window.sh "$build/demo" "$build/tests/show/offline/golden_compare"
+  "$(realpath "$build")/tests/show/offline/golden_window" "$golden")
 if [ $refresh = 1 ]; then
+  "${window[@]}" --store
   "$build/tests/show/offline/golden_compare" --store "$out" "$golden" "$golden/times.txt"
   # References of times no longer listed would only confuse.
   keep=$(sed 's/#.*//' "$golden/times.txt" | awk 'NF { printf "%06d.png\n", $1 }')
@@ -34,5 +38,8 @@ if [ $refresh = 1 ]; then
     grep -qx "$(basename "$f")" <<<"$keep" || { echo "removed $f"; rm -f "$f"; }
   done
 else
-  "$build/tests/show/offline/golden_compare" "$golden" "$out" "$golden/times.txt"
+  status=0
+  "$build/tests/show/offline/golden_compare" "$golden" "$out" "$golden/times.txt" || status=1
+  "${window[@]}" || status=1
+  exit $status
 fi

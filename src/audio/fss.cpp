@@ -533,6 +533,44 @@ int FSS_GetMusicPlayTimePos(FSS_Music_t *m)
     return ms;
 }
 
+// The output device's own delay: its reported latency where OpenAL Soft tells it, else one mixing
+// period.
+static int device_latency_ms(void)
+{
+    if (!fss_al_device)
+        return 0;
+    if (alcIsExtensionPresent(fss_al_device, "ALC_SOFT_device_clock")) {
+        auto get = (LPALCGETINTEGER64VSOFT)alcGetProcAddress(fss_al_device, "alcGetInteger64vSOFT");
+        ALCint64SOFT ns = 0;
+        if (get) {
+            get(fss_al_device, ALC_DEVICE_LATENCY_SOFT, 1, &ns);
+            return (int)(ns / 1000000);
+        }
+    }
+    ALCint refresh = 0;
+    alcGetIntegerv(fss_al_device, ALC_REFRESH, 1, &refresh);
+    return refresh > 0 ? 1000 / refresh : 0;
+}
+
+int FSS_GetMusicLatency(FSS_Music_t *m, int *queued_ms, int *device_ms)
+{
+    if (!check(m) || !queued_ms || !device_ms)
+        return -1;
+    SYS_MutexLock(m->mutex);
+    uint64_t ahead = 0;
+    if (m->started && m->queued > 0) {
+        ALint off = 0;
+        alGetSourcei(m->al_source, AL_BYTE_OFFSET, &off);
+        for (int i = 0; i < m->queued; i++)
+            ahead += m->queue[i].bytes;
+        ahead = ahead > (uint64_t)off ? ahead - (uint64_t)off : 0;
+    }
+    SYS_MutexUnlock(m->mutex);
+    *queued_ms = bytes_to_ms(m->vorbis, ahead);
+    *device_ms = device_latency_ms();
+    return 0;
+}
+
 int FSS_GetMusicLength(FSS_Music_t *m)
 {
     if (!check(m))

@@ -90,6 +90,9 @@ int FSS_SetMusicPos(FSS_Music_t *m, int bytes);
 int FSS_SetMusicTimePos(FSS_Music_t *m, int ms);
 // The position being heard in ms, or -1 before the source has started.
 int FSS_GetMusicPlayTimePos(FSS_Music_t *m);
+// What lies between the decoder and the ear: sound queued on the source and not yet heard, and the
+// output device's own delay, in ms. 0, or -1 for a bad handle.
+int FSS_GetMusicLatency(FSS_Music_t *m, int *queued_ms, int *device_ms);
 // Length of the stream in ms.
 int FSS_GetMusicLength(FSS_Music_t *m);
 

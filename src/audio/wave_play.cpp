@@ -17,7 +17,7 @@ struct WaveFormat {
 static SDL_AudioDeviceID device;
 static bool audio_started;
 static bool audio_failed;
-static int device_channels, device_rate;
+static int device_channels, device_rate, device_samples;
 
 // Read by the audio thread under the device lock.
 static const uint8_t *play_data;
@@ -117,7 +117,8 @@ static bool open_device(int channels, int rate)
     if (!device)
         return false;
     device_channels = channels;
-    device_rate = rate;
+    device_rate = rate;  // SDL converts to it: no changes are allowed
+    device_samples = have.samples;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -150,6 +151,16 @@ int plat_sndPlaySound(const void *image, unsigned flags)
     play_pos = 0;
     SDL_UnlockAudioDevice(device);
     return 1;
+}
+
+int plat_sndLatency(int *queued_frames, int *buffer_frames, int *rate)
+{
+    if (!device || !queued_frames || !buffer_frames || !rate)
+        return -1;
+    *queued_frames = (int)(SDL_GetQueuedAudioSize(device) / (Uint32)(2 * device_channels));
+    *buffer_frames = device_samples;
+    *rate = device_rate;
+    return 0;
 }
 
 void plat_sndShutdown()

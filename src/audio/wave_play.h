@@ -11,5 +11,9 @@ constexpr unsigned SND_MEMORY = 4;
 // Returns 1, or 0 when the image is not playable or there is no audio device (nothing plays).
 int plat_sndPlaySound(const void *image, unsigned flags);
 
+// The delay of the output in sample frames at the device's rate: frames queued in front of the device
+// and the device's buffer. 0, or -1 when no device is open.
+int plat_sndLatency(int *queued_frames, int *buffer_frames, int *rate);
+
 // Closes the audio device and SDL's audio subsystem (tests; the next play opens them again).
 void plat_sndShutdown();

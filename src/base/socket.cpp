@@ -335,21 +335,27 @@ int SYS_SocketListen(SYS_Socket_t *Socket)
     return 0;
 }
 
-// Waits without a time limit until members of fd_active are readable (a closed peer counts) and lists
-// them in fd_read. Members that are no longer open sockets are dropped. 0 or the system error number.
-static int wait_readable(SYS_Socket_t *s)
+enum { NOTHING_READY = -1 };
+
+// Waits up to timeout ms (-1: without a limit) until members of fd_active are readable (a closed peer
+// counts) and lists them in fd_read. Members that are no longer open sockets are dropped. 0,
+// NOTHING_READY when nothing became readable in time, or the system error number.
+static int wait_readable(SYS_Socket_t *s, int timeout)
 {
     for (;;) {
         pollfd p[SYS_SOCKET_SETSIZE];
         int n = s->fd_active.count;
         for (int i = 0; i < n; i++)
             p[i] = {s->fd_active.fd[i], POLLIN, 0};
-        if (poll(p, (nfds_t)n, -1) < 0) {
+        s->fd_read.count = 0;
+        int ready = poll(p, (nfds_t)n, timeout);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        s->fd_read.count = 0;
+        if (ready == 0)
+            return NOTHING_READY;
         for (int i = 0; i < n; i++) {
             if (p[i].revents & POLLNVAL) {
                 if (p[i].fd == s->id)
@@ -422,13 +428,22 @@ static int take_readable(SYS_Socket_t *s, SYS_Socket_t *c)
     return set_peer(c, &peer);
 }
 
-int SYS_SocketAccept(SYS_Socket_t *Socket, SYS_Socket_t **Client)
+static int accept_event(SYS_Socket_t *Socket, SYS_Socket_t **Client, int timeout)
 {
     errClear();
     if (Client)
         *Client = nullptr;
     if (!Socket || !Client || Socket->id < 0 || set_find(&Socket->fd_active, Socket->id) < 0) {
         errSetLastError(SYS_ERR_ARG);
+        return -1;
+    }
+    int e = wait_readable(Socket, timeout);
+    if (e == NOTHING_READY)
+        return 0;
+    if (e != 0) {
+        char buf[TEXT_SIZE];
+        SYS_DBG(2, "netzwerk", "select() error: %s\n", err_text(e, buf, sizeof buf));
+        errSetLastError(SYS_ERR_SOCK_ACCEPT);
         return -1;
     }
     SYS_Socket_t *c = (SYS_Socket_t *)SYS_MemGet(sizeof(SYS_Socket_t), " in: SYS_SocketAccept");
@@ -438,14 +453,6 @@ int SYS_SocketAccept(SYS_Socket_t *Socket, SYS_Socket_t **Client)
     }
     *c = *Socket;
     c->host = nullptr;  // the listener's own; the new record gets its peer's
-    int e = wait_readable(Socket);
-    if (e != 0) {
-        char buf[TEXT_SIZE];
-        SYS_DBG(2, "netzwerk", "select() error: %s\n", err_text(e, buf, sizeof buf));
-        errSetLastError(SYS_ERR_SOCK_ACCEPT);
-        SYS_MemFree(&c);
-        return -1;
-    }
     int r = set_find(&Socket->fd_read, Socket->id) >= 0 ? take_new_connection(Socket, c) : take_readable(Socket, c);
     if (r != 0) {
         SYS_MemFree(&c);
@@ -455,6 +462,16 @@ int SYS_SocketAccept(SYS_Socket_t *Socket, SYS_Socket_t **Client)
     c->connected = 1;
     *Client = c;
     return 0;
+}
+
+int SYS_SocketAccept(SYS_Socket_t *Socket, SYS_Socket_t **Client)
+{
+    return accept_event(Socket, Client, -1);
+}
+
+int SYS_SocketAcceptPoll(SYS_Socket_t *Socket, SYS_Socket_t **Client, int timeout)
+{
+    return accept_event(Socket, Client, timeout < 0 ? 0 : timeout);
 }
 
 int SYS_SocketClear(SYS_Socket_t *Socket)
@@ -519,6 +536,33 @@ int SYS_SocketSend(SYS_Socket_t *Socket, const void *buffer, int size)
         left -= (size_t)n;
     }
     return 0;
+}
+
+int SYS_SocketSendSome(SYS_Socket_t *Socket, const void *buffer, int size)
+{
+    errClear();
+    if (!Socket || !buffer || size <= 0) {
+        SYS_DBG(2, "netzwerk", "%s : wrong parameter.\n", __func__);
+        errSetLastError(SYS_ERR_ARG);
+        return -1;
+    }
+    if (!Socket->connected) {
+        errSetLastError(SYS_ERR_SOCK_SEND);
+        return -1;
+    }
+    for (;;) {
+        ssize_t n = send(Socket->id, buffer, (size_t)size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return (int)n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        if (errno != EINTR)
+            break;
+    }
+    char buf[TEXT_SIZE];
+    SYS_DBG(2, "netzwerk", "%s : sending error : %s\n", __func__, err_text(errno, buf, sizeof buf));
+    errSetLastError(SYS_ERR_SOCK_SEND);
+    return -1;
 }
 
 // One receive: the count, or -1 with errno kept.

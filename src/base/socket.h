@@ -83,6 +83,9 @@ int SYS_SocketListen(SYS_Socket_t *Socket);
 // On failure *Client is null: 10, 5, or 2008 (wait or accept failed, or the watched set was full and
 // the new connection was closed).
 int SYS_SocketAccept(SYS_Socket_t *Socket, SYS_Socket_t **Client);
+// The same with a wait of at most timeout ms (0: only a look), for loops that must not block: when
+// nothing is ready it returns 0 with *Client null. After a wait, fd_read lists every readable member.
+int SYS_SocketAcceptPoll(SYS_Socket_t *Socket, SYS_Socket_t **Client, int timeout);
 // Stops the server from watching an accepted connection. -1 with 10 for a null or unconnected record.
 int SYS_SocketClear(SYS_Socket_t *Socket);
 // Calls the disconnect callback, stops the parent watching the socket, closes it, releases host.
@@ -91,6 +94,8 @@ void SYS_SocketClose(SYS_Socket_t *Socket);
 
 // Sends all size bytes; a closed peer gives -1 with 2000 and never a signal.
 int SYS_SocketSend(SYS_Socket_t *Socket, const void *buffer, int size);
+// One send that never waits: the count sent, 0 when the peer's buffers are full; -1 with 10 or 2000.
+int SYS_SocketSendSome(SYS_Socket_t *Socket, const void *buffer, int size);
 // One receive of at most size bytes: the count (0: the peer has closed), or -1 with 10 or 2009.
 int SYS_SocketRead(SYS_Socket_t *Socket, void *buffer, int size);
 // Reads one line, its line feed kept, always zero-terminated within size bytes. -1 with 10 (size < 2),

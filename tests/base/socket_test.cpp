@@ -327,6 +327,80 @@ TEST_F(Socket, AcceptHandsBackNewConnectionsAndData)
     Release(&cb);
 }
 
+// The polling form never waits: nothing ready is a plain 0 with no record, and after a wait every
+// readable connection is listed, not only the one handed back.
+TEST_F(Socket, AcceptPollLooksWithoutWaiting)
+{
+    Server server;
+    SYS_Socket_t *ev = reinterpret_cast<SYS_Socket_t *>(&server);  // must be cleared
+    EXPECT_EQ(SYS_SocketAcceptPoll(&server.s, &ev, 0), 0);
+    EXPECT_EQ(ev, nullptr);
+    EXPECT_EQ(errGetLastError(), 0);
+    EXPECT_EQ(SYS_SocketAcceptPoll(nullptr, &ev, 0), -1);
+    EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
+
+    Client a(server.s.port), b(server.s.port);
+    SYS_Socket_t *ca = nullptr, *cb = nullptr;
+    ASSERT_EQ(SYS_SocketAcceptPoll(&server.s, &ca, GUARD_MS), 0);
+    ASSERT_EQ(SYS_SocketAcceptPoll(&server.s, &cb, GUARD_MS), 0);
+    ASSERT_NE(ca, nullptr);
+    ASSERT_NE(cb, nullptr);
+    EXPECT_EQ(ca->new_conn + cb->new_conn, 2);
+    EXPECT_EQ(SYS_SocketAcceptPoll(&server.s, &ev, 0), 0);
+    EXPECT_EQ(ev, nullptr) << "nothing more has come";
+
+    ASSERT_EQ(SYS_SocketSend(&a.s, "a", 1), 0);
+    ASSERT_EQ(SYS_SocketSend(&b.s, "b", 1), 0);
+    ASSERT_TRUE(Pending(&server.s));
+    for (int i = 0; i < 100; i++) {  // both bytes have arrived once both sockets are listed
+        ASSERT_EQ(SYS_SocketAcceptPoll(&server.s, &ev, GUARD_MS), 0);
+        ASSERT_NE(ev, nullptr);
+        EXPECT_EQ(ev->new_conn, 0);
+        const bool both = server.s.fd_read.count == 2;
+        Release(&ev);
+        if (both)
+            break;
+    }
+    ASSERT_EQ(server.s.fd_read.count, 2);
+    EXPECT_NE(server.s.fd_read.fd[0], server.s.fd_read.fd[1]);
+    for (SYS_Socket_t *c : {ca, cb})
+        EXPECT_TRUE(server.s.fd_read.fd[0] == c->id || server.s.fd_read.fd[1] == c->id);
+    SYS_SocketClose(ca);
+    SYS_SocketClose(cb);
+    Release(&ca);
+    Release(&cb);
+}
+
+// A peer that reads nothing fills its buffers: the non-waiting send then takes 0 bytes instead of
+// blocking, and a closed peer is an error as for the waiting send.
+TEST_F(Socket, SendSomeNeverWaits)
+{
+    Pair p;
+    ASSERT_NE(p.conn, nullptr);
+    EXPECT_EQ(SYS_SocketSendSome(p.conn, "", 0), -1);
+    EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
+    std::vector<char> block(65536, 'y');
+    long total = 0;
+    int n = 0;
+    for (int i = 0; i < 100000; i++) {
+        n = SYS_SocketSendSome(p.conn, block.data(), (int)block.size());
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    EXPECT_EQ(n, 0) << "a full peer takes nothing";
+    EXPECT_GT(total, 0);
+    SYS_SocketClose(&p.client.s);
+    int r = 0;
+    for (int i = 0; i < 1000 && r >= 0; i++)
+        r = SYS_SocketSendSome(p.conn, block.data(), (int)block.size());
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(errGetLastError(), SYS_ERR_SOCK_SEND);
+    SYS_Socket_t idle{};
+    EXPECT_EQ(SYS_SocketSendSome(&idle, "x", 1), -1) << "not connected";
+    EXPECT_EQ(errGetLastError(), SYS_ERR_SOCK_SEND);
+}
+
 TEST_F(Socket, FailedConnectLeavesNoSocket)
 {
     int port;

@@ -13,8 +13,30 @@ void SHOW_SetClock(int ms)
 {
     TIME = ms;
     TIME2 = (int)std::lrint(TIME / 0.6857143);
-    PATTERN = TIME / PATTERN_MS;
-    ROW = (int)((TIME % PATTERN_MS) / 107.14);
+    PATTERN = SHOW_PatternOf(ms);
+    ROW = SHOW_RowOf(ms);
+}
+
+int SHOW_PatternOf(int ms)
+{
+    return ms / PATTERN_MS;
+}
+
+int SHOW_RowOf(int ms)
+{
+    return (int)((ms % PATTERN_MS) / 107.14);
+}
+
+int SHOW_RowStart(int pattern, int row)
+{
+    if (pattern < 0 || row < 0 || row > 63 || pattern > (MUSICLENGTH - 1) / PATTERN_MS)
+        return -1;
+    // Searched with the very rounding of SHOW_RowOf, so the row read back is the row asked for.
+    const int first = pattern * PATTERN_MS;
+    for (int t = first + (int)(row * 107.14) - 1; t < first + PATTERN_MS && t < MUSICLENGTH; t++)
+        if (t >= first && SHOW_RowOf(t) == row)
+            return t;
+    return -1;
 }
 
 int SHOW_BandHeight(int windowWidth)
@@ -25,6 +47,15 @@ int SHOW_BandHeight(int windowWidth)
 int SHOW_BandOffset(int windowHeight, int bandHeight)
 {
     return (windowHeight - bandHeight) / 2;
+}
+
+SHOW_BOX SHOW_FitBox(int windowWidth, int windowHeight)
+{
+    const int band = SHOW_BandHeight(windowWidth);
+    if (band <= windowHeight)
+        return {0, SHOW_BandOffset(windowHeight, band), windowWidth, band};
+    const int w = (int)std::lrint(windowHeight / 9.0 * 16.0);
+    return {(windowWidth - w) / 2, 0, w, windowHeight};
 }
 
 int FRAMES = 0;

@@ -14,12 +14,25 @@ extern int ROW;      // sixteenth step 0 .. 63 inside the pattern
 
 // Sets TIME and derives TIME2, PATTERN and ROW from it.
 void SHOW_SetClock(int ms);
+// PATTERN and ROW of a show time, as SHOW_SetClock derives them.
+int SHOW_PatternOf(int ms);
+int SHOW_RowOf(int ms);
+// The first show time at PATTERN and ROW, or -1 when that row is not inside the show.
+int SHOW_RowStart(int pattern, int row);
 
 // Height of the centred 16:9 band for a window width: width / 16 x 9 rounded half to even, the one
 // rounding of every band in the show.
 int SHOW_BandHeight(int windowWidth);
 // Distance of that band from the bottom of a window of the given height.
 int SHOW_BandOffset(int windowHeight, int bandHeight);
+
+// Where the 16:9 picture goes in a window, in GL's pixel terms (x, y from the bottom left).
+struct SHOW_BOX {
+    int x, y, w, h;
+};
+// The picture fitted inside the window: the full width with bars above and below when the window is
+// narrower than 16:9 (the band above), the full height with bars left and right when it is wider.
+SHOW_BOX SHOW_FitBox(int windowWidth, int windowHeight);
 
 // Frame-rate statistics, updated once per frame at TIME.
 extern int FRAMES;

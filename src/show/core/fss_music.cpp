@@ -47,3 +47,8 @@ void FSSMUSIC_STOP()
     if (MUSIC)
         FSS_StopMusic(MUSIC);
 }
+
+int FSSMUSIC_LATENCY(int *queued_ms, int *device_ms)
+{
+    return MUSIC ? FSS_GetMusicLatency(MUSIC, queued_ms, device_ms) : -1;
+}

@@ -9,3 +9,5 @@ int FSSMUSIC_LOAD(const char *NAME);
 // A position at or past the end stops the music.
 void FSSMUSIC_PLAY(uint32_t POSITION);
 void FSSMUSIC_STOP();
+// Sound queued on the source and the device's delay, in ms; 0, or -1 when nothing was loaded.
+int FSSMUSIC_LATENCY(int *queued_ms, int *device_ms);

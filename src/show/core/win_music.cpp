@@ -100,6 +100,18 @@ void MUSIC_STOP()
         plat_sndPlaySound(nullptr, SND_ASYNC | SND_MEMORY);
 }
 
+int MUSIC_LATENCY(int *queued_ms, int *device_ms)
+{
+    if (USE_FSS)
+        return FSSMUSIC_LATENCY(queued_ms, device_ms);
+    int queued, buffer, rate;
+    if (!PLAYBUFFER || plat_sndLatency(&queued, &buffer, &rate) != 0 || rate <= 0)
+        return -1;
+    *queued_ms = (int)((int64_t)queued * 1000 / rate);
+    *device_ms = (int)((int64_t)buffer * 1000 / rate);
+    return 0;
+}
+
 static Vorbis_t *V;
 static char *MUSICPCM;
 

@@ -10,6 +10,9 @@ int MUSIC_LOAD(const char *NAME);
 // the end stops the music and plays nothing.
 void MUSIC_PLAY(uint32_t POSITION);
 void MUSIC_STOP();
+// What delays the music on its way to the ear, in ms: sound queued in front of the device and the
+// device's own buffer. 0, or -1 when no music plays (no device, sound off).
+int MUSIC_LATENCY(int *queued_ms, int *device_ms);
 // Non-zero: the three calls above stream through the framework's sound system instead.
 void MUSIC_UseFSS(int on);
 

@@ -2,9 +2,7 @@
 
 #include "show/core/clock.h"
 #include "show/core/sync.h"
-#include "show/core/win_music.h"
-
-#include "base/timer.h"
+#include "show/loop/transport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -81,11 +79,11 @@ void DEBUG_KEYS(int key)
 {
     if (!FIS_DEBUG)
         return;
+    // Through the transport, so that a paused show stays paused and the music follows the clock.
     int adjust;
     switch (DEBUG_KeyAction(key, &adjust)) {
-    case 1: SYS_TimerSetAdjust(adjust); break;
-    case 2: SYS_TimerReset(); break;
-    default: return;
+    case 1: TRANSPORT_Seek(TRANSPORT_Now() - adjust); break;
+    case 2: TRANSPORT_Seek(0); break;
+    default: break;
     }
-    MUSIC_PLAY(SYS_TimerGet());
 }

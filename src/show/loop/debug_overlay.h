@@ -17,8 +17,8 @@ int DEBUG_Compose(DEBUG_LINE *lines);
 // What a debug key does to the clock: 0 nothing, 1 adjust by *adjust, 2 reset to 0.
 int DEBUG_KeyAction(int key, int *adjust);
 
-// With FIS_DEBUG on, a debug key moves the show clock and restarts the music at the new clock (the
-// music plays nothing when sound is off, as then none was loaded).
+// With FIS_DEBUG on, a debug key moves the show clock through the transport, which restarts the music
+// at the new clock (nothing plays when sound is off, as then none was loaded).
 void DEBUG_KEYS(int key);
 
 // Draws the overlay (with FIS_DEBUG on) and acts on WM_KEY: the clock moves and the music restarts

@@ -2,6 +2,9 @@
 
 #include "show/core/clock.h"
 #include "show/loop/debug_overlay.h"
+#include "show/loop/remote.h"
+#include "show/loop/timeline.h"
+#include "show/loop/transport.h"
 #include "show/core/sync.h"
 
 #include "base/timer.h"
@@ -11,11 +14,13 @@
 #include <cstdio>
 
 int FIS_SCREEN_HEIGHT = 0;
+SHOW_BOX SHOW_PICTURE = {0, 0, 0, 0};
 
 void SHOW_BandViewport(int width, int height)
 {
-    FIS_SCREEN_HEIGHT = SHOW_BandHeight(width);
-    glViewport(0, SHOW_BandOffset(height, FIS_SCREEN_HEIGHT), width, FIS_SCREEN_HEIGHT);
+    SHOW_PICTURE = SHOW_FitBox(width, height);
+    FIS_SCREEN_HEIGHT = SHOW_PICTURE.h;
+    glViewport(SHOW_PICTURE.x, SHOW_PICTURE.y, SHOW_PICTURE.w, SHOW_PICTURE.h);
 }
 
 void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void))
@@ -33,10 +38,11 @@ void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void))
         body();
 }
 
-static void state_2d(int width, int height)
+// Overlays go into the picture's box, like the picture.
+static void state_2d(void)
 {
     glDisable(GL_LIGHTING);
-    glViewport(0, 0, width, height);
+    glViewport(SHOW_PICTURE.x, SHOW_PICTURE.y, SHOW_PICTURE.w, SHOW_PICTURE.h);
     glColor3f(1, 1, 1);
     glDisable(GL_TEXTURE_2D);
     glMatrixMode(GL_PROJECTION);
@@ -46,19 +52,78 @@ static void state_2d(int width, int height)
     glDisable(GL_DEPTH_TEST);
 }
 
+// Key presses of a frame for the transport; releases and repeats beyond the queue are left out.
+enum { KEY_QUEUE = 16 };
+static int pressed[KEY_QUEUE];
+static int npressed;
+static int (*window_events)(wm_event_t *event);
+
+static int loop_events(wm_event_t *event)
+{
+    if (event->type == WMKEYEVENT && event->key.state == WMKEYPRESSED && npressed < KEY_QUEUE)
+        pressed[npressed++] = event->key.keycode;
+    return window_events ? window_events(event) : 0;
+}
+
+// The window's current size: a resized window keeps its record up to date.
+static void window_size(const SHOW_LOOP_T &loop, int *w, int *h)
+{
+    *w = loop.width;
+    *h = loop.height;
+    if (!loop.window)
+        return;
+    const int ww = (int)wmOptions(loop.window, WMGETWINDOWWIDTH, 0);
+    const int wh = (int)wmOptions(loop.window, WMGETWINDOWHEIGHT, 0);
+    if (ww > 0 && wh > 0) {
+        *w = ww;
+        *h = wh;
+    }
+}
+
+// Remote commands and key presses since the last frame, then the loop and music of the transport.
+static void take_controls(void)
+{
+    REMOTE_Poll();
+    for (int i = 0; i < npressed; i++)
+        TRANSPORT_Key(pressed[i]);
+    npressed = 0;
+    TRANSPORT_Frame();
+}
+
+static void draw_timeline(void)
+{
+    static TIMELINE t;
+    int first, last;
+    if (!TRANSPORT_LoopRange(&first, &last))
+        first = last = -1;
+    TIMELINE_Compose(TIME, TRANSPORT_Paused(), first, last, TRANSPORT_TimelineAlpha(), &t);
+    TIMELINE_Draw(t);
+}
+
 void SHOW_LOOP(const SHOW_LOOP_T &loop)
 {
+    if (loop.events) {
+        window_events = loop.events;
+        npressed = 0;
+        wmOptions(loop.window, WMSETEVENTHANDLER, (intptr_t)loop_events);
+    }
+    if (loop.resizable)
+        wmOptions(loop.window, WMSETRESIZEABLE, 1);
     for (;;) {
-        uint32_t now = SYS_TimerGet();
+        take_controls();
+        const int now = TRANSPORT_Now();
         // Tested before anything is sampled: the sync data covers the show's length only.
-        if (*loop.quit || now >= (uint32_t)MUSICLENGTH)
+        if (*loop.quit || now >= MUSICLENGTH)
             break;
-        SHOW_DrawFrame((int)now, loop.width, loop.height, loop.body);
+        int width, height;
+        window_size(loop, &width, &height);
+        SHOW_DrawFrame(now, width, height, loop.body);
 
         SHOW_FrameStats(TIME);
         if (wglSwapIntervalEXT)
             wglSwapIntervalEXT(*loop.vsync ? 1 : 0);
-        state_2d(loop.width, loop.height);
+        state_2d();
+        draw_timeline();
         if (FIS_DEBUG)
             DEBUG_FRAME(*loop.key);
         if (*loop.key == WM_Q)
@@ -70,4 +135,6 @@ void SHOW_LOOP(const SHOW_LOOP_T &loop)
         wmHandleEvents();
         SYS_Sleep(0);
     }
+    if (loop.events)
+        wmOptions(loop.window, WMSETEVENTHANDLER, (intptr_t)loop.events);
 }

@@ -7,6 +7,7 @@
 #include "show/fw/window.h"
 #include "show/loop/debug_overlay.h"
 #include "show/loop/frameloop.h"
+#include "show/loop/live.h"
 #include "show/main/content.h"
 #include "show/main/fatal.h"
 #include "show/offline/bench.h"
@@ -27,18 +28,19 @@
 #include <ctime>
 #include <unistd.h>
 
-// Offline renders choose their picture size: "-width N", the window height follows 16:9. A video is
-// 1280 wide unless told otherwise.
+// Offline renders choose their picture size: "-width N", the window height follows 16:9 unless
+// "-height N" gives another (the picture then gets bars). A video is 1280 wide unless told otherwise.
 static void apply_size_switches(void)
 {
     const bool video = SYS_CfgGet("video", SYS_CFG_PRESENT);
-    if (!SYS_CfgGet("width", SYS_CFG_PRESENT) && !video)
+    if (!SYS_CfgGet("width", SYS_CFG_PRESENT) && !SYS_CfgGet("height", SYS_CFG_PRESENT) && !video)
         return;
     int w = SYS_CfgGet("width", SYS_CFG_PRESENT) ? (int)SYS_CfgGet("width", SYS_CFG_INT) : 1280;
     if (w < 64 || w > 8192)
         return;
+    const int h = SHOW_IntSwitch("height", SHOW_BandHeight(w));
     FIS_WINDOW_WIDTH = w;
-    FIS_WINDOW_HEIGHT = SHOW_BandHeight(w);
+    FIS_WINDOW_HEIGHT = h >= 64 && h <= 8192 ? h : SHOW_BandHeight(w);
     wm_conf_t conf = {0, 0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
     wmOptions(WINDOW, WMSETSIZEPOS, (intptr_t)&conf);
 }
@@ -85,6 +87,9 @@ void SHOW_MAIN(void)
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
     SYS_MemFree(&pack);
 
+    if (int bad = LIVE_Switches())
+        std::exit(bad);
+
     FIS_WINDOW_WIDTH = 800;
     FIS_WINDOW_HEIGHT = 600;
     FIS_WINDOW_FULLSCREEN = 0;
@@ -97,18 +102,25 @@ void SHOW_MAIN(void)
 
     SHOW_SetClock(0);
     SHOW_ResetFrameStats();
-    SCREEN_FACTOR = FIS_WINDOW_WIDTH / 800.0f;
+    SCREEN_FACTOR = SHOW_FitBox(FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT).w / 800.0f;  // the picture's width, not the bars'
 
     int code = 0;
     if (SHOW_OFFLINE(&code) || SHOW_BENCH(&code)) {
         DESTROYWINDOW();
         std::exit(code);
     }
+    if (LIVE_Start(&WM_QUIT) != 0) {
+        DESTROYWINDOW();
+        std::exit(1);
+    }
     start_music();
+    LIVE_LogLatency();
     SYS_TimerReset();
 
-    SHOW_LOOP_T loop{WINDOW, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, &WM_QUIT, &WM_KEY, &CFG_VSYNC, SHOW_BODY};
+    SHOW_LOOP_T loop{WINDOW,    FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT,     &WM_QUIT, &WM_KEY, &CFG_VSYNC,
+                     SHOW_BODY, WINDOW_CALLBACK,  !FIS_WINDOW_FULLSCREEN};
     SHOW_LOOP(loop);
+    LIVE_Done();
 
     if (!CFG_NOSOUND)
         MUSIC_STOP();

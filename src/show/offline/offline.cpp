@@ -91,21 +91,26 @@ static void flip_rows(std::vector<uint8_t> &rgb, size_t row)
         std::swap_ranges(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, rgb.begin() + (n - 1 - y) * row);
 }
 
-void SHOW_ReadBand(std::vector<uint8_t> &rgb)
+static void read_pixels(const SHOW_BOX &box, std::vector<uint8_t> &rgb)
 {
-    const int w = FIS_WINDOW_WIDTH, band = FIS_SCREEN_HEIGHT;
-    rgb.resize((size_t)w * band * 3);
+    rgb.resize((size_t)box.w * box.h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, SHOW_BandOffset(FIS_WINDOW_HEIGHT, band), w, band, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(box.x, box.y, box.w, box.h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
 }
 
+void SHOW_ReadBand(std::vector<uint8_t> &rgb)
+{
+    read_pixels(SHOW_PICTURE, rgb);
+}
+
+// The whole window, bars included: the same as the picture for a 16:9 window.
 static int write_frame(const char *path, std::vector<uint8_t> &rgb)
 {
-    const int w = FIS_WINDOW_WIDTH, band = FIS_SCREEN_HEIGHT;
-    SHOW_ReadBand(rgb);
-    flip_rows(rgb, (size_t)w * 3);
-    return SNAPSHOT_WRITEPNG(path, w, band, rgb.data(), FRAME_PNG_LEVEL);
+    const SHOW_BOX window = {0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
+    read_pixels(window, rgb);
+    flip_rows(rgb, (size_t)window.w * 3);
+    return SNAPSHOT_WRITEPNG(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
 }
 
 // Writes DIR/NNNNNN.png and presents the frame so the window stays alive; 0 or -1.

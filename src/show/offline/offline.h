@@ -12,7 +12,7 @@ void SHOW_DrawFrameAt(int ms);
 // The same for a picture that is kept: a frame far from the previous one is drawn twice, so effects
 // that lag one frame behind are settled.
 void SHOW_RenderAt(int ms);
-// The picture band of the frame just drawn, RGB, bottom row first.
+// The picture of the frame just drawn (its box in the window, without bars), RGB, bottom row first.
 void SHOW_ReadBand(std::vector<uint8_t> &rgb);
 // The K-th argument after switch NAME, a relative path taken from the folder the demo was started in;
 // null when absent.

@@ -157,8 +157,9 @@ int SHOW_VIDEO(void)
         from >= to)
         return bad_usage();
     j.file = file;
-    j.width = FIS_WINDOW_WIDTH;
-    j.height = FIS_SCREEN_HEIGHT = SHOW_BandHeight(FIS_WINDOW_WIDTH);
+    const SHOW_BOX box = SHOW_FitBox(FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT);  // the picture without bars
+    j.width = box.w;
+    j.height = FIS_SCREEN_HEIGHT = box.h;
     j.first = VIDEO_FirstFrameAt(from, j.fps);
     j.count = VIDEO_FirstFrameAt(to, j.fps) - j.first;
     if (j.count <= 0)

@@ -41,7 +41,7 @@ enum : size_t {
 };
 enum { KOCK_VERTICES = 25350 };
 
-extern float SCREEN_FACTOR;  // window width / 800
+extern float SCREEN_FACTOR;  // picture width / 800
 
 // Each returns the number of points written (never more than CAP).
 int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 2 .. 5

@@ -202,4 +202,51 @@ TEST(Band, SixteenByNine)
     }
 }
 
+// The picture fitted inside any window: 16:9 and narrower windows keep the band above (full width,
+// bars above and below); wider ones get the full height and bars left and right.
+TEST(Band, FitsInsideEveryWindow)
+{
+    const struct {
+        int w, h;
+        SHOW_BOX box;
+    } cases[] = {
+        {640, 360, {0, 0, 640, 360}},       {1366, 768, {0, 0, 1366, 768}},  {1024, 768, {0, 96, 1024, 576}},
+        {800, 600, {0, 75, 800, 450}},      {1000, 600, {0, 19, 1000, 562}}, {2560, 1080, {320, 0, 1920, 1080}},
+        {3440, 1440, {440, 0, 2560, 1440}}, {1600, 450, {400, 0, 800, 450}}, {1281, 720, {0, 0, 1280, 720}},
+        {1282, 720, {1, 0, 1280, 720}},     {100, 1, {49, 0, 2, 1}},         {0, 0, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const SHOW_BOX b = SHOW_FitBox(c.w, c.h);
+        EXPECT_EQ(b.x, c.box.x) << c.w << "x" << c.h;
+        EXPECT_EQ(b.y, c.box.y) << c.w << "x" << c.h;
+        EXPECT_EQ(b.w, c.box.w) << c.w << "x" << c.h;
+        EXPECT_EQ(b.h, c.box.h) << c.w << "x" << c.h;
+    }
+}
+
+// Every row of the show starts where the clock reads that very pattern and row, one ms earlier does not.
+TEST(Clock, RowStarts)
+{
+    int rows = 0;
+    for (int p = 0; p < 40; p++) {
+        for (int r = -1; r <= 64; r++) {
+            const int t = SHOW_RowStart(p, r);
+            if (t < 0)
+                continue;
+            rows++;
+            EXPECT_EQ(SHOW_PatternOf(t), p);
+            EXPECT_EQ(SHOW_RowOf(t), r) << p << "/" << r;
+            EXPECT_TRUE(t == p * PATTERN_MS || SHOW_RowOf(t - 1) != r) << p << "/" << r;
+            EXPECT_LT(t, MUSICLENGTH);
+        }
+    }
+    EXPECT_EQ(rows, 38 * 64 + 33) << "pattern 38 ends inside row 32";
+    const struct {
+        int pattern, row, time;
+    } cases[] = {{0, 0, 0},    {0, 1, 108}, {2, 0, 13714}, {5, 10, 35357}, {38, 32, 263995},
+                 {38, 33, -1}, {39, 0, -1}, {0, 64, -1},   {-1, 0, -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SHOW_RowStart(c.pattern, c.row), c.time) << c.pattern << "/" << c.row;
+}
+
 }  // namespace

@@ -167,4 +167,54 @@ TEST_F(Gl, DebugRunOfAFewSeconds)
     EXPECT_LT(TIME, 60000);
 }
 
+// A window wider than 16:9 gets the picture at full height with bars left and right; the debug overlay
+// is drawn in the same box. The loop follows the window's size from frame to frame.
+TEST_F(Gl, PictureAndOverlayFollowAResizedWindow)
+{
+    static std::vector<std::vector<int>> viewports;
+    static int *q;
+    static int frames;
+    int quit = 0, key = 0, vsync = 0;
+    q = &quit;
+    frames = 0;
+    viewports.clear();
+    wm_conf_t wide = {0, 0, 0, 1600, 450};
+    wmOptions(win, WMSETSIZEPOS, (intptr_t)&wide);
+    SYNC_Reset();
+    FIS_DEBUG = 1;
+    SYS_TimerReset();
+    SHOW_LOOP({win, 800, 600, &quit, &key, &vsync, [] {
+                   int v[4];
+                   glGetIntegerv(GL_VIEWPORT, v);
+                   viewports.push_back({v[0], v[1], v[2], v[3]});
+                   if (++frames == 3)
+                       *q = -1;
+               }});
+    FIS_DEBUG = 0;
+    ASSERT_EQ(viewports.size(), 3u);
+    for (const auto &v : viewports)
+        EXPECT_EQ(v, (std::vector<int>{400, 0, 800, 450}));
+    EXPECT_EQ(FIS_SCREEN_HEIGHT, 450);
+
+    // The clock line of the overlay: in the top rows of the box, from its first character cell on. Read
+    // from the back buffer, which the software renderer keeps across the swap.
+    std::vector<unsigned char> px(1600 * 12 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 450 - 12, 1600, 12, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int first = -1, last = -1;
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 1600; x++)
+            if (px[(y * 1600 + x) * 4] > 128) {
+                first = first < 0 || x < first ? x : first;
+                last = x > last ? x : last;
+            }
+    EXPECT_GE(first, 400) << "nothing drawn in the left bar";
+    EXPECT_LE(first, 410);
+    EXPECT_LT(last, 1200) << "nothing drawn in the right bar";
+
+    wm_conf_t back = {0, 0, 0, 800, 600};
+    wmOptions(win, WMSETSIZEPOS, (intptr_t)&back);
+}
+
 }  // namespace
