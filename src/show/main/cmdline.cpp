@@ -16,6 +16,9 @@ const SYS_Switch_t SWITCHES[] = {
     {"default", 0, nullptr, "skip the setup dialog; play with the default settings"},
     {"fss", 0, nullptr, "stream the music through the sound system (OpenAL), not from memory"},
     {"seed", 1, "N", "fixed seed of the random table: the same picture on every run"},
+    {"listen", 1, "PORT", "take remote-control commands on TCP PORT (127.0.0.1 unless -listen-address)"},
+    {"listen-address", 1, "ADDR", "address -listen accepts clients on"},
+    {"av-offset", 1, "MS", "shift the picture clock by MS against the music, for a device's delay"},
     {"help", 0, nullptr, "this text"},
     {"-help", 0, nullptr, nullptr},
     {"h", 0, nullptr, nullptr},
@@ -33,6 +36,7 @@ const SYS_Switch_t SWITCHES[] = {
     {"from", 1, "MS", "-frames and -video start at show time MS"},
     {"to", 1, "MS", "-frames and -video end at show time MS"},
     {"width", 1, "N", "picture width of the renders, height 16:9 (a video: 1280 by default)"},
+    {"height", 1, "N", "window height of the renders, for a window that is not 16:9 (the picture is fitted)"},
     {"bench", 0, nullptr, "time every scene without waiting in real time, print a table, then end"},
     {"samples", 1, "K", "samples per scene of -bench (default 9)"},
 
