@@ -135,11 +135,19 @@ static void release(wdgList *list)
     WDG_LOG("widget", " - unload widget set.\n");
     // The window's goodbye event must not find the set any more.
     wdgi_t *win = first_window(list);
-    if (win && win->window)
+    if (win && win->window) {
         wmOptions(win->window, WMSETPARAM, 0);
+        wmActiveGLPlane(win->window);
+    }
     list->dispatching++;
+    // The items delete their textures in the set's context, so the windows go last: with no context
+    // current the deletes would be lost and the textures stay with the contexts that share them.
     for (SYS_List_t *n = list->items; n; n = n->next)
-        send(item_of(n), WDG_EV_DESTROY);
+        if (item_of(n)->type != WDG_WINDOW)
+            send(item_of(n), WDG_EV_DESTROY);
+    for (SYS_List_t *n = list->items; n; n = n->next)
+        if (item_of(n)->type == WDG_WINDOW)
+            send(item_of(n), WDG_EV_DESTROY);
     for (SYS_List_t *n = list->items; n; n = n->next)
         free_item(item_of(n));
     SYS_ListRemove(list->items);
