@@ -288,7 +288,9 @@ int wdgUpdate(wdgi_t *item)
 
 wdgi_t *wdgGetByID(wdgList *list, int id)
 {
-    for (SYS_List_t *n = list ? list->items : nullptr; n; n = n->next)
+    if (bad(list))
+        return nullptr;
+    for (SYS_List_t *n = list->items; n; n = n->next)
         if (item_of(n)->id == id)
             return item_of(n);
     errSetLastError(SYS_ERR_NOITEM);
@@ -297,7 +299,9 @@ wdgi_t *wdgGetByID(wdgList *list, int id)
 
 wdgi_t *wdgGetByType(wdgList *list, int type)
 {
-    for (SYS_List_t *n = list ? list->items : nullptr; n; n = n->next)
+    if (bad(list))
+        return nullptr;
+    for (SYS_List_t *n = list->items; n; n = n->next)
         if (item_of(n)->type == type)
             return item_of(n);
     errSetLastError(SYS_ERR_NOITEM);
