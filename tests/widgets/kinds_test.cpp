@@ -102,6 +102,38 @@ TEST_F(WdgKinds, PointerTestIsStrictOnAllSides)
     }
 }
 
+// Places and sizes at the ends of the integer range: the test is exact, nothing wraps.
+TEST_F(WdgKinds, PointerTestAtTheEndsOfTheRange)
+{
+    struct Case {
+        const char *place;
+        int x, y;
+        bool inside;
+    } cases[] = {
+        {R"(X="2147483600" Y="0" WIDTH="100" HEIGHT="10")", 2147483646, 5, true},
+        {R"(X="2147483600" Y="0" WIDTH="100" HEIGHT="10")", 2147483600, 5, false},
+        {R"(X="10" Y="10" WIDTH="2147483647" HEIGHT="2147483647")", 2147483647, 2147483647, true},
+        {R"(X="-2147483648" Y="-2147483648" WIDTH="-1" HEIGHT="-1")", -2147483647, -2147483647, false},
+        {R"(X="-2147483648" Y="-2147483648" WIDTH="10" HEIGHT="10")", -2147483647, -2147483647, true},
+        {R"(X="0" Y="2147483647" WIDTH="2147483647" HEIGHT="2147483647")", 5, 2147483647, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        wdgList *l = load(std::string(R"(<WINDOW WIDTH="50" HEIGHT="50"/><BUTTON ID="7" )") + c.place + "/>");
+        ASSERT_NE(l, nullptr);
+        wdgi_t *b = wdgGetByID(l, 7);
+        ASSERT_NE(b, nullptr);
+        wdgSetEventCB(b, record);
+        b->show = 1;  // not drawn: only the pointer test is asked
+        calls.clear();
+        deliver(l, mouse(c.x, c.y, WMLEFTDOWN, 1));
+        EXPECT_EQ(b->over, c.inside ? 1 : 0);
+        EXPECT_EQ(b->pressed, c.inside ? 1 : 0);
+        EXPECT_EQ(itemCalls().size(), c.inside ? 1u : 0u);
+        unload(l);
+    }
+}
+
 // What one mouse event inside does, kind by kind. Every event of the sequence goes to the same item.
 TEST_F(WdgKinds, MouseEventsInside)
 {
