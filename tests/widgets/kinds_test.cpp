@@ -102,36 +102,69 @@ TEST_F(WdgKinds, PointerTestIsStrictOnAllSides)
     }
 }
 
-// Places and sizes at the ends of the integer range: the test is exact, nothing wraps.
+// Places and sizes a caller gives at the ends of the integer range: the test is exact, nothing wraps.
 TEST_F(WdgKinds, PointerTestAtTheEndsOfTheRange)
 {
+    const int top = 2147483647, bottom = -2147483647 - 1;
     struct Case {
-        const char *place;
-        int x, y;
+        int x, y, w, h;
+        int px, py;
         bool inside;
     } cases[] = {
-        {R"(X="2147483600" Y="0" WIDTH="100" HEIGHT="10")", 2147483646, 5, true},
-        {R"(X="2147483600" Y="0" WIDTH="100" HEIGHT="10")", 2147483600, 5, false},
-        {R"(X="10" Y="10" WIDTH="2147483647" HEIGHT="2147483647")", 2147483647, 2147483647, true},
-        {R"(X="-2147483648" Y="-2147483648" WIDTH="-1" HEIGHT="-1")", -2147483647, -2147483647, false},
-        {R"(X="-2147483648" Y="-2147483648" WIDTH="10" HEIGHT="10")", -2147483647, -2147483647, true},
-        {R"(X="0" Y="2147483647" WIDTH="2147483647" HEIGHT="2147483647")", 5, 2147483647, false},
+        {2147483600, 0, 100, 10, 2147483646, 5, true},
+        {2147483600, 0, 100, 10, 2147483600, 5, false},
+        {10, 10, top, top, top, top, true},
+        {bottom, bottom, -1, -1, bottom + 1, bottom + 1, false},
+        {bottom, bottom, 10, 10, bottom + 1, bottom + 1, true},
+        {0, top, top, top, 5, top, false},
     };
+    wdgList *l = load(R"(<WINDOW WIDTH="50" HEIGHT="50"/><BUTTON ID="7"/>)");
+    ASSERT_NE(l, nullptr);
+    wdgi_t *b = wdgGetByID(l, 7);
+    ASSERT_NE(b, nullptr);
+    wdgSetEventCB(b, record);
+    b->show = 1;  // not drawn: only the pointer test is asked
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.place);
-        wdgList *l = load(std::string(R"(<WINDOW WIDTH="50" HEIGHT="50"/><BUTTON ID="7" )") + c.place + "/>");
-        ASSERT_NE(l, nullptr);
-        wdgi_t *b = wdgGetByID(l, 7);
-        ASSERT_NE(b, nullptr);
-        wdgSetEventCB(b, record);
-        b->show = 1;  // not drawn: only the pointer test is asked
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " " << c.w << " x " << c.h);
+        ASSERT_EQ(wdgSetPos(b, c.x, c.y), 0);
+        ASSERT_EQ(wdgSetSize(b, c.w, c.h), 0);
         calls.clear();
-        deliver(l, mouse(c.x, c.y, WMLEFTDOWN, 1));
+        deliver(l, mouse(c.px, c.py, WMLEFTDOWN, 1));
         EXPECT_EQ(b->over, c.inside ? 1 : 0);
         EXPECT_EQ(b->pressed, c.inside ? 1 : 0);
         EXPECT_EQ(itemCalls().size(), c.inside ? 1u : 0u);
-        unload(l);
     }
+}
+
+// Every kind placed and sized at the ends of the range, with heights made from extreme ASPECTs: shown,
+// drawn and pointed at without a value wrapping (the sanitizers end the test on any). Sizes a real
+// dialog could have stay as given.
+TEST_F(WdgKinds, ExtremePlacesAndSizesDrawCleanly)
+{
+    const std::string far = R"( X="2147483647" Y="-2147483648" WIDTH="-2147483648" HEIGHT="2147483647" )",
+                      low = R"( X="-2147483648" Y="2147483647" WIDTH="2147483647" )";
+    std::string body = std::string(R"(<WINDOW WIDTH="64" HEIGHT="48"/>)") + wdgfx::kFont1 +
+                       R"(<STYLE ID="2" FONT-PATH="$SANS" FONT-SIZE="12" FONT-ENCODING="UTF8"/>
+                          <LINE X="-2147483648" Y="-2147483648" X2="2147483647" Y2="2147483647"/>
+                          <LABEL ID="3" X="6000" Y="-7000" WIDTH="30" TITLE="x" FONTID="1"/>)";
+    for (const std::string &place : {far, low})
+        for (const char *kind : {R"(<FRAME ASPECT="1e30")", R"(<FRAME ASPECT="nan")", R"(<FRAME ASPECT="-inf")",
+                                 R"(<LABEL HEIGHT="5" TITLE="x" FONTID="1")", R"(<BUTTON TITLE="x" FONTID="1")",
+                                 R"(<BUTTON SRC="button.png")", R"(<CHECKBOX TITLE="x" FONTID="1")",
+                                 R"(<RADIOBUTTON TITLE="x" FONTID="1")", R"(<PROGRESS STYLE="2" VALUE="0.5")",
+                                 R"(<IMG SRC="picture.png" ASPECT="inf")", R"(<IMG SRC="picture.png" ASPECT="1e30")"})
+            body += kind + place + "/>";
+    wdgList *l = shown(body);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(items(l).size(), 25u) << "only the two labels, whose text bitmaps cannot be that wide, drop out";
+    EXPECT_EQ(wdgDraw(l), 0);
+    for (wdgi_t *it : items(l))
+        for (wm_event_t ev : {mouse(it->x + 1, it->y + 1, WMLEFTDOWN, 1), mouse(2147483647, -2147483647)})
+            deliver(l, ev);
+    EXPECT_EQ(wdgDraw(l), 0);
+    wdgi_t *label = wdgGetByID(l, 3);
+    EXPECT_EQ(label->x, 6000);
+    EXPECT_EQ(label->y, -7000);
 }
 
 // What one mouse event inside does, kind by kind. Every event of the sequence goes to the same item.
