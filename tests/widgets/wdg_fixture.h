@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/file.h"
+#include "base/mem.h"
 #include "fr/fr.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
@@ -86,6 +87,16 @@ public:
         ASSERT_EQ(wdgInit(), 0);
         // The pictures of the sets (button.png, picture.png) are found by their plain names.
         ASSERT_EQ(SYS_FilePackOpen(ORV_WDG_DATA), 0);
+        // The face stays loaded for good, and its glyph state is made by the first text drawn with it: both
+        // are there before any test counts its blocks.
+        ASSERT_EQ(ftAddFontFile(wdgfx::kSans), 0);
+        ftFont_t *font = ftNewfont(FR_ENC_ISO88591, 0xFFFFFFFF, FR_ALIGN_LEFT, FR_ALIGN_TOP);
+        ASSERT_NE(font, nullptr);
+        PXBITMAP scratch = txCreateDummy(TXRGBA, 16, 16);
+        ASSERT_EQ(ftSetFont(font, wdgfx::kSans, 12, 100, 0), 0);
+        EXPECT_EQ(ftRender(font, scratch, "x", nullptr, nullptr), 0);
+        txFree(&scratch);
+        ftFree(font);
     }
     // The window manager stays up: with the GL driver unloaded, its own lasting blocks could no longer
     // be told apart by the leak checker.
@@ -96,7 +107,11 @@ public:
         GLUUNLOADLIB();
         GLUNLOADLIB();
     }
-    void SetUp() override { errClear(); }
+    void SetUp() override
+    {
+        errClear();
+        blocks = SYS_MemBlocks();
+    }
     void TearDown() override
     {
         for (wdgList *l : sets)
@@ -104,6 +119,8 @@ public:
         sets.clear();
         EXPECT_EQ(TM_List, nullptr) << "a texture outlived its set";
         EXPECT_EQ(wmWindowList(), nullptr) << "a window outlived its set";
+        // The framework's blocks stay reachable through its own books, out of the leak checker's sight.
+        EXPECT_EQ(SYS_MemBlocks(), blocks) << "memory blocks left after unloading";
     }
 
     // Loads <SET>body</SET> from text ("$SANS" is the test font); the set is unloaded after the test.
@@ -169,4 +186,5 @@ public:
 
 private:
     std::vector<wdgList *> sets;
+    int blocks = 0;
 };
