@@ -2,7 +2,7 @@
 //   wdgview [-pack FILE.dat] SET.xml [-snapshot OUT.png]
 // Without -snapshot it runs the dialog until its window is closed or Escape is released, printing every
 // click on an item to standard output; with -snapshot it draws the dialog once, writes the window as a
-// PNG and ends. Other single-dash switches go to the framework (e.g. -c for the log).
+// PNG and ends. Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
 #include "base/base.h"
 #include "base/file.h"
 #include "base/timer.h"
