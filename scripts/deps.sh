@@ -10,10 +10,12 @@ PACKAGES=(
   # libraries
   libsdl2-dev libopenal-dev libvorbis-dev libogg-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev zlib1g-dev
-  libgl-dev libglu1-mesa-dev libx11-dev libxss-dev libxext-dev
+  libgl-dev libglu1-mesa-dev libx11-dev libxss-dev libxext-dev libwayland-dev
   # running headless and driving windows in tests
   xvfb xauth xdotool x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
   libgl1-mesa-dri libglx-mesa0
+  # the Wayland test: Weston, XWayland and SDL's window decorations; the install test's desktop-file check
+  weston xwayland libdecor-0-plugin-1-cairo desktop-file-utils
   # shader validation, the source format check
   glslang-tools clang-format
   # video export

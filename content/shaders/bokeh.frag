@@ -74,10 +74,15 @@ void main()
     vec2 radius = texel * blur * maxblur;
 
     // Chromatic fringe on the centre: red and blue pulled apart along the blur radius.
+    // Without a fringe the three reads are one (most of the picture is sharp).
     vec2 fr = radius * fringe;
-    vec3 col = vec3(texture2D(renderTex, uv + vec2(0.0, fr.y)).r,
-                    texture2D(renderTex, uv + vec2(-0.866 * fr.x, -0.5 * fr.y)).g,
-                    texture2D(renderTex, uv + vec2(0.866 * fr.x, -0.5 * fr.y)).b);
+    vec3 col;
+    if (fr == vec2(0.0))
+        col = texture2D(renderTex, uv).rgb;
+    else
+        col = vec3(texture2D(renderTex, uv + vec2(0.0, fr.y)).r,
+                   texture2D(renderTex, uv + vec2(-0.866 * fr.x, -0.5 * fr.y)).g,
+                   texture2D(renderTex, uv + vec2(0.866 * fr.x, -0.5 * fr.y)).b);
 
     // Sub-pixel blur cannot show: skip the disc there (most of the sharp picture).
     float radiusPx = blur * maxblur;

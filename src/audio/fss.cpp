@@ -1,4 +1,5 @@
 #include "audio/fss.h"
+#include "audio/lib_quiet.h"
 
 #include "audio/vorbis.h"
 #include "base/error.h"
@@ -72,6 +73,7 @@ int FSS_Init(int prop)
         return 0;
     FSS_LOG("initialize...\n");
     // The system's default output; its name is logged below.
+    AUDIO_QuietLibraries();
     fss_al_device = alcOpenDevice(nullptr);
     if (!fss_al_device) {
         SYS_DbgPrintfEx(3, "[fss][%s:%d:%s()]  ! no sound device\n", SYS_POS);

@@ -1,5 +1,7 @@
 #include "audio/wave_play.h"
 
+#include "audio/lib_quiet.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -98,6 +100,7 @@ static bool open_device(int channels, int rate)
     if (audio_failed)
         return false;
     if (!audio_started) {
+        AUDIO_QuietLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             audio_failed = true;
             return false;

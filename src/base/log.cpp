@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/base.h"
 #include "base/error.h"
 #include "base/info.h"
 #include "base/mem.h"
@@ -65,7 +66,7 @@ void SYS_DbgInit(void)
     SYS_TimeString(now, sizeof now);
     const char *app = SYS_CfgArgv(0);
     SYS_DbgPrintf(0, "\n\n");
-    SYS_DbgPrintf(1, "--- Orvelle application framework 0.85\n");
+    SYS_DbgPrintf(1, "--- Orvelle application framework " SYS_FRAMEWORK_VERSION "\n");
     SYS_DbgPrintf(1, "--- started : %s\n", now);
     SYS_DbgPrintf(1, "--- application : %s\n\n", app ? app : "");
     SYS_DetectSystem();

@@ -96,6 +96,16 @@ void ConvolutionObject::BIND()
     R2T[0].BIND();
 }
 
+// At radius 0 every tap reads the pixel itself: the pass gives the pixel times the weights' sum over SUM,
+// the pixel itself when they are equal.
+static bool is_identity(const ConvolutionObject &c)
+{
+    float weights = 0;
+    for (float k : c.KERNEL)
+        weights += k;
+    return c.RADIUS == 0.0f && weights == c.SUM;
+}
+
 void ConvolutionObject::UNBIND()
 {
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -106,7 +116,8 @@ void ConvolutionObject::UNBIND()
     INIT(false);
     glUniform1fvARB(KERNELLOC, 9, KERNEL);
     glUniform2fvARB(OFFSETLOC, 9, &OFFSET[0][0]);
-    long n = roundEven(ITERATION);
+    long n = is_identity(*this) ? 0 : roundEven(ITERATION);
+    PASSES = n;
     for (long i = 1; i <= n; i++) {
         const R2TObject &dst = (i % 2) ? R2T[1] : R2T[0];
         const R2TObject &src = (i % 2) ? R2T[0] : R2T[1];
@@ -123,8 +134,7 @@ void ConvolutionObject::RENDER()
     glDisable(GL_DEPTH_TEST);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     // The last pass wrote the second target when the count is odd; no pass leaves the source.
-    long n = roundEven(ITERATION);
-    bool odd = n > 0 && (n % 2) == 1;
+    bool odd = PASSES > 0 && (PASSES % 2) == 1;
     glBindTexture(GL_TEXTURE_2D, odd ? R2T[1].TEXTURECOLOR : R2T[0].TEXTURECOLOR);
     FSQUAD.RENDER();
 }

@@ -40,10 +40,11 @@ struct ConvolutionObject {
     int32_t RADIUSLOC;
     int32_t KERNELLOC;
     int32_t OFFSETLOC;
+    long PASSES = 0;  // passes the last UNBIND ran: none when they would leave the picture as it is
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE);
     void INIT(bool PARAM);
     void BIND();
-    void UNBIND();  // runs the passes
+    void UNBIND();  // runs the passes, or none when they are an identity (radius 0, weights summing to SUM)
     void RENDER();
 };

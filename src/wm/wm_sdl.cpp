@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/log.h"
 #include "wm/wm_backend.h"
 #include "wm/wm_glx.h"
 #include "wm/wm_sdl_event.h"
+#include "wm/wm_session.h"
 #include "wm/wm_x11.h"
 
 namespace {
@@ -126,12 +128,19 @@ int wmbInit(void)
 {
     if (video_up)
         return 0;
-    if (!getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // SDL is offered only the drivers whose server answers; with none, the session says what is missing.
+    wmSession_t session;
+    wmSessionGet(&session);
+    if (!session.drivers[0]) {
+        SDL_SetError("%s", session.problem);
+        return -1;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, session.drivers, SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the window manager inhibits it itself
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return -1;
+    SYS_DBG(2, "wm", "video driver: %s (of %s)\n", SDL_GetCurrentVideoDriver(), session.drivers);
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;

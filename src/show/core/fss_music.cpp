@@ -1,4 +1,5 @@
 #include "show/core/fss_music.h"
+#include "show/core/win_music.h"
 
 #include "audio/fss.h"
 #include "audio/vorbis.h"
@@ -12,6 +13,7 @@ int FSSMUSIC_LOAD(const char *NAME)
     FSSMUSIC_STOP();
     if (FSS_Init(FSS_FREQ_44100 | FSS_CHANNEL_STEREO) != 0) {
         SYS_DbgPrintfEx(3, "[music] no sound device: no sound\n");
+        MUSIC_NoOutput();
         return -1;
     }
     MUSIC = FSS_NewMusic(FSS_TYPE_OGG, NAME, 0);

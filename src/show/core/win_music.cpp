@@ -5,6 +5,7 @@
 #include "base/mem.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include "audio/vorbis.h"
 #include "base/log.h"
@@ -52,6 +53,17 @@ uint64_t MUSIC_Jump(uint32_t POSITION)
 }
 
 static int USE_FSS;
+static bool NO_OUTPUT_TOLD;
+
+void MUSIC_NoOutput(void)
+{
+    if (NO_OUTPUT_TOLD)
+        return;
+    NO_OUTPUT_TOLD = true;
+    std::fputs("no audio output: playing without sound\n", stderr);
+    std::fflush(stderr);
+    SYS_DbgPrintfEx(1, "[music] no audio output: playing without sound\n");
+}
 
 void MUSIC_UseFSS(int on)
 {
@@ -74,7 +86,10 @@ void MUSIC_PLAY(uint32_t POSITION)
     put32(HDR + 40, remain);
     std::memcpy(PLAYBUFFER, HDR, 44);
     std::memcpy(PLAYBUFFER + 44, MUSICBUFFER + jump, remain);
-    plat_sndPlaySound(PLAYBUFFER, SND_ASYNC | SND_MEMORY);
+    if (plat_sndPlaySound(PLAYBUFFER, SND_ASYNC | SND_MEMORY))
+        NO_OUTPUT_TOLD = false;
+    else
+        MUSIC_NoOutput();  // the image is well formed: only the device can be missing
 }
 
 void MUSIC_STOP()

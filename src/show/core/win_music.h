@@ -13,6 +13,10 @@ void MUSIC_STOP();
 // Non-zero: the three calls above stream through the framework's sound system instead.
 void MUSIC_UseFSS(int on);
 
+// The show goes on silently without an audio output; the user is told once, on standard error and in
+// the log. Told again only after music has played since.
+void MUSIC_NoOutput(void);
+
 // Uses PCM that is already decoded (interleaved 16-bit stereo at 44100 Hz); the caller keeps it
 // alive. 0, or -1 when no play buffer can be had.
 int MUSIC_SetPCM(const void *pcm, uint32_t size);

@@ -1,14 +1,147 @@
 #include "show/fw/dlg.h"
 
-#include "show/fw/fw_wm.h"
-#include "show/fw/window.h"
-
-#include "base/error.h"
-#include "wm/wm_display.h"
-
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
-static bool SYS_DOEXIT;
+#include "base/error.h"
+#include "base/log.h"
+#include "base/timer.h"
+#include "fr/fr.h"
+#include "gfx/gl/gl.h"
+#include "show/fw/fw_base.h"
+#include "show/fw/fw_wm.h"
+#include "show/fw/settings.h"
+#include "show/fw/setup_dlg.h"
+#include "show/fw/window.h"
+#include "tm/tm.h"
+#include "wm/wm_display.h"
+
+int CFG_QUIT;
+
+static bool INITED, SYS_DOEXIT;
+static wdgList *_MSG;
+
+enum { MSG_TEXT = 100, DLG_QUIT = 23 };
+
+static bool unattended(void)
+{
+    const char *box = getenv("ORVELLE_MSGBOX");
+    return box && strcmp(box, "stderr") == 0;
+}
+
+int INITDLG(void)
+{
+    if (INITED)
+        return 0;
+    // The window manager and GL come up in the start-up slots; before that there is nothing to draw with.
+    if (!orv_glBegin || wmOptions(nullptr, WMGETSCREENWIDTH, 0) <= 0)
+        return -1;
+    if (ftInit() != 0 || tmInit() != 0 || wdgInit() != 0) {
+        LOG("Unable to initialize dialog engine.");
+        ftDone();
+        return -1;
+    }
+    txOptions(TXSETBYTEORDER, 1);
+    INITED = true;
+    return 0;
+}
+
+void DONEDLG(void)
+{
+    if (_MSG)
+        wdgUnload(_MSG);
+    _MSG = nullptr;
+    if (!INITED)
+        return;
+    tmDone();
+    ftDone();
+    INITED = false;
+}
+
+wdgList *DLG_LOAD(const char *file, wdg_callback_t callback)
+{
+    // A dialog file that is missing is not a fatal file error: the caller falls back.
+    errSetCallback(nullptr);
+    wdgList *set = wdgLoad(1, file);
+    errSetCallback(ERRCB);
+    if (!set || !wdgGetByType(set, WDG_WINDOW)) {
+        SYS_DbgPrintfEx(3, "[dlg] ! %s cannot be loaded\n", file);
+        if (set)
+            wdgUnload(set);
+        return nullptr;
+    }
+    wdgSetDefaultEventCB(set, callback);
+    return set;
+}
+
+void DLG_RUN(wdgList *set)
+{
+    wdgShow(set);
+    CFG_QUIT = 0;
+    while (CFG_QUIT == 0) {
+        wdgHandleEvent(set);
+        SYS_Sleep(10);
+        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+            SYS_DbgPrintfEx(3, "[dlg] GL error %u\n", e);
+    }
+    wdgHide(set);
+}
+
+// Enter, the keypad's Enter or the close button accept; Escape and the window's close cancel.
+static bool released(const wm_event_t *e, int key)
+{
+    return e->type == WMKEYEVENT && e->key.state == WMKEYRELEASED && e->key.keycode == key;
+}
+
+static bool closed(const wm_event_t *e)
+{
+    return e->type == WMCONFEVENT && e->conf.state == WMCLOSE;
+}
+
+static bool clicked(const wdgi_t *item, const wm_event_t *e, int id)
+{
+    return e->type == WMMOUSEEVENT && e->mouse.left_button == 1 && item->id == id;
+}
+
+int DLG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT)
+{
+    if (closed(EVENT) || released(EVENT, WM_ESC))
+        CFG_QUIT = 2;
+    else if (released(EVENT, WM_ENTER) || released(EVENT, WM_PAD_ENTER))
+        CFG_QUIT = 1;
+    else if (clicked(ITEM, EVENT, DLG_QUIT))
+        CFG_QUIT = 2;
+    else if (clicked(ITEM, EVENT, SETUP_START))
+        CFG_QUIT = 1;
+    return 0;
+}
+
+int MSG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT)
+{
+    if (closed(EVENT) || released(EVENT, WM_ESC) || released(EVENT, WM_ENTER) || released(EVENT, WM_PAD_ENTER) ||
+        clicked(ITEM, EVENT, DLG_QUIT))
+        CFG_QUIT = 1;
+    return 0;
+}
+
+int SHOWMSG(const char *S)
+{
+    if (unattended() || INITDLG() != 0)
+        return -1;
+    if (!_MSG)
+        _MSG = DLG_LOAD("msgbox.xml", MSG_CALLBACK);
+    wdgi_t *text = _MSG ? wdgGetByID(_MSG, MSG_TEXT) : nullptr;
+    if (!text) {
+        DONEDLG();
+        return -1;
+    }
+    wdgSetTitle(text, S);
+    SYS_DbgPrintfEx(2, "[dlg] message dialog: %s\n", S);
+    DLG_RUN(_MSG);
+    DONEDLG();
+    return 0;
+}
 
 static bool is_file_error(int code)
 {
@@ -32,4 +165,5 @@ void ERRCB(int CODE, const char *TEXT)
 void FW_DLG_START(void)
 {
     errSetCallback(ERRCB);
+    SHOWCFG_DIALOG = SETUP_DIALOG;
 }

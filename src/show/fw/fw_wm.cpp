@@ -1,6 +1,7 @@
 #include "show/fw/fw_wm.h"
 
 #include "base/msgbox.h"
+#include "show/fw/dlg.h"
 #include "show/fw/fw_base.h"
 #include "wm/wm_display.h"
 
@@ -8,8 +9,10 @@ void MSGBOX(const char *S)
 {
     // A full-screen window would hide the box.
     wmLeaveFullscreen();
-    SYS_MessageBox(S, "Error!");
     LOG(S);
+    // The show's own message dialog where it can be drawn; the system's box (or standard error) else.
+    if (SHOWMSG(S) != 0)
+        SYS_MessageBox(S, "Error!");
     // A fatal error is not a success.
     SYS_SYSEXIT(1);
 }

@@ -1,12 +1,19 @@
 #include "show/fw/fw_base.h"
 #include "show/fw/modules.h"
+#include "show/main/cmdline.h"
+#include "show/main/no_display.h"
 #include "show/main/startup.h"
 #include "show/offline/offline.h"
 
 int main(int argc, char **argv)
 {
+    // Help, version and unknown switches are settled before anything starts.
+    int code = SHOW_CommandLine(argc, argv);
+    if (code >= 0)
+        return code;
     SHOW_KeepStartDir();
     SHOW_MODULES_START(argc, argv);
+    SHOW_RequireDisplay();
     SYS_SYSINIT();
     SHOW_MAIN();
     // The normal end leaves without the shutdown table; the window manager puts the desktop back at exit.

@@ -15,6 +15,7 @@
 #include "show/scenes/scenes.h"
 
 #include "base/file.h"
+#include "base/log.h"
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/switches.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 // Offline renders choose their picture size: "-width N", the window height follows 16:9. A video is
 // 1280 wide unless told otherwise.
@@ -61,9 +63,25 @@ static void start_music(void)
         SHOW_FatalMissing("music.ogg");
 }
 
+// The pack beside the program (the build tree), else in the data folder an install puts it in.
+static char *pack_path(void)
+{
+    char *beside = SYS_PathGet(SYS_PATH_PROGRAM, "demo.dat");
+    if (!beside || access(beside, R_OK) == 0)
+        return beside;
+    char *installed = SYS_PathGet(SYS_PATH_PROGRAM, ORV_INSTALLED_PACK_DIR "/demo.dat");
+    if (installed && access(installed, R_OK) == 0) {
+        SYS_MemFree(&beside);
+        return installed;
+    }
+    SYS_MemFree(&installed);
+    return beside;
+}
+
 void SHOW_MAIN(void)
 {
-    char *pack = SYS_PathGet(SYS_PATH_PROGRAM, "demo.dat");
+    char *pack = pack_path();
+    SYS_DbgPrintfEx(2, "[pack] %s\n", pack ? pack : "");
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
     SYS_MemFree(&pack);
 

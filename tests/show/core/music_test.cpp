@@ -218,6 +218,45 @@ TEST_F(Playback, NoDeviceRunsSilently)
     MUSIC_SetPCM(nullptr, 0);
 }
 
+// Without an audio output the user reads one line, and nothing from the sound libraries (ALSA prints
+// every failed probe of a missing card unless told otherwise); music that plays again re-arms the line.
+TEST_F(Playback, NoDeviceIsOneLineAndTheLibrariesStayQuiet)
+{
+    const char *told = "no audio output: playing without sound\n";
+    const struct {
+        const char *driver, *device;
+        const char *err;
+    } steps[] = {
+        {"disk", nullptr, ""},
+        {"alsa", "hw:CARD=orvelle_none", told},  // a card that is not there
+        {"alsa", "hw:CARD=orvelle_none", ""},    // told already
+        {"disk", nullptr, ""},
+        {"no-such-driver", nullptr, told},
+    };
+    std::vector<uint8_t> pcm = ramp(44100);
+    ASSERT_EQ(MUSIC_SetPCM(pcm.data(), (uint32_t)pcm.size()), 0);
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.driver) + " " + (s.device ? s.device : ""));
+        plat_sndShutdown();
+        setenv("SDL_AUDIODRIVER", s.driver, 1);
+        if (s.device)
+            setenv("AUDIODEV", s.device, 1);
+        else
+            unsetenv("AUDIODEV");
+        testing::internal::CaptureStderr();
+        MUSIC_PLAY(0);
+        MUSIC_PLAY(500);
+        MUSIC_STOP();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (std::string(s.driver) == "disk")  // it announces itself: only the line must be missing
+            EXPECT_EQ(err.find(told), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, s.err);
+    }
+    unsetenv("AUDIODEV");
+    MUSIC_SetPCM(nullptr, 0);
+}
+
 TEST_F(Playback, MusicPlaysFromThePosition)
 {
     // Two seconds of music; 1000 ms starts 44100 frames (176400 bytes) in.

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -88,13 +90,94 @@ TEST(ExitPaths, TerminationSignalEndsTheShowWithZero)
     EXPECT_EQ(wait_exit(pid), 0);
 }
 
+// What is missing is named, with the ways to render the show without a display; nothing from the
+// libraries that were asked.
 TEST(ExitPaths, NoDisplayIsAClearErrorNotAHang)
 {
-    Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ORVELLE_MSGBOX= " + std::string(DEMO_PATH) +
-                    " -default");
-    EXPECT_NE(r.code, -1) << "killed after the time limit";
-    EXPECT_NE(r.code, 0);
-    EXPECT_NE(r.out.find("Error!: WM initialization error."), std::string::npos) << r.out;
+    const struct {
+        const char *env;
+        const char *problem;
+    } cases[] = {
+        {"", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"DISPLAY=:29871", "the X server at DISPLAY=:29871 refused the connection or is not running"},
+        {"WAYLAND_DISPLAY=orvelle-none",
+         "the Wayland compositor at WAYLAND_DISPLAY=orvelle-none refused the connection or is not running"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.problem);
+        Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ORVELLE_MSGBOX= " +
+                        std::string(c.env) + " " + DEMO_PATH + " -default");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, std::string(DEMO_PATH) + ": cannot open a window: " + c.problem +
+                             ".\n"
+                             "The show needs an X11 or Wayland desktop. Without one it can still be rendered offline,\n"
+                             "as a video with its music, as pictures, or without any X server:\n"
+                             "  xvfb-run -a " DEMO_PATH " -default -video stardrift.mp4\n"
+                             "  xvfb-run -a " DEMO_PATH " -default -snapshot 13714 frame.png\n"
+                             "  SDL_VIDEODRIVER=offscreen " DEMO_PATH " -default -snapshot 13714 frame.png\n"
+                             "-help lists the other offline switches (-snapshots, -frames, -width, -bench).\n");
+    }
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+size_t count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+// Without an audio output the show plays on silently: one line for the user, nothing from ALSA or
+// OpenAL Soft, whichever player has the music. Both are pointed at a sound card that is not there.
+TEST(ExitPaths, NoAudioOutputIsOneLine)
+{
+    const std::string told = "no audio output: playing without sound\n";
+    const std::string conf = temp("alsoft_no_card.conf");
+    std::ofstream(conf) << "drivers = alsa\n[alsa]\ndevice = hw:CARD=orvelle_none\n";
+    const struct {
+        std::string env, switches;
+    } cases[] = {
+        {"SDL_AUDIODRIVER=alsa AUDIODEV=hw:CARD=orvelle_none", ""},
+        {"ALSOFT_CONF=" + conf, "-fss"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.env);
+        const std::string out = temp("no_audio.out");
+        std::remove(out.c_str());
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::string cmd = "exec env -u ALSOFT_LOGLEVEL " + c.env + " timeout -s KILL 60 " + DEMO_PATH +
+                              " -default " + c.switches + " >" + out + " 2>&1";
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        // The line comes when the music would start, after the content is built.
+        bool seen = false;
+        for (int i = 0; i < 600 && !seen; i++) {
+            seen = read_file(out).find(told) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::string id = capture("xdotool search --sync --onlyvisible --name '^demo$' | head -1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
+            id.pop_back();
+        if (!seen)
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(seen) << read_file(out);
+        ASSERT_TRUE(xdo(("key --window " + id + " Escape").c_str()));
+        EXPECT_EQ(wait_exit(pid), 0);
+        const std::string text = read_file(out);
+        EXPECT_EQ(count(text, told), 1u) << text;
+        EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+        EXPECT_EQ(text.find("AL lib"), std::string::npos) << text;
+    }
 }
 
 TEST(ExitPaths, MissingGLLibraryRunsTheShutdownSlots)

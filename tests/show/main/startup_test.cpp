@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -157,7 +158,17 @@ TEST(StartupFailure, EndsWithMessageCodeOneAndTheShutdownSlots)
                   (std::vector<std::string>{"Uninit texture loader ...", "Uninit GLU unit ...", "Uninit GL unit ...",
                                             "Uninit window manager ...", "Release base lib ..."}))
             << l;
-        if (r.code == 1)
+        // The same text in the show's message dialog, closed with Enter.
+        Outcome d = run("env -u ORVELLE_MSGBOX sh -c 'timeout 200 xdotool search --sync --onlyvisible --name "
+                        "\"^Message$\" key --window %1 Return & exec \"$0\" -default -v -debug-log \"$1\"' " +
+                            quote((dir / "demo").string()) + " " + quote((dir / "dialog.log").string()),
+                        240);
+        EXPECT_EQ(d.code, 1) << d.out;
+        std::string shown = c.message;
+        if (shown.rfind("Error!: ", 0) == 0)
+            shown = "[dlg] message dialog: " + shown.substr(strlen("Error!: "));
+        EXPECT_NE(readText(dir / "dialog.log").find(shown), std::string::npos) << readText(dir / "dialog.log");
+        if (r.code == 1 && d.code == 1)
             fs::remove_all(dir);
     }
 }

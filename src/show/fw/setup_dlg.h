@@ -1,0 +1,39 @@
+// The setup dialog of the settings step, and the settings it remembers between runs.
+#pragma once
+
+#include "show/fw/settings.h"
+#include "widgets/wdg.h"
+
+// Item ids of the setup dialog file.
+enum {
+    SETUP_RES_FIRST = 101,  // 101..110: the resolutions of SETUP_RESOLUTIONS
+    SETUP_RES_LAST = 110,
+    SETUP_TQ_HIGH = 115,  // 115..117: texture quality high, medium, low
+    SETUP_NOSOUND = 120,
+    SETUP_VSYNC = 121,
+    SETUP_WINDOWED = 122,
+    SETUP_START = 1000
+};
+extern const int SETUP_RESOLUTIONS[10][2];
+
+// The engine's helpers for a dialog file: loaded with its default callback (null, logged, when the
+// file is missing or has no window), and run until CFG_QUIT is set.
+wdgList *DLG_LOAD(const char *file, wdg_callback_t callback);
+void DLG_RUN(wdgList *set);
+
+// Where the chosen settings are kept: a new string (SYS_MemFree), or null.
+char *SETUP_FILE(void);
+// The remembered settings over *choice; false, with *choice untouched and a log line, when there are
+// none or they do not make sense.
+bool SETUP_RECALL(SHOWCFG_CHOICE *choice);
+// Keeps *choice for the next run; false (logged) when it cannot be written.
+bool SETUP_REMEMBER(const SHOWCFG_CHOICE &choice);
+
+// The dialog's state from a choice, and the choice the dialog shows.
+void SETUP_APPLY(wdgList *set, const SHOWCFG_CHOICE &choice);
+SHOWCFG_CHOICE SETUP_READ(wdgList *set, const SHOWCFG_CHOICE &before);
+
+// The settings step's dialog: with "default" it leaves the defaults as they are; else it shows the
+// dialog with the remembered settings, returns 0 with *choice when accepted and ends the process
+// (status 0) when cancelled. Where no dialog can be shown, the remembered settings are used.
+int SETUP_DIALOG(SHOWCFG_CHOICE *choice);
