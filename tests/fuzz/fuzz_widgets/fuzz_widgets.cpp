@@ -52,14 +52,6 @@ bool addDialogFont()
     return drawn;
 }
 
-int faces()
-{
-    int n = 0;
-    for (SYS_List_t *f = FR_Fonts; f; f = f->next)
-        n++;
-    return n;
-}
-
 void start()
 {
     static bool up = false;
@@ -123,19 +115,12 @@ void pointAt(wdgList *l, wmHANDLE win, const wdgi_t &it)
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// One pass over the set: loaded, shown, drawn, pointed at, updated, hidden, shown and unloaded.
+void exercise(const std::string &text)
 {
-    start();
-    const int blocks = SYS_MemBlocks(), faces_before = faces();
-    const std::string text(reinterpret_cast<const char *>(data), size);
     wdgList *l = wdgLoad(0, text.c_str());
-    if (!l) {
-        if (SYS_MemBlocks() != blocks)
-            __builtin_trap();  // a refused set left blocks behind
-        return 0;
-    }
+    if (!l)
+        return;
     wdgSetDefaultEventCB(l, quiet);
     wdgShow(l);
     wdgDraw(l);
@@ -157,9 +142,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     wdgUnload(l);
     if (TM_List || wmWindowList())
         __builtin_trap();  // a texture or a window outlived its set
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    start();
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    const int before = SYS_MemBlocks();
+    exercise(text);
     // The framework's blocks stay reachable through its own books, out of the leak checker's sight. A font
-    // file the set loaded stays for good (then the count may grow).
-    if (faces() == faces_before && SYS_MemBlocks() != blocks)
-        __builtin_trap();
+    // file a set loads stays for good, and FreeType makes some glyph state the first time it needs it: once.
+    // A block a set fails to give back is lost again on every pass.
+    const int after = SYS_MemBlocks();
+    if (after != before) {
+        exercise(text);
+        if (SYS_MemBlocks() != after)
+            __builtin_trap();
+    }
     return 0;
 }
