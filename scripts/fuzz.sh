@@ -18,13 +18,19 @@ fi
 [ ${#targets[@]} -eq 0 ] && { echo "fuzz: no targets"; exit 0; }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The GL driver's own lasting blocks are not leaks of ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+# Targets that draw into windows get an X server of their own.
+display_targets=" fuzz_widgets "
 failed=()
 for t in "${targets[@]}"; do
   bin=$(realpath "$(find build-fuzz/tests/fuzz -type f -name "$t" | head -n 1)")
   work=$(mktemp -d)
   [ -d "tests/fuzz/corpus/$t" ] && cp -r "tests/fuzz/corpus/$t/." "$work/"
   echo "fuzz: $t for ${secs}s"
-  if (cd "$work" && "$bin" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  x=()
+  [[ $display_targets == *" $t "* ]] && x=(xvfb-run -a -s "-screen 0 1280x720x24")
+  if (cd "$work" && "${x[@]}" "$bin" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$work/" "$work" >"$work.log" 2>&1); then
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$work.log" | sed 's/^/  /'
   else

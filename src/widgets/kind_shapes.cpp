@@ -5,6 +5,13 @@
 #include "tm/tm.h"
 #include "widgets/wdg_int.h"
 
+// A height made from ASPECT, held to the range of places and sizes (an ASPECT of 1e30, inf or nan included).
+static int saturate(double v)
+{
+    const double most = WDG_MAX_COORD;
+    return v >= most ? WDG_MAX_COORD : v <= -most ? -WDG_MAX_COORD : v == v ? int(v) : 0;
+}
+
 // --- LINE ---
 
 static int line_init(wdgi_t *item, int num, const char *const *attrs, const char *const *values)
@@ -54,7 +61,7 @@ static int frame_init(wdgi_t *item, int num, const char *const *attrs, const cha
 static int frame_event(wdgi_t *item, wm_event_t *ev)
 {
     if (ev->type == WDG_EV_SHOW && item->w != 0 && item->h == 0)
-        item->h = int(float(item->w) * item->aspect);
+        item->h = saturate(double(item->w) * double(item->aspect));
     if (ev->type == WDG_EV_DRAW && item->show) {
         glDisable(GL_TEXTURE_2D);
         glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
@@ -90,7 +97,7 @@ static void size_from(wdgi_t *item, const txBitmap &img)
     } else if (item->w == 0) {
         item->w = img.width;
     } else if (item->h == 0) {
-        item->h = int(float(item->w) / float(img.width) * float(img.height) * item->aspect);
+        item->h = saturate(float(item->w) / float(img.width) * float(img.height) * item->aspect);
         if (item->h == 0)
             item->h = img.height;
     }

@@ -86,8 +86,9 @@ bool wdg_hit(wdgi_t *item, const wm_event_t *ev)
     item->over = 0;
     if (item->type == WDG_BUTTON || item->type == WDG_PROGRESS)
         item->pressed = 0;
-    int mx = ev->mouse.x, my = ev->mouse.y;
-    if (!(item->x < mx && mx < item->x + item->w && item->y < my && my < item->y + item->h))
+    // In 64 bits: places and sizes from the file may sum past the int range.
+    const int64_t mx = ev->mouse.x, my = ev->mouse.y, x = item->x, y = item->y;
+    if (!(x < mx && mx < x + item->w && y < my && my < y + item->h))
         return false;
     item->over = 1;
     return true;

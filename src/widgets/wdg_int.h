@@ -48,6 +48,9 @@ enum { WDG_OWN_FONT = 1, WDG_OWN_FONT_PATH = 2 };
 
 // Text bitmaps larger than this on either side are refused: no texture could hold them.
 enum { WDG_MAX_BITMAP_SIDE = 4096 };
+// Places and sizes far beyond any screen: the kinds add and subtract them in int, so values from a file
+// are held to this much either way.
+enum { WDG_MAX_COORD = 1 << 20 };
 
 extern const widget_style_t wdgStyleDefaultWindow, wdgStyleDefaultFrame, wdgStyleDefaultLine, wdgStyleDefaultLabel,
     wdgStyleDefaultButton, wdgStyleDefaultCheckBox, wdgStyleDefaultRadioButton, wdgStyleDefaultProgress;

@@ -197,16 +197,22 @@ static bool set_font_path(wdgi_t *item, const char *value)
     return wdg_set_text(&item->style.font_path, value);
 }
 
+static int coord(const char *text)
+{
+    int v = wdg_int(text);
+    return v > WDG_MAX_COORD ? WDG_MAX_COORD : v < -WDG_MAX_COORD ? -WDG_MAX_COORD : v;
+}
+
 // Applies one known attribute. False (with the last error set) when it cannot be.
 static bool apply(wdgi_t *item, int code, const char *v)
 {
     switch (code) {
-    case WP_WIDTH: item->w = wdg_int(v); break;
-    case WP_HEIGHT: item->h = wdg_int(v); break;
-    case WP_X: item->x = wdg_int(v); break;
-    case WP_Y: item->y = wdg_int(v); break;
-    case WP_X2: item->x2 = wdg_int(v); break;
-    case WP_Y2: item->y2 = wdg_int(v); break;
+    case WP_WIDTH: item->w = coord(v); break;
+    case WP_HEIGHT: item->h = coord(v); break;
+    case WP_X: item->x = coord(v); break;
+    case WP_Y: item->y = coord(v); break;
+    case WP_X2: item->x2 = coord(v); break;
+    case WP_Y2: item->y2 = coord(v); break;
     case WP_TITLE: return wdg_set_text(&item->title, v);
     case WP_NAME: return wdg_set_text(&item->name, v);
     case WP_ID: item->id = wdg_int(v); break;

@@ -135,11 +135,19 @@ static void release(wdgList *list)
     WDG_LOG("widget", " - unload widget set.\n");
     // The window's goodbye event must not find the set any more.
     wdgi_t *win = first_window(list);
-    if (win && win->window)
+    if (win && win->window) {
         wmOptions(win->window, WMSETPARAM, 0);
+        wmActiveGLPlane(win->window);
+    }
     list->dispatching++;
+    // The items delete their textures in the set's context, so the windows go last: with no context
+    // current the deletes would be lost and the textures stay with the contexts that share them.
     for (SYS_List_t *n = list->items; n; n = n->next)
-        send(item_of(n), WDG_EV_DESTROY);
+        if (item_of(n)->type != WDG_WINDOW)
+            send(item_of(n), WDG_EV_DESTROY);
+    for (SYS_List_t *n = list->items; n; n = n->next)
+        if (item_of(n)->type == WDG_WINDOW)
+            send(item_of(n), WDG_EV_DESTROY);
     for (SYS_List_t *n = list->items; n; n = n->next)
         free_item(item_of(n));
     SYS_ListRemove(list->items);
@@ -280,7 +288,9 @@ int wdgUpdate(wdgi_t *item)
 
 wdgi_t *wdgGetByID(wdgList *list, int id)
 {
-    for (SYS_List_t *n = list ? list->items : nullptr; n; n = n->next)
+    if (bad(list))
+        return nullptr;
+    for (SYS_List_t *n = list->items; n; n = n->next)
         if (item_of(n)->id == id)
             return item_of(n);
     errSetLastError(SYS_ERR_NOITEM);
@@ -289,7 +299,9 @@ wdgi_t *wdgGetByID(wdgList *list, int id)
 
 wdgi_t *wdgGetByType(wdgList *list, int type)
 {
-    for (SYS_List_t *n = list ? list->items : nullptr; n; n = n->next)
+    if (bad(list))
+        return nullptr;
+    for (SYS_List_t *n = list->items; n; n = n->next)
         if (item_of(n)->type == type)
             return item_of(n);
     errSetLastError(SYS_ERR_NOITEM);

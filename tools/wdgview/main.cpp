@@ -1,0 +1,196 @@
+// wdgview: shows a widget set (a dialog file) the way the show would, for designing dialogs.
+//   wdgview [-pack FILE.dat] SET.xml [-snapshot OUT.png]
+// Without -snapshot it runs the dialog until its window is closed or Escape is released, printing every
+// click on an item to standard output; with -snapshot it draws the dialog once, writes the window as a
+// PNG and ends. Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
+#include "base/base.h"
+#include "base/file.h"
+#include "base/timer.h"
+#include "fr/fr.h"
+#include "gfx/gl/gl.h"
+#include "gfx/gl/gl_load.h"
+#include "show/offline/snapshot.h"
+#include "tl/tx.h"
+#include "tm/tm.h"
+#include "widgets/wdg.h"
+#include "wm/wm.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string set, pack, snapshot;
+};
+
+int usage(const char *why)
+{
+    std::fprintf(stderr, "wdgview: %s\nusage: wdgview [-pack FILE.dat] SET.xml [-snapshot OUT.png]\n", why);
+    return 2;
+}
+
+// Our own switches take a value; any other switch goes to the framework, the one plain argument is the set.
+bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framework, std::string *why)
+{
+    framework->push_back(argv[0]);
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        std::string *value = !strcasecmp(a, "-pack") ? &o->pack : !strcasecmp(a, "-snapshot") ? &o->snapshot : nullptr;
+        if (value) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                return *why = std::string(a) + " needs a value", false;
+            *value = argv[++i];
+        } else if (a[0] == '-' && a[1]) {
+            framework->push_back(a);
+        } else if (o->set.empty() && a[0]) {
+            o->set = a;
+        } else {
+            return *why = o->set.empty() ? "empty set name" : "more than one set: " + std::string(a), false;
+        }
+    }
+    if (o->set.empty())
+        return *why = "no set given", false;
+    return true;
+}
+
+// The modules the widgets stand on, in the order the show starts them; Done releases what Up started.
+struct Framework {
+    bool wm = false, gl = false, glu = false, rest = false;
+    const char *Up()
+    {
+        if (!(wm = wmInit() == 0))
+            return "no display (set DISPLAY, or run under xvfb-run)";
+        if (!(gl = GLLOADLIB(GL_LIBRARY_NAME) == 0))
+            return "cannot load the OpenGL library";
+        if (!(glu = GLULOADLIB(GLU_LIBRARY_NAME) == 0))
+            return "cannot load the OpenGL utility library";
+        txInit(nullptr);
+        txOptions(TXSETBYTEORDER, TXBGR);  // the widgets' text colours assume red first
+        tmInit();
+        rest = true;
+        if (ftInit() != 0)
+            return "cannot start the font renderer";
+        wdgInit();
+        return nullptr;
+    }
+    void Done()
+    {
+        if (rest) {
+            ftDone();
+            tmDone();
+        }
+        if (glu)
+            GLUUNLOADLIB();
+        if (gl)
+            GLUNLOADLIB();
+        // As in the show, the window manager and with it the GL driver stay loaded until the process
+        // ends: the driver keeps a few blocks for good, and once it is unloaded the leak checker can no
+        // longer tell they are the driver's.
+        if (wm)
+            wmRestoreDesktop();
+    }
+};
+
+bool quit = false;
+
+// The default callback of every item: the window's close and Escape end the run, clicks are reported.
+int report(wdgi_t *item, wm_event_t *ev)
+{
+    if (item->type == WDG_WINDOW) {
+        bool close = ev->type == WMCONFEVENT && ev->conf.state == WMCLOSE;
+        bool escape = ev->type == WMKEYEVENT && ev->key.state == WMKEYRELEASED && ev->key.keycode == WM_ESC;
+        quit = quit || close || escape;
+        return 0;
+    }
+    if (ev->type != WMMOUSEEVENT || ev->mouse.button != WMLEFTDOWN)
+        return 0;
+    std::printf("click: id %d %s value_int %d value_float %g value_char '%s' title '%s'\n", item->id,
+                item->widget->name, item->value_int, double(item->value_float),
+                item->value_char ? item->value_char : "", item->title ? item->title : "");
+    std::fflush(stdout);
+    return 0;
+}
+
+// The set's items drawn as wdgDraw does, without the buffer swap, and the back buffer written as a PNG.
+bool snapshot(wdgList *list, wmHANDLE win, const char *path)
+{
+    wmActiveGLPlane(win);
+    for (SYS_List_t *n = list->items; n; n = n->next)
+        wdgDrawWidget(static_cast<wdgi_t *>(n->data));
+    glFinish();
+    const int w = int(wmOptions(win, WMGETWINDOWWIDTH, 0)), h = int(wmOptions(win, WMGETWINDOWHEIGHT, 0));
+    if (w <= 0 || h <= 0)
+        return false;
+    const size_t row = size_t(w) * 3;
+    std::vector<uint8_t> bottom_up(row * size_t(h)), rgb(row * size_t(h));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+    for (int y = 0; y < h; y++)
+        std::memcpy(&rgb[size_t(y) * row], &bottom_up[size_t(h - 1 - y) * row], row);
+    return SNAPSHOT_WRITEPNG(path, w, h, rgb.data(), 6) == 0;
+}
+
+int view(const Options &o)
+{
+    if (!o.pack.empty() && SYS_FilePackOpen(o.pack.c_str()) != 0) {
+        std::fprintf(stderr, "wdgview: %s: cannot open the pack\n", o.pack.c_str());
+        return 1;
+    }
+    if (SYS_FileExist(o.set.c_str()) != 0) {
+        std::fprintf(stderr, "wdgview: %s: no such file%s\n", o.set.c_str(),
+                     o.pack.empty() ? "" : " (nor in the pack)");
+        return 1;
+    }
+    Framework fw;
+    int code = 1;
+    if (const char *why = fw.Up()) {
+        std::fprintf(stderr, "wdgview: %s\n", why);
+    } else if (wdgList *list = wdgLoad(1, o.set.c_str())) {
+        wdgi_t *window = wdgGetByType(list, WDG_WINDOW);
+        if (!window || !window->window) {
+            std::fprintf(stderr, "wdgview: %s: not a widget set (no WINDOW element opens a window)\n", o.set.c_str());
+        } else {
+            // The extension entry points need a context: the set's window gives the first one.
+            wmShowWindow(window->window);
+            wmActiveGLPlane(window->window);
+            GLINITEXT();
+            wdgSetDefaultEventCB(list, report);
+            wdgShow(list);
+            if (!o.snapshot.empty()) {
+                code = snapshot(list, window->window, o.snapshot.c_str()) ? 0 : 1;
+                if (code)
+                    std::fprintf(stderr, "wdgview: %s: cannot write the picture\n", o.snapshot.c_str());
+            } else {
+                while (!quit && wdgHandleEvent(list) == 0)
+                    SYS_Sleep(10);
+                code = 0;
+            }
+        }
+        wdgUnload(list);
+    } else {
+        std::fprintf(stderr, "wdgview: %s: cannot be read\n", o.set.c_str());
+    }
+    fw.Done();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    std::vector<const char *> framework;
+    std::string why;
+    if (!parse(argc, argv, &o, &framework, &why))
+        return usage(why.c_str());
+    SYS_BaseInit(nullptr, int(framework.size()), framework.data(), nullptr);
+    int code = view(o);
+    SYS_BaseDone();
+    return code;
+}
