@@ -139,7 +139,8 @@ static void img_draw(wdgi_t *item)
 static int img_event(wdgi_t *item, wm_event_t *ev)
 {
     switch (ev->type) {
-    case WDG_EV_SHOW: img_show(item); return 0;
+    case WDG_EV_SHOW:
+    case WDG_EV_UPDATE: img_show(item); return 0;  // update: a picture named anew by wdgSetTextureName
     case WDG_EV_DRAW: img_draw(item); return 0;
     case WMMOUSEEVENT:
         if (!wdg_hit(item, ev))

@@ -51,10 +51,20 @@ bool wdg_serial_name(wdgi_t *item, const char *prefix)
 // The text bitmap and its texture go together.
 static void release_text(wdgi_t *item)
 {
-    if (!item->bmp)
+    if (!(item->owned & WDG_OWN_BMP))
         return;
     tmUnload(item->name);
     txFree(&item->bmp);
+    item->owned &= ~WDG_OWN_BMP;
+}
+
+// The item's own text bitmap of w x h; false when it cannot be made.
+static bool own_text_bitmap(wdgi_t *item, int w, int h)
+{
+    item->bmp = wdg_text_bitmap(w, h);
+    if (item->bmp)
+        item->owned |= WDG_OWN_BMP;
+    return item->bmp != nullptr;
 }
 
 // Fails init with the kind's message when FONTID names no item.
@@ -70,9 +80,10 @@ static bool font_or_fail(wdgi_t *item, const char *tag, const char *message)
 // A 512 x 64 bitmap with the title rendered, named "label-<serial>".
 static bool title_bitmap(wdgi_t *item)
 {
-    item->bmp = wdg_text_bitmap(TEXT_BITMAP_W, TEXT_BITMAP_H);
-    if (!item->bmp || !wdg_serial_name(item, "label")) {
-        txFree(&item->bmp);
+    if (!own_text_bitmap(item, TEXT_BITMAP_W, TEXT_BITMAP_H))
+        return false;
+    if (!wdg_serial_name(item, "label")) {
+        release_text(item);
         return false;
     }
     wdg_render_title(item, item->title, false);
@@ -94,8 +105,7 @@ static int label_init(wdgi_t *item, int num, const char *const *attrs, const cha
         return -1;
     if (!wdg_serial_name(item, "label"))
         return -1;
-    item->bmp = wdg_text_bitmap(item->w, item->h);
-    if (!item->bmp)
+    if (!own_text_bitmap(item, item->w, item->h))
         return -1;
     WDG_LOG("widget][label", " - new widget: %s (%d) : %d, %d, %d %dx%d title: '%s'\n   - texture id: %s\n",
             item->widget->name, item->type, item->x, item->y, item->z, item->title_w, item->title_h,
@@ -227,7 +237,7 @@ static void image_button_show(wdgi_t *item)
 
 static int button_event(wdgi_t *item, wm_event_t *ev)
 {
-    bool image = item->texture != nullptr;
+    bool image = !(item->owned & WDG_OWN_BMP);
     switch (ev->type) {
     case WDG_EV_SHOW:
         if (image)
@@ -244,7 +254,9 @@ static int button_event(wdgi_t *item, wm_event_t *ev)
             item->pressed = 1;
         return wdg_call(item, ev);
     case WDG_EV_UPDATE:
-        if (!image && item->bmp) {
+        if (image)
+            image_button_show(item);  // a picture named anew by wdgSetTextureName
+        else if (item->bmp) {
             wdg_render_title(item, item->title, true);
             tmReloadFromBitmap(item->name, item->bmp);
         }
@@ -386,8 +398,7 @@ static int progress_init(wdgi_t *item, int num, const char *const *attrs, const 
     item->style = wdgStyleDefaultProgress;
     if (wdgProcessDefaultParams(item, num, attrs, values, 1) != 0)
         return -1;
-    item->bmp = wdg_text_bitmap(TEXT_BITMAP_W, TEXT_BITMAP_H);
-    if (!item->bmp)
+    if (!own_text_bitmap(item, TEXT_BITMAP_W, TEXT_BITMAP_H))
         return -1;
     WDG_LOG("widget][progress", " - new widget: %s (%d) : %d,%d %d,%d %f\n", item->widget->name, item->type, item->x,
             item->y, item->x2, item->y2, item->depth);

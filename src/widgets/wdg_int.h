@@ -44,7 +44,8 @@ enum {
 };
 
 // Resources an item made itself and so releases; a copied style only borrows them.
-enum { WDG_OWN_FONT = 1, WDG_OWN_FONT_PATH = 2 };
+// WDG_OWN_BMP: the text bitmap of a text kind (a picture's bitmap is the texture manager's).
+enum { WDG_OWN_FONT = 1, WDG_OWN_FONT_PATH = 2, WDG_OWN_BMP = 4 };
 
 // Text bitmaps larger than this on either side are refused: no texture could hold them.
 enum { WDG_MAX_BITMAP_SIDE = 4096 };

@@ -326,6 +326,12 @@ int wdgSetTitle(wdgi_t *item, const char *title)
 
 int wdgSetTextureName(wdgi_t *item, const char *name)
 {
+    // A picture shown under the old name goes; the update loads the new one. A text bitmap stays.
+    bool picture = item && (item->type == WDG_IMG || item->type == WDG_BUTTON) && !(item->owned & WDG_OWN_BMP);
+    if (picture && item->bmp) {
+        tmUnload(item->texture);
+        item->bmp = nullptr;
+    }
     return replace(item, item ? &item->texture : nullptr, name);
 }
 

@@ -538,6 +538,30 @@ TEST_F(WdgKinds, UnloadDeletesTheTextures)
         EXPECT_FALSE(glIsTexture(t)) << "texture " << t << " was not deleted";
 }
 
+// A picture named anew replaces the old one; a text button keeps its text (and gives it back at unload).
+TEST_F(WdgKinds, TextureNamedAnew)
+{
+    wdgList *l = shown(std::string(R"(<WINDOW WIDTH="100" HEIGHT="60"/>)") + wdgfx::kFont1 +
+                       R"(<IMG ID="3" SRC="picture.png"/><BUTTON ID="5" SRC="picture.png"/>
+                          <BUTTON ID="6" TITLE="text" FONTID="1"/>)");
+    ASSERT_NE(l, nullptr);
+    auto names = [] {
+        std::vector<std::string> v;
+        for (SYS_List_t *n = TM_List; n; n = n->next)
+            v.push_back(static_cast<TM_Node_t *>(n->data)->name);
+        return v;
+    };
+    ASSERT_EQ(wdgSetTextureName(wdgGetByID(l, 3), "button.png"), 0);
+    ASSERT_EQ(wdgSetTextureName(wdgGetByID(l, 5), "button.png"), 0);
+    EXPECT_NE(wdgGetByID(l, 3)->bmp, nullptr) << "the new picture is loaded at once";
+    EXPECT_EQ(wdgGetByID(l, 5)->h, 112 / 4) << "a state quarter of the new 96 x 112 picture";
+    ASSERT_EQ(wdgSetTextureName(wdgGetByID(l, 6), "button.png"), 0);
+    EXPECT_EQ(wdgDraw(l), 0);
+    for (const std::string &n : names())
+        EXPECT_NE(n, "picture.png") << "the old picture stays loaded";
+    unload(l);  // the fixture checks that nothing is left
+}
+
 // A callback that ends its own set while the set is busy: the set goes when the busy call returns.
 wdgList *ending;
 int unloadOwnSet(wdgi_t *item, wm_event_t *ev)
