@@ -141,6 +141,10 @@ protected:
         if (pid == 0) {
             setenv("SDL_AUDIODRIVER", "disk", 1);
             setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+            // With the disk sound driver's thread running, the leak checker's own tracer sometimes
+            // crashes at exit ("Tracer caught signal 11") and aborts the show; the show's exit is
+            // leak-checked by the start-up tests, so this run leaves it out.
+            setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
             if (!freopen(out.c_str(), "w", stdout))
                 _exit(127);
             const std::string cmd = std::string("exec timeout -s KILL 400 ") + DEMO_PATH +
