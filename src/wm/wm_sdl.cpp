@@ -139,6 +139,8 @@ int wmbInit(void)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, session.drivers, SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // the window manager inhibits it itself
+    // A click that brings a dialog window into focus is a click on its button, not only a focus change.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     int up = SDL_InitSubSystem(SDL_INIT_VIDEO);
     wmSessionRelease();  // SDL has its own connection now
     if (up != 0)

@@ -26,7 +26,9 @@ finish() {  # waits for the demo's end; its status in $status
 click() {
   local id; id=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click 1
+  xdotool mousemove --sync $((X + $2)) $((Y + $3))
+  sleep 0.3  # the pointer's arrival may move the focus; the click comes after it
+  xdotool click 1
   sleep 0.3
 }
 key() { xdotool search --sync --onlyvisible --name "^$1\$" windowfocus --sync key "$2"; sleep 0.3; }
