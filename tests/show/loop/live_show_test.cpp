@@ -8,6 +8,7 @@
 
 #include "common/run_cmd.h"
 #include "common/xhelp.h"
+#include "remote_client.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -43,26 +44,9 @@ std::string read_file(const std::string &path)
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// A remote-control client whose reads and writes give up after a while.
-struct Client {
-    SYS_Socket_t s{};
-    bool ok = false;
-    explicit Client(int port)
-    {
-        ok = SYS_SocketNew(&s, "127.0.0.1", port) == 0 && SYS_SocketConnect(&s) == 0;
-        timeval tv = {20, 0};
-        if (ok) {
-            setsockopt(s.id, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            setsockopt(s.id, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        }
-    }
-    ~Client()
-    {
-        if (s.id >= 0)
-            SYS_SocketClose(&s);
-        SYS_MemFree(&s.host);
-    }
-    bool send(const std::string &text) { return SYS_SocketSend(&s, text.data(), (int)text.size()) == 0; }
+// A remote-control client that reads whole answer lines.
+struct Client : RemoteClient {
+    explicit Client(int port) : RemoteClient(port, 20) {}
     std::string line()
     {
         char buf[512];

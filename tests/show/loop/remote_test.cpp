@@ -7,6 +7,7 @@
 #include "base/socket.h"
 
 #include "live_fake.h"
+#include "remote_client.h"
 
 #include <gtest/gtest.h>
 
@@ -177,27 +178,10 @@ TEST_F(Remote, FullAnswerBufferHoldsTheRestBack)
 
 // ---- over TCP
 
-// A client with reads and writes that give up after a while, so a failing test cannot hang.
-struct Client {
-    SYS_Socket_t s{};
+// A client that collects what has arrived without waiting, as the server answers frame by frame.
+struct Client : RemoteClient {
     std::string pending;
-    bool ok = false;
-    explicit Client(int port)
-    {
-        ok = SYS_SocketNew(&s, "127.0.0.1", port) == 0 && SYS_SocketConnect(&s) == 0;
-        timeval tv = {10, 0};
-        if (ok) {
-            setsockopt(s.id, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            setsockopt(s.id, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        }
-    }
-    ~Client()
-    {
-        if (s.id >= 0)
-            SYS_SocketClose(&s);
-        SYS_MemFree(&s.host);
-    }
-    bool send(const std::string &text) { return SYS_SocketSend(&s, text.data(), (int)text.size()) == 0; }
+    explicit Client(int port) : RemoteClient(port, 10) {}
     bool readable()
     {
         pollfd p = {s.id, POLLIN, 0};
