@@ -286,6 +286,16 @@ static bool check(FSS_Music_t *m)
     return m != nullptr;
 }
 
+// A handle of the one stream kind the player reads.
+static bool check_stream(FSS_Music_t *m)
+{
+    if (!check(m))
+        return false;
+    if (m->type != FSS_TYPE_OGG)
+        errSetLastError(SYS_ERR_ARG);
+    return m->type == FSS_TYPE_OGG;
+}
+
 static void release(FSS_Music_t *m)
 {
     if (m->al_source)
@@ -436,12 +446,8 @@ int FSS_PauseMusic(FSS_Music_t *m)
 
 int FSS_FreeMusic(FSS_Music_t *m)
 {
-    if (!check(m))
+    if (!check_stream(m))
         return -1;
-    if (m->type != FSS_TYPE_OGG) {
-        errSetLastError(SYS_ERR_ARG);
-        return -1;
-    }
     MUS_LOG("[FSS_FreeMusic] freeing: %s\n", m->name);
     {
         std::lock_guard<std::mutex> hold(m->control);
@@ -457,12 +463,8 @@ int FSS_FreeMusic(FSS_Music_t *m)
 
 int64_t FSS_GetMusicPos(FSS_Music_t *m)
 {
-    if (!check(m))
+    if (!check_stream(m))
         return -1;
-    if (m->type != FSS_TYPE_OGG) {
-        errSetLastError(SYS_ERR_ARG);
-        return -1;
-    }
     SYS_MutexLock(m->mutex);
     int64_t pos = (int64_t)Vorbis_Pos(m->vorbis);
     SYS_MutexUnlock(m->mutex);
@@ -471,12 +473,8 @@ int64_t FSS_GetMusicPos(FSS_Music_t *m)
 
 int FSS_GetMusicTimePos(FSS_Music_t *m)
 {
-    if (!check(m))
+    if (!check_stream(m))
         return -1;
-    if (m->type != FSS_TYPE_OGG) {
-        errSetLastError(SYS_ERR_ARG);
-        return -1;
-    }
     SYS_MutexLock(m->mutex);
     int ms = (int)(Vorbis_TimePos(m->vorbis) * 1000);
     SYS_MutexUnlock(m->mutex);
