@@ -49,6 +49,8 @@ extern const SYS_FileHandler_t SYS_FileHandler_pack;
 // Plain-file pieces the directory backend reuses.
 int SYS_FileOpen_reg(SYS_FILE_P f);
 void SYS_FileNativeName(char *name);  // '\' -> '/'
+// Names equal up to the separator: '\' and '/' match each other (packs made on Windows store '\').
+bool SYS_FileEntrySame(const char *entry, const char *name);
 // Size of the named plain file, -1 if it has none.
 int SYS_FileStatSize(const char *name);
 

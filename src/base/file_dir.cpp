@@ -109,23 +109,12 @@ static int dir_pack(const char *name)
     return 0;
 }
 
-// Entry names are '/'-separated; a name asked for with '\' finds them too.
-static bool dir_same(const char *entry, const char *name)
-{
-    for (; *entry && *name; entry++, name++) {
-        char c = *name == '\\' ? '/' : *name;
-        if (*entry != c)
-            return false;
-    }
-    return *entry == *name;
-}
-
 static SYS_FilePack_t *dir_find(const char *name, SYS_FilePackEntry_t **entry)
 {
     for (SYS_List_t *n = dir_list; n; n = n->next) {
         SYS_FilePack_t *d = static_cast<SYS_FilePack_t *>(n->data);
         for (int i = 0; i < d->entries; i++) {
-            if (dir_same(d->entry_list[i]->name, name)) {
+            if (SYS_FileEntrySame(d->entry_list[i]->name, name)) {
                 *entry = d->entry_list[i];
                 return d;
             }

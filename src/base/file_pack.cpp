@@ -150,7 +150,7 @@ static SYS_PackEntry_t *pack_find(const char *name, SYS_PackList_t **pack)
     for (SYS_List_t *n = pack_list; n; n = n->next) {
         SYS_PackList_t *p = static_cast<SYS_PackList_t *>(n->data);
         for (int i = 0; i < p->nr; i++) {
-            if (!strcmp(p->entries[i].name, name)) {
+            if (SYS_FileEntrySame(p->entries[i].name, name)) {
                 if (pack)
                     *pack = p;
                 return &p->entries[i];

@@ -16,6 +16,19 @@ void SYS_FileNativeName(char *name)
             *name = '/';
 }
 
+static char sep_native(char c)
+{
+    return c == '\\' ? '/' : c;
+}
+
+bool SYS_FileEntrySame(const char *entry, const char *name)
+{
+    for (; *entry && *name; entry++, name++)
+        if (sep_native(*entry) != sep_native(*name))
+            return false;
+    return *entry == *name;
+}
+
 // stat() of name written with either separator.
 static int reg_stat(const char *name, struct stat *st)
 {

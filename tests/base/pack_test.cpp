@@ -13,6 +13,7 @@ const std::vector<PackItem> kItems = {
     {"", toBytes("nameless"), false},
     {"with space.bin", toBytes(std::string(5000, 's')), true},
     {"gfx\\logo.tga", toBytes("tga"), true},
+    {"sky/top.tga", toBytes("top"), false},
     {"empty", {}, false},
     {"four", toBytes("1234"), false},
 };
@@ -27,6 +28,10 @@ TEST_F(Pack, EveryEntryReadsBack)
         EXPECT_EQ(SYS_FileExist(it.name.c_str()), 0) << it.name;
     }
     EXPECT_EQ(SYS_FileExist("Plain.txt"), -1);
+    // Either separator finds an entry stored with the other.
+    EXPECT_EQ(slurp("gfx/logo.tga"), "tga");
+    EXPECT_EQ(SYS_FileSize("gfx/logo.tga"), 3);
+    EXPECT_EQ(slurp("sky\\top.tga"), "top");
     EXPECT_NE(SYS_FindPack("zipped.txt"), nullptr);
     EXPECT_EQ(SYS_FindPack("nope"), nullptr);
     EXPECT_TRUE(reported.empty());
