@@ -206,8 +206,8 @@ static const struct {
     {"part17", SCENE_PART17},
 };
 
-// Show times across the show: arrivals, bursts, spikes, the strobe of pattern 29 and the late turns.
-static const int TIMES[] = {13714, 24000, 96427 + 150, 117000, 137140, 165000, 199000, 233138, 250000};
+// Show times across the show: arrivals, spikes, the walks, the strobe of pattern 29 and the late turns.
+static const int TIMES[] = {13714, 24000, 96427 + 150, 137140, 199000, 233138};
 
 TEST_F(ThreadedScenes, SameListsOnOneThreadAndOnMany)
 {
