@@ -12,6 +12,7 @@
 #include "show/loop/loading.h"
 #include "show/loop/smallfont.h"
 #include "show/main/fatal.h"
+#include "show/main/phases.h"
 #include "show/render/show_gl.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/tables.h"
@@ -186,22 +187,30 @@ void SHOW_BuildContent(void)
     TXMAN_INIT();
     SMALLFONT_Build();
     create_frame_buffer_texture();
+    SHOW_Phase("loading screen");
     load_sync();
+    SHOW_Phase("sync data");
     create_effects();
+    SHOW_Phase("effects (shaders, targets, textures)");
 
     TABLES_ALLOC();
     TABLES_BUILD_RAND(LOADING);
+    SHOW_Phase("random table");
     load_meshes();
+    SHOW_Phase("meshes");
     load_images();
+    SHOW_Phase("images");
 
     // Everything from here on is the same on every run.
     RANDOMIZE(771);
     TABLES_BUILD_KOCK();
     TABLES_BUILD_SP(LOADING);
+    SHOW_Phase("walks");
     TABLES_BUILD_RAND2(LOADING);
 
     load_overlays();
     load_point_model();
+    SHOW_Phase("overlays and point model");
     glEnable(GL_NORMALIZE);
     log_loading_screen();
 }

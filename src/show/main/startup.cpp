@@ -10,6 +10,7 @@
 #include "show/loop/live.h"
 #include "show/main/content.h"
 #include "show/main/fatal.h"
+#include "show/main/phases.h"
 #include "show/offline/bench.h"
 #include "show/offline/offline.h"
 #include "show/render/show_gl.h"
@@ -82,6 +83,7 @@ static char *pack_path(void)
 
 void SHOW_MAIN(void)
 {
+    SHOW_Phase("framework");
     char *pack = pack_path();
     SYS_DbgPrintfEx(2, "[pack] %s\n", pack ? pack : "");
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
@@ -97,6 +99,7 @@ void SHOW_MAIN(void)
     apply_size_switches();
     FIS_DEBUG = (int)SYS_CfgGet("debug", SYS_CFG_PRESENT);
     seed();
+    SHOW_Phase("window");
 
     SHOW_BuildContent();
 
