@@ -14,6 +14,7 @@
 #include "show/offline/bench.h"
 #include "show/offline/offline.h"
 #include "show/render/show_gl.h"
+#include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"
 
 #include "base/file.h"
@@ -53,14 +54,23 @@ static void seed(void)
     RANDOMIZE(seeded ? (uint64_t)SYS_CfgGet("seed", SYS_CFG_INT) : (uint64_t)std::time(nullptr));
 }
 
+// The music is decoded on a thread of its own while the content is built (offline renders have no use
+// for it): the show plays what that load gave.
+static void begin_music(void)
+{
+    if (CFG_NOSOUND || SHOW_OFFLINE_ASKED())
+        return;
+    // "-fss" streams the music through the framework's sound system.
+    MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
+    MUSIC_LOAD_START("music.ogg");
+}
+
 static void start_music(void)
 {
     if (CFG_NOSOUND)
         return;
-    // "-fss" streams the music through the framework's sound system.
-    MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
     // Music that is there but cannot be played leaves a silent show; missing music is missing content.
-    if (MUSIC_LOAD("music.ogg") == 0)
+    if (MUSIC_LOAD_WAIT() == 0)
         MUSIC_PLAY(0);
     else if (SYS_FileExist("music.ogg") != 0)
         SHOW_FatalMissing("music.ogg");
@@ -100,6 +110,7 @@ void SHOW_MAIN(void)
     FIS_DEBUG = (int)SYS_CfgGet("debug", SYS_CFG_PRESENT);
     seed();
     SHOW_Phase("window");
+    begin_music();
 
     SHOW_BuildContent();
 
@@ -109,14 +120,17 @@ void SHOW_MAIN(void)
 
     int code = 0;
     if (SHOW_OFFLINE(&code) || SHOW_BENCH(&code)) {
+        POINTS_STOP();
         DESTROYWINDOW();
         std::exit(code);
     }
     if (LIVE_Start(&WM_QUIT) != 0) {
+        MUSIC_LOAD_WAIT();  // no decoder left running at the exit
         DESTROYWINDOW();
         std::exit(1);
     }
     start_music();
+    SHOW_Phase("music decoded");
     LIVE_LogLatency();
     SYS_TimerReset();
 
@@ -127,5 +141,6 @@ void SHOW_MAIN(void)
 
     if (!CFG_NOSOUND)
         MUSIC_STOP();
+    POINTS_STOP();
     DESTROYWINDOW();
 }

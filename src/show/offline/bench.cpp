@@ -256,9 +256,10 @@ bool SHOW_BENCH(int *exitCode)
         return true;
     }
     const double built_ms = process_age_ms();
-    // The rest of the normal start-up before the first frame: the music is decoded (not played).
+    // The rest of the normal start-up before the first frame: the music decoded since the window
+    // opened is waited for (not played).
     if (!CFG_NOSOUND)
-        MUSIC_LOAD("music.ogg");
+        MUSIC_LOAD_WAIT();
     const double music_ms = process_age_ms();
     SHOW_DrawFrameAt(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
