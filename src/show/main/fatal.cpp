@@ -1,7 +1,12 @@
 #include "show/main/fatal.h"
 
+#include "show/main/content.h"
+
 #include "show/fw/fw_wm.h"
 #include "show/fw/window.h"
+
+#include "show/core/win_music.h"
+#include "show/scenes/points_pool.h"
 
 #include "base/file.h"
 
@@ -9,6 +14,10 @@
 
 void SHOW_Fatal(const char *text)
 {
+    // No thread of the show may outlive the framework's shutdown behind the message.
+    MUSIC_LOAD_WAIT();
+    SHOW_ContentWait();
+    POINTS_STOP();
     DESTROYWINDOW();
     MSGBOX(text);
 }

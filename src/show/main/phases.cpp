@@ -19,7 +19,7 @@ void SHOW_Phase(const char *what)
     if (first < 0)
         first = last = t;
     char line[160];
-    std::snprintf(line, sizeof line, "[init] %s: %.0f ms (at %.0f ms)", what, t - last, t - first);
+    std::snprintf(line, sizeof line, "[init] time of %s: %.0f ms (at %.0f ms)", what, t - last, t - first);
     LOG(line);
     last = t;
 }
