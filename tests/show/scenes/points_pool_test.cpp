@@ -220,7 +220,6 @@ TEST_F(ThreadedScenes, SameListsOnOneThreadAndOnMany)
             for (int cap : caps) {
                 SHOW_SetClock(ms);
                 POINTS_SETWORKERS(1);
-                std::memset((void *)single.data(), 0xA5, sizeof(POINTOBJECT) * SCENE_MAXPOINTS);
                 const int n = s.fn(single.data(), cap);
                 ASSERT_GE(n, 0);
                 ASSERT_LE(n, cap) << s.name;
@@ -228,13 +227,15 @@ TEST_F(ThreadedScenes, SameListsOnOneThreadAndOnMany)
                 for (int t : threads) {
                     SHOW_SetClock(ms);
                     POINTS_SETWORKERS(t);
-                    std::memset((void *)threaded.data(), 0x5A, sizeof(POINTOBJECT) * SCENE_MAXPOINTS);
+                    const size_t marked = sizeof(POINTOBJECT) * (n < SCENE_MAXPOINTS ? n + 1 : n);
+                    std::memset((void *)threaded.data(), 0x5A, marked);
                     ASSERT_EQ(s.fn(threaded.data(), cap), n) << s.name << " at " << ms << ", " << t << " threads";
                     EXPECT_EQ(std::memcmp(single.data(), threaded.data(), sizeof(POINTOBJECT) * n), 0)
                         << s.name << " at " << ms << ", cap " << cap << ", " << t << " threads";
                     // Nothing written past the points it counts.
-                    if (n < SCENE_MAXPOINTS)
+                    if (n < SCENE_MAXPOINTS) {
                         EXPECT_EQ(((const uint8_t *)threaded.data())[sizeof(POINTOBJECT) * n], 0x5A) << s.name;
+                    }
                 }
             }
         EXPECT_GT(most, 0) << s.name << " made no points: the comparison saw nothing";
