@@ -12,12 +12,15 @@
 
 #include <cstdio>
 
-void SHOW_Fatal(const char *text)
+void SHOW_EndThreads(void)
 {
-    // No thread of the show may outlive the framework's shutdown behind the message.
     MUSIC_LOAD_WAIT();
     SHOW_ContentWait();
     POINTS_STOP();
+}
+
+void SHOW_Fatal(const char *text)
+{
     DESTROYWINDOW();
     MSGBOX(text);
 }

@@ -3,6 +3,7 @@
 #include "show/core/clock.h"
 #include "base/rng.h"
 #include "show/core/win_music.h"
+#include "show/fw/fw_wm.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"
 #include "show/loop/debug_overlay.h"
@@ -94,6 +95,7 @@ static char *pack_path(void)
 void SHOW_MAIN(void)
 {
     SHOW_Phase("framework");
+    MSGBOX_SETHOOK(SHOW_EndThreads);
     char *pack = pack_path();
     SYS_DbgPrintfEx(2, "[pack] %s\n", pack ? pack : "");
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
