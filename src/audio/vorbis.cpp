@@ -100,6 +100,14 @@ char *Vorbis_ReadAll(Vorbis_t *vf)
         errSetLastError(5);
         return nullptr;
     }
+    Vorbis_ReadInto(vf, buf);
+    return buf;
+}
+
+uint32_t Vorbis_ReadInto(Vorbis_t *vf, char *buf)
+{
+    if (!vf || !buf)
+        return 0;
     // Never asks for more than is left, so a stream that decodes longer than it said stays inside
     // the buffer; a hole in the stream is skipped.
     uint32_t at = 0;
@@ -117,7 +125,7 @@ char *Vorbis_ReadAll(Vorbis_t *vf)
         }
         at += (uint32_t)got;
     }
-    return buf;
+    return at;
 }
 
 int Vorbis_Read(Vorbis_t *vf, char *buffer, int size)

@@ -18,6 +18,8 @@ struct Vorbis_t {
 Vorbis_t *Vorbis_Open(const char *name);
 // The whole stream from the current position in a new framework block of `size` bytes.
 char *Vorbis_ReadAll(Vorbis_t *vf);
+// The same into BUF of at least `size` bytes; the bytes decoded (the rest of BUF is left alone).
+uint32_t Vorbis_ReadInto(Vorbis_t *vf, char *buf);
 int Vorbis_Read(Vorbis_t *vf, char *buffer, int size);
 void Vorbis_Close(Vorbis_t *vf);
 uint32_t Vorbis_Size(Vorbis_t *vf);

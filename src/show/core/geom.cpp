@@ -147,16 +147,21 @@ float SPIKE11(int POS, float SPEED)
     return 360 * v * v * v;
 }
 
+// The cell (0 .. 2) whose open interval (i - 1.5, i - 0.5) holds P, or 3 on a border or outside:
+// the cells are disjoint, so this is the one cell the point can be in. Without branches: the walks
+// call it for every random draw, and the draws are what a branch predictor cannot guess.
+static inline unsigned cell_index(float p)
+{
+    const unsigned inside = (p > -1.5f) & (p < 1.5f) & (p != -0.5f) & (p != 0.5f);
+    const unsigned i = (unsigned)(p > -0.5f) + (unsigned)(p > 0.5f);
+    return inside ? i : 3;
+}
+
 bool CHECK(_SNV_VECTOR V, float X, float Y, float Z)
 {
-    float px = V.X + X, py = V.Y + Y, pz = V.Z + Z;
-    for (int i = 1; i <= 3; i++)
-        for (int j = 1; j <= 3; j++)
-            for (int k = 1; k <= 3; k++)
-                if (KOCKC[i - 1][j - 1][k - 1] == 1 && i - 2.5f < px && px < i - 1.5f && j - 2.5f < py &&
-                    py < j - 1.5f && k - 2.5f < pz && pz < k - 1.5f)
-                    return true;
-    return false;
+    // One lookup instead of a search over the cells.
+    const unsigned i = cell_index(V.X + X), j = cell_index(V.Y + Y), k = cell_index(V.Z + Z);
+    return ((i < 3) & (j < 3) & (k < 3)) && KOCKC[i][j][k] == 1;
 }
 
 void SPLINE_INIT_EASE(_SNV_VECTOR &OUT, _SNV_VECTOR VEC1, _SNV_VECTOR VEC2)

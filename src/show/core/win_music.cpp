@@ -9,6 +9,7 @@
 #include <cstring>
 #include "audio/vorbis.h"
 #include "base/log.h"
+#include "base/thread.h"
 
 static const uint8_t WAVHDR[44] = {
     'R',  'I',  'F', 'F', 0xCA, 0x1C, 0x03, 0x00,  // 203978, rewritten before every play
@@ -17,10 +18,12 @@ static const uint8_t WAVHDR[44] = {
     4,    0,    16,  0,   'd',  'a',  't',  'a',  0xE0, 0x0A, 0x03, 0x00,  // 199392, rewritten before every play
 };
 
-static const uint8_t *MUSICBUFFER;
-static uint32_t MUSICSIZE;
+// One copy of the music: 44 bytes of room, then the PCM. An image played from a position gets its
+// header in the 44 bytes in front of that position; the PCM bytes it covers are kept aside.
 static uint8_t *PLAYBUFFER;
-static uint8_t HDR[44];
+static uint32_t MUSICSIZE;
+static uint8_t *HEADER_AT;  // the header of the last image played, or null
+static uint8_t UNDER_HEADER[44];
 
 static void put32(uint8_t *p, uint32_t v)
 {
@@ -28,22 +31,39 @@ static void put32(uint8_t *p, uint32_t v)
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
-int MUSIC_SetPCM(const void *pcm, uint32_t size)
+// Puts back the PCM under the last image's header; that image must be silent.
+static void restore_under_header(void)
+{
+    if (HEADER_AT)
+        std::memcpy(HEADER_AT, UNDER_HEADER, 44);
+    HEADER_AT = nullptr;
+}
+
+// Takes BUFFER (44 bytes of room and SIZE bytes of PCM) as the music; null leaves none.
+static void adopt(uint8_t *buffer, uint32_t size)
 {
     MUSIC_STOP();
+    HEADER_AT = nullptr;
     SYS_MemFree(&PLAYBUFFER);
-    MUSICBUFFER = nullptr;
-    MUSICSIZE = 0;
+    PLAYBUFFER = buffer;
+    MUSICSIZE = buffer ? size : 0;
+}
+
+static uint8_t *new_play_buffer(uint32_t size)
+{
+    return (uint8_t *)SYS_MemGet((size_t)size + 44, "PLAYBUFFER");
+}
+
+int MUSIC_SetPCM(const void *pcm, uint32_t size)
+{
+    adopt(nullptr, 0);
     if (!pcm)
         return -1;
-    PLAYBUFFER = (uint8_t *)SYS_MemGet((size_t)size + 44, "PLAYBUFFER");
-    if (!PLAYBUFFER)
+    uint8_t *buffer = new_play_buffer(size);
+    if (!buffer)
         return -1;
-    MUSICBUFFER = (const uint8_t *)pcm;
-    MUSICSIZE = size;
-    std::memcpy(HDR, WAVHDR, 44);
-    put32(HDR + 4, size + 36);
-    put32(HDR + 40, size);
+    std::memcpy(buffer + 44, pcm, size);
+    adopt(buffer, size);
     return 0;
 }
 
@@ -79,14 +99,16 @@ void MUSIC_PLAY(uint32_t POSITION)
     uint64_t jump = MUSIC_Jump(POSITION);
     // The old image must be silent before its buffer is rewritten.
     plat_sndPlaySound(nullptr, SND_ASYNC | SND_MEMORY);
+    restore_under_header();
     if (jump >= MUSICSIZE)
         return;
     uint32_t remain = (uint32_t)(MUSICSIZE - jump);
-    put32(HDR + 4, remain + 36);
-    put32(HDR + 40, remain);
-    std::memcpy(PLAYBUFFER, HDR, 44);
-    std::memcpy(PLAYBUFFER + 44, MUSICBUFFER + jump, remain);
-    if (plat_sndPlaySound(PLAYBUFFER, SND_ASYNC | SND_MEMORY))
+    HEADER_AT = PLAYBUFFER + jump;
+    std::memcpy(UNDER_HEADER, HEADER_AT, 44);
+    std::memcpy(HEADER_AT, WAVHDR, 44);
+    put32(HEADER_AT + 4, remain + 36);
+    put32(HEADER_AT + 40, remain);
+    if (plat_sndPlaySound(HEADER_AT, SND_ASYNC | SND_MEMORY))
         NO_OUTPUT_TOLD = false;
     else
         MUSIC_NoOutput();  // the image is well formed: only the device can be missing
@@ -98,6 +120,7 @@ void MUSIC_STOP()
         return FSSMUSIC_STOP();
     if (PLAYBUFFER)
         plat_sndPlaySound(nullptr, SND_ASYNC | SND_MEMORY);
+    restore_under_header();
 }
 
 int MUSIC_LATENCY(int *queued_ms, int *device_ms)
@@ -112,33 +135,60 @@ int MUSIC_LATENCY(int *queued_ms, int *device_ms)
     return 0;
 }
 
+// A load in progress: the stream, its decoder thread and the buffer it fills.
 static Vorbis_t *V;
-static char *MUSICPCM;
+static SYS_Thread_t *DECODER;
+static uint8_t *DECODING;
+static int LOAD_RESULT = -1;
 
-// A new load replaces the old music.
-static void release()
+static void decode(void *)
 {
-    MUSIC_SetPCM(nullptr, 0);
-    SYS_MemFree(&MUSICPCM);
-    Vorbis_Close(V);
-    V = nullptr;
+    Vorbis_ReadInto(V, (char *)DECODING + 44);
 }
 
-int MUSIC_LOAD(const char *NAME)
+int MUSIC_LOAD_START(const char *NAME)
 {
+    MUSIC_LOAD_WAIT();
     if (USE_FSS)
-        return FSSMUSIC_LOAD(NAME);
-    release();
+        return LOAD_RESULT = FSSMUSIC_LOAD(NAME);
+    adopt(nullptr, 0);  // a new load replaces the old music
+    LOAD_RESULT = -1;
     V = Vorbis_Open(NAME);
     if (!V) {
         SYS_DbgPrintfEx(3, "[music] %s cannot be opened as Ogg Vorbis: no sound\n", NAME);
         return -1;
     }
-    MUSICPCM = Vorbis_ReadAll(V);
-    if (!MUSICPCM || MUSIC_SetPCM(MUSICPCM, Vorbis_Size(V)) != 0) {
+    DECODING = new_play_buffer(Vorbis_Size(V));
+    if (!DECODING) {
         SYS_DbgPrintfEx(3, "[music] %s cannot be decoded into memory: no sound\n", NAME);
-        release();
+        Vorbis_Close(V);
+        V = nullptr;
         return -1;
     }
+    // The file is open and in memory: decoding it touches nothing the caller goes on with.
+    DECODER = SYS_ThreadCreate(decode, nullptr, 0, "music decoder");
+    if (!DECODER)
+        decode(nullptr);
     return 0;
+}
+
+int MUSIC_LOAD_WAIT(void)
+{
+    if (!DECODING)
+        return LOAD_RESULT;
+    if (DECODER)
+        SYS_ThreadKill(DECODER);  // joins; the decoder ends by itself
+    DECODER = nullptr;
+    const uint32_t size = Vorbis_Size(V);
+    // The stream goes, and the file's bytes with it: only the decoded music stays.
+    Vorbis_Close(V);
+    V = nullptr;
+    adopt(DECODING, size);
+    DECODING = nullptr;
+    return LOAD_RESULT = 0;
+}
+
+int MUSIC_LOAD(const char *NAME)
+{
+    return MUSIC_LOAD_START(NAME) == 0 ? MUSIC_LOAD_WAIT() : -1;
 }

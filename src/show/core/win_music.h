@@ -6,6 +6,11 @@
 // Decodes the Ogg Vorbis file NAME into memory. 0, or -1 when it cannot be opened or decoded;
 // the show then runs silently (play and stop do nothing).
 int MUSIC_LOAD(const char *NAME);
+// MUSIC_LOAD in two halves: the start opens NAME (-1 when it cannot be opened; nothing more then) and
+// decodes it on a framework thread while the caller goes on; the wait joins that thread and makes the
+// music the one played, with the result of the whole load. A wait without a start gives the last result.
+int MUSIC_LOAD_START(const char *NAME);
+int MUSIC_LOAD_WAIT(void);
 // Plays from POSITION ms to the end, asynchronously, replacing what plays. A position at or past
 // the end stops the music and plays nothing.
 void MUSIC_PLAY(uint32_t POSITION);
@@ -20,8 +25,8 @@ void MUSIC_UseFSS(int on);
 // the log. Told again only after music has played since.
 void MUSIC_NoOutput(void);
 
-// Uses PCM that is already decoded (interleaved 16-bit stereo at 44100 Hz); the caller keeps it
-// alive. 0, or -1 when no play buffer can be had.
+// Uses a copy of PCM that is already decoded (interleaved 16-bit stereo at 44100 Hz). 0, or -1 when no
+// play buffer can be had.
 int MUSIC_SetPCM(const void *pcm, uint32_t size);
 // Byte offset in the PCM of the sample frame at POSITION ms.
 uint64_t MUSIC_Jump(uint32_t POSITION);

@@ -5,8 +5,17 @@
 #include "show/fw/fw_base.h"
 #include "wm/wm_display.h"
 
+static void (*msgbox_hook)(void);
+
+void MSGBOX_SETHOOK(void (*HOOK)(void))
+{
+    msgbox_hook = HOOK;
+}
+
 void MSGBOX(const char *S)
 {
+    if (msgbox_hook)
+        msgbox_hook();
     // A full-screen window would hide the box.
     wmLeaveFullscreen();
     LOG(S);

@@ -3,3 +3,6 @@
 
 // Shows the error box (caption "Error!"), logs S and leaves through SYS_SYSEXIT(1).
 [[noreturn]] void MSGBOX(const char *S);
+// Called by MSGBOX before the box: ends the program's own threads before the framework goes away.
+// Null (the default) calls nothing.
+void MSGBOX_SETHOOK(void (*HOOK)(void));

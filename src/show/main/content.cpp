@@ -12,17 +12,21 @@
 #include "show/loop/loading.h"
 #include "show/loop/smallfont.h"
 #include "show/main/fatal.h"
+#include "show/main/phases.h"
 #include "show/render/show_gl.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/tables.h"
 
 #include "base/file.h"
+#include "base/thread.h"
+#include "base/timer.h"
 #include "gfx/gfxio.h"
 #include "gfx/gl/gl.h"
 #include "ife/ife.h"
 #include "tl/tx.h"
 #include "tm/txman.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -176,6 +180,57 @@ static void load_overlays(void)
     LOADING();
 }
 
+// The walks and the burst vectors come from a seed of their own: a framework thread builds them while
+// the rest of the content loads, nothing else drawing random numbers meanwhile. Their loading-screen
+// steps are counted there and drawn here.
+static SYS_Thread_t *tables_thread;
+static std::atomic<int> table_ticks;
+static std::atomic<bool> tables_done;
+
+static void count_table_tick(void)
+{
+    table_ticks++;
+}
+
+static void build_seeded_tables(void *)
+{
+    // Everything from here on is the same on every run.
+    RANDOMIZE(771);
+    TABLES_BUILD_KOCK();
+    TABLES_BUILD_SP(count_table_tick);
+    TABLES_BUILD_RAND2(count_table_tick);
+    tables_done = true;
+}
+
+static void start_seeded_tables(void)
+{
+    tables_thread = SYS_ThreadCreate(build_seeded_tables, nullptr, 0, "tables");
+    if (!tables_thread)
+        build_seeded_tables(nullptr);
+}
+
+// Draws the tables' loading steps as they come, then joins their thread.
+static void finish_seeded_tables(void)
+{
+    int drawn = 0;
+    while (!tables_done || drawn < table_ticks) {
+        if (drawn < table_ticks) {
+            LOADING();
+            drawn++;
+        } else {
+            SYS_Sleep(1);
+        }
+    }
+    SHOW_ContentWait();
+}
+
+void SHOW_ContentWait(void)
+{
+    if (tables_thread)
+        SYS_ThreadKill(tables_thread);  // joins; the thread ends by itself
+    tables_thread = nullptr;
+}
+
 void SHOW_BuildContent(void)
 {
     install_hooks();
@@ -186,22 +241,27 @@ void SHOW_BuildContent(void)
     TXMAN_INIT();
     SMALLFONT_Build();
     create_frame_buffer_texture();
-    load_sync();
-    create_effects();
+    SHOW_Phase("loading bar");
 
+    // The clock-seeded table first: the only random numbers drawn before the seeded ones.
     TABLES_ALLOC();
     TABLES_BUILD_RAND(LOADING);
+    SHOW_Phase("random table");
+    start_seeded_tables();
+
+    load_sync();
+    SHOW_Phase("sync data");
+    create_effects();
+    SHOW_Phase("effects (shaders, targets, textures)");
     load_meshes();
+    SHOW_Phase("meshes");
     load_images();
-
-    // Everything from here on is the same on every run.
-    RANDOMIZE(771);
-    TABLES_BUILD_KOCK();
-    TABLES_BUILD_SP(LOADING);
-    TABLES_BUILD_RAND2(LOADING);
-
+    SHOW_Phase("images");
     load_overlays();
     load_point_model();
+    SHOW_Phase("overlays and point model");
+    finish_seeded_tables();
+    SHOW_Phase("walks (on their own thread)");
     glEnable(GL_NORMALIZE);
     log_loading_screen();
 }

@@ -6,3 +6,5 @@ extern unsigned FRAME_BUFFER_TEXTURE;
 
 // Builds everything the frames need, in the order that keeps the random tables identical on every run.
 void SHOW_BuildContent(void);
+// Joins the thread that builds the seeded tables, if it still runs (for the fatal exit mid-build).
+void SHOW_ContentWait(void);

@@ -1,11 +1,23 @@
 #include "show/main/fatal.h"
 
+#include "show/main/content.h"
+
 #include "show/fw/fw_wm.h"
 #include "show/fw/window.h"
+
+#include "show/core/win_music.h"
+#include "show/scenes/points_pool.h"
 
 #include "base/file.h"
 
 #include <cstdio>
+
+void SHOW_EndThreads(void)
+{
+    MUSIC_LOAD_WAIT();
+    SHOW_ContentWait();
+    POINTS_STOP();
+}
 
 void SHOW_Fatal(const char *text)
 {

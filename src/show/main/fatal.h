@@ -3,6 +3,9 @@
 #pragma once
 
 [[noreturn]] void SHOW_Fatal(const char *text);
+// Joins the show's own threads (music decoder, table builder, point threads): the message box's hook,
+// so that no thread outlives the framework's shutdown behind any fatal message.
+void SHOW_EndThreads(void);
 // "Bad content file: NAME (WHY)."
 [[noreturn]] void SHOW_FatalContent(const char *name, const char *why);
 // "File not found: NAME."

@@ -3,6 +3,7 @@
 #include "show/core/clock.h"
 #include "base/rng.h"
 #include "show/core/win_music.h"
+#include "show/fw/fw_wm.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"
 #include "show/loop/debug_overlay.h"
@@ -10,9 +11,11 @@
 #include "show/loop/live.h"
 #include "show/main/content.h"
 #include "show/main/fatal.h"
+#include "show/main/phases.h"
 #include "show/offline/bench.h"
 #include "show/offline/offline.h"
 #include "show/render/show_gl.h"
+#include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"
 
 #include "base/file.h"
@@ -52,14 +55,23 @@ static void seed(void)
     RANDOMIZE(seeded ? (uint64_t)SYS_CfgGet("seed", SYS_CFG_INT) : (uint64_t)std::time(nullptr));
 }
 
+// The music is decoded on a thread of its own while the content is built (offline renders have no use
+// for it): the show plays what that load gave.
+static void begin_music(void)
+{
+    if (CFG_NOSOUND || SHOW_OFFLINE_ASKED())
+        return;
+    // "-fss" streams the music through the framework's sound system.
+    MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
+    MUSIC_LOAD_START("music.ogg");
+}
+
 static void start_music(void)
 {
     if (CFG_NOSOUND)
         return;
-    // "-fss" streams the music through the framework's sound system.
-    MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
     // Music that is there but cannot be played leaves a silent show; missing music is missing content.
-    if (MUSIC_LOAD("music.ogg") == 0)
+    if (MUSIC_LOAD_WAIT() == 0)
         MUSIC_PLAY(0);
     else if (SYS_FileExist("music.ogg") != 0)
         SHOW_FatalMissing("music.ogg");
@@ -82,6 +94,8 @@ static char *pack_path(void)
 
 void SHOW_MAIN(void)
 {
+    SHOW_Phase("framework");
+    MSGBOX_SETHOOK(SHOW_EndThreads);
     char *pack = pack_path();
     SYS_DbgPrintfEx(2, "[pack] %s\n", pack ? pack : "");
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
@@ -97,6 +111,8 @@ void SHOW_MAIN(void)
     apply_size_switches();
     FIS_DEBUG = (int)SYS_CfgGet("debug", SYS_CFG_PRESENT);
     seed();
+    SHOW_Phase("window");
+    begin_music();
 
     SHOW_BuildContent();
 
@@ -106,14 +122,17 @@ void SHOW_MAIN(void)
 
     int code = 0;
     if (SHOW_OFFLINE(&code) || SHOW_BENCH(&code)) {
+        POINTS_STOP();
         DESTROYWINDOW();
         std::exit(code);
     }
     if (LIVE_Start(&WM_QUIT) != 0) {
+        MUSIC_LOAD_WAIT();  // no decoder left running at the exit
         DESTROYWINDOW();
         std::exit(1);
     }
     start_music();
+    SHOW_Phase("music decoded");
     LIVE_LogLatency();
     SYS_TimerReset();
 
@@ -124,5 +143,6 @@ void SHOW_MAIN(void)
 
     if (!CFG_NOSOUND)
         MUSIC_STOP();
+    POINTS_STOP();
     DESTROYWINDOW();
 }

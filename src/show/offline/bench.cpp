@@ -2,6 +2,7 @@
 
 #include "show/core/clock.h"
 #include "show/loop/frameloop.h"
+#include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"
 #include "show/core/schedule.h"
 #include "show/fw/settings.h"
@@ -153,6 +154,54 @@ static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
     return true;
 }
 
+// Point generation alone, on the frame thread by itself and on the pool, at the same samples.
+struct GEN_ROW {
+    double one_ms, many_ms, many_cpu_ms;
+};
+
+static void bench_generation(const SCHEDULE_ENTRY &e, int k, int threads, GEN_ROW *out)
+{
+    std::vector<double> one, many, many_cpu;
+    for (int s = 0; s < k; s++) {
+        SHOW_SetClock(sample_ms(e, s, k));
+        SYNC_SAMPLE();
+        POINTS_SETWORKERS(1);
+        double t0 = clock_ms(CLOCK_MONOTONIC);
+        generate(e.SCENE);
+        one.push_back(clock_ms(CLOCK_MONOTONIC) - t0);
+        POINTS_SETWORKERS(threads);
+        generate(e.SCENE);  // starts the workers outside the measurement
+        const double c0 = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+        t0 = clock_ms(CLOCK_MONOTONIC);
+        generate(e.SCENE);
+        many.push_back(clock_ms(CLOCK_MONOTONIC) - t0);
+        many_cpu.push_back(clock_ms(CLOCK_PROCESS_CPUTIME_ID) - c0);
+    }
+    out->one_ms = median(one);
+    out->many_ms = median(many);
+    out->many_cpu_ms = median(many_cpu);
+}
+
+// The second table: what the threads save per frame (wall time of the frame thread) and what they
+// cost in CPU time of all threads together.
+static void print_generation(int k)
+{
+    const int threads = POINTS_WORKERS();
+    std::printf("point generation per frame, 1 thread against %d threads (median ms):\n", threads);
+    std::printf("%3s  %-7s %9s %9s %11s %7s\n", "idx", "scene", "1 thread", "threads", "threads cpu", "ratio");
+    for (int i = 0; i < SCHEDULE_SCENES; i++) {
+        const SCHEDULE_ENTRY &e = SCHEDULE[i];
+        if (e.SCENE < 2)
+            continue;  // no points
+        GEN_ROW r;
+        bench_generation(e, k, threads, &r);
+        std::printf("%3d  %-7s %9.2f %9.2f %11.2f %7.2f\n", i + 1, e.NAME, r.one_ms, r.many_ms, r.many_cpu_ms,
+                    r.one_ms > 0 ? r.many_ms / r.one_ms : 0.0);
+        std::fflush(stdout);
+    }
+    POINTS_SETWORKERS(0);
+}
+
 static int samples_wanted(void)
 {
     if (!SYS_CfgGet("samples", SYS_CFG_PRESENT))
@@ -207,9 +256,10 @@ bool SHOW_BENCH(int *exitCode)
         return true;
     }
     const double built_ms = process_age_ms();
-    // The rest of the normal start-up before the first frame: the music is decoded (not played).
+    // The rest of the normal start-up before the first frame: the music decoded since the window
+    // opened is waited for (not played).
     if (!CFG_NOSOUND)
-        MUSIC_LOAD("music.ogg");
+        MUSIC_LOAD_WAIT();
     const double music_ms = process_age_ms();
     SHOW_DrawFrameAt(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
@@ -226,6 +276,7 @@ bool SHOW_BENCH(int *exitCode)
         }
         print_row(i + 1, SCHEDULE[i], row);
     }
+    print_generation(k);
     print_summary(built_ms, music_ms, first_ms);
     std::fflush(stdout);
     return true;

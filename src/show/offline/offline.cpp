@@ -178,6 +178,14 @@ static int frames(int fps, const char *dir, int from, int to, std::vector<uint8_
     return 0;
 }
 
+bool SHOW_OFFLINE_ASKED(void)
+{
+    for (const char *name : {"snapshots", "snapshot", "video", "frames"})
+        if (SYS_CfgGet(name, SYS_CFG_PRESENT))
+            return true;
+    return false;
+}
+
 bool SHOW_OFFLINE(int *exitCode)
 {
     std::vector<uint8_t> rgb;

@@ -19,6 +19,8 @@ void SHOW_ReadBand(std::vector<uint8_t> &rgb);
 const char *SHOW_PathArg(const char *name, int k);
 // The integer value of switch NAME, FALLBACK when it is absent.
 int SHOW_IntSwitch(const char *name, int fallback);
+// True when the command line asks for an offline render.
+bool SHOW_OFFLINE_ASKED(void);
 // Runs the offline render named on the command line and sets *exitCode (0, 1 when a file cannot be
 // written, 2 for a bad switch value); false when none was asked for.
 bool SHOW_OFFLINE(int *exitCode);

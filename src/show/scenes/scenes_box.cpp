@@ -22,22 +22,24 @@ int SCENE_PART17(POINTOBJECT *P, int CAP)
     const float a0 = TIME3 * 0.021f * X, b0 = TIME3 * 0.04f * Y, size = SCREEN_FACTOR * 0.027f;
     const int flash = (TIME / 107) % 8;
     const uint8_t *env = SCONTENT.CHROME;
-    for (int i = 0; i < n; i++) {
-        _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(mesh_vertex(KN, i));
-        _SNV_VECTOR VV = 0.8f * mesh_vertex(KV, i);
-        float v = 1 - length(VV - V1);
-        v = v < 0 ? 0 : v > 1 ? 1 : v;
-        VV = VV + (2 * v * v * TRACKS[9]) * NV;
-        v = w * (1 - length(VV)) / 8;
-        const float a = a0 + v * X, b = b0 + v * Y;
-        VV = rotate(VV, a, b);
-        NV = _SNV_VECTOR_NORMALIZE(rotate(NV, a, b));
-        v = KC[3 * i] / 3 + env[ENV_OFFSET(NV.Y, NV.Z)] / 272.0f / 2;
-        // One eighth of the points flashes, another on every sixteenth note.
-        if (flash == i / 3168)
-            v *= 2 + RAND[i].X;
-        put(P[i], VV, size, v, v, v);
-    }
+    POINTS_FOR(n, [&](int lo, int hi) {
+        for (int i = lo; i < hi; i++) {
+            _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(mesh_vertex(KN, i));
+            _SNV_VECTOR VV = 0.8f * mesh_vertex(KV, i);
+            float v = 1 - length(VV - V1);
+            v = v < 0 ? 0 : v > 1 ? 1 : v;
+            VV = VV + (2 * v * v * TRACKS[9]) * NV;
+            v = w * (1 - length(VV)) / 8;
+            const float a = a0 + v * X, b = b0 + v * Y;
+            VV = rotate(VV, a, b);
+            NV = _SNV_VECTOR_NORMALIZE(rotate(NV, a, b));
+            v = KC[3 * i] / 3 + env[ENV_OFFSET(NV.Y, NV.Z)] / 272.0f / 2;
+            // One eighth of the points flashes, another on every sixteenth note.
+            if (flash == i / 3168)
+                v *= 2 + RAND[i].X;
+            put(P[i], VV, size, v, v, v);
+        }
+    });
     return n;
 }
 
@@ -68,22 +70,24 @@ int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROT
         panel + 1 >= 0 && (size_t)(panel + 1) < panels ? img + 18 + (size_t)GREETS_PANELBYTES * (panel + 1) : nullptr;
     const int cap = point_cap(CAP);
     const float size = SCREEN_FACTOR * 0.018f;
-    int idx = 0;
-    for (int a = 0; a <= 511; a++) {
-        const float ang = a / 511.0f * (float)M_PI, x = std::sin(ang), z = std::cos(ang);
-        for (int b = 0; b <= 33; b++) {
-            if (idx >= cap)
-                return idx;
-            const _SNV_VECTOR r = RAND[idx];
-            _SNV_VECTOR VV = vec(x, b == 33 ? 0.235714f : -(b - 15.5f) / 70, z);
-            VV = VV + 0.01f * r;
-            float v = 1;  // the border lines
-            if (b <= 31)
-                v = (text ? text[3 * (511 - a) + 1536 * b] : 0) / 340.0f + r.X / 8;
-            put(P[idx++], VV, size, v, v, v);
+    // 512 columns of 34 points.
+    const int n = cap < 512 * 34 ? cap : 512 * 34;
+    POINTS_FOR(512, [&](int b, int e) {
+        for (int a = b; a < e && 34 * a < n; a++) {
+            const float ang = a / 511.0f * (float)M_PI, x = std::sin(ang), z = std::cos(ang);
+            for (int k = 0; k <= 33 && 34 * a + k < n; k++) {
+                const int idx = 34 * a + k;
+                const _SNV_VECTOR r = RAND[idx];
+                _SNV_VECTOR VV = vec(x, k == 33 ? 0.235714f : -(k - 15.5f) / 70, z);
+                VV = VV + 0.01f * r;
+                float v = 1;  // the border lines
+                if (k <= 31)
+                    v = (text ? text[3 * (511 - a) + 1536 * k] : 0) / 340.0f + r.X / 8;
+                put(P[idx], VV, size, v, v, v);
+            }
         }
-    }
-    return idx;
+    });
+    return n;
 }
 
 void SCENE_POSTVALUES(int SCENE, SCENE_POST *OUT)

@@ -3,6 +3,8 @@
 #include "show/core/clock.h"
 #include "show/core/sync.h"
 
+#include <vector>
+
 static int env_index(float a)
 {
     // Normals stay within -1 .. 1; anything else (a broken mesh) falls back to texel 0.
@@ -22,6 +24,17 @@ int SCENE_SAMPLECOUNT(const TMESH &M, float D)
     return sample_surface(M, D, point_cap(SCENE_MAXPOINTS), [](int, _SNV_VECTOR, _SNV_VECTOR) {});
 }
 
+// The faces' first sample numbers: grows to the largest mesh once, never per frame.
+static std::vector<int> face_first;
+
+template <class F>
+static int sample_mesh(const TMESH &M, float D, int cap, F &&emit)
+{
+    if (face_first.size() < (size_t)M.FACES + 1)
+        face_first.resize((size_t)M.FACES + 1);
+    return sample_surface_parallel(M, D, cap, face_first.data(), emit);
+}
+
 static bool mesh_ready(const TMESH *m)
 {
     return m && m->FACES > 0 && m->VERTICES > 0 && RAND && SCONTENT.CHROME && SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
@@ -34,7 +47,7 @@ int SCENE_PART06(POINTOBJECT *P, int CAP)
     const uint8_t *env = SCONTENT.CHROME;
     const float size0 = SCREEN_FACTOR * 0.02f * (1 + TRACKS[4]);
     const double drift = TIME / 10000.0;
-    return sample_surface(*SCONTENT.MKOPONYA, 60, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
+    return sample_mesh(*SCONTENT.MKOPONYA, 60, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(N);
         const uint8_t *e = env + ENV_OFFSET(NV.X, NV.Y);
@@ -51,24 +64,24 @@ int SCENE_PART07(POINTOBJECT *P, int CAP)
     const int cap = point_cap(CAP);
     const float twist = std::sin(TIME3 / 15000.0f) * 360;
     const int shift = TIME3 / 10 + round_int(25 * TRACKS[23]);
-    int idx = 0;
-    for (int k = 0; k <= 20000; k++) {
-        const float lac = 1 - std::abs(k - 10000) / 10000.0f;
-        const int stripe = ((shift + k) % 20000) / 200;
-        const float c = stripe % 2 == 0 ? 0.8f : 0.2f, g = stripe % 2 == 0 ? 0.8f : 0.4f;
-        const float size = SCREEN_FACTOR * 0.08f * lac, a = (k - 10000) / 1000.0f;
-        const _SNV_VECTOR pts[3] = {
-            rotate(vec(a, 0, 0), 0, 1 - twist * std::fabs(a)),
-            rotate(vec(0, 0, a), 1 - twist * std::fabs(a), 0),
-            rotate(vec(0, a, 0), 1 - twist * std::fabs(a), 0),
-        };
-        for (const _SNV_VECTOR &p : pts) {
-            if (idx >= cap)
-                return idx;
-            put(P[idx++], p, size, c, g, 0.8f);
+    // Three points (one per axis) for each k of 0 .. 20000.
+    const int n = cap < 3 * 20001 ? cap : 3 * 20001;
+    POINTS_FOR((n + 2) / 3, [&](int b, int e) {
+        for (int k = b; k < e; k++) {
+            const float lac = 1 - std::abs(k - 10000) / 10000.0f;
+            const int stripe = ((shift + k) % 20000) / 200;
+            const float c = stripe % 2 == 0 ? 0.8f : 0.2f, g = stripe % 2 == 0 ? 0.8f : 0.4f;
+            const float size = SCREEN_FACTOR * 0.08f * lac, a = (k - 10000) / 1000.0f;
+            const _SNV_VECTOR pts[3] = {
+                rotate(vec(a, 0, 0), 0, 1 - twist * std::fabs(a)),
+                rotate(vec(0, 0, a), 1 - twist * std::fabs(a), 0),
+                rotate(vec(0, a, 0), 1 - twist * std::fabs(a), 0),
+            };
+            for (int j = 0; j < 3 && 3 * k + j < n; j++)
+                put(P[3 * k + j], pts[j], size, c, g, 0.8f);
         }
-    }
-    return idx;
+    });
+    return n;
 }
 
 // The quarter turns on the hand-placed spikes.
@@ -102,7 +115,7 @@ int SCENE_PART08(POINTOBJECT *P, int CAP)
     PART08_ANGLES(&A, &B);
     const uint8_t *env = SCONTENT.CHROME;
     const float t4 = TRACKS[4], wub2 = WUB * WUB, size = SCREEN_FACTOR * 0.08f, red = (1 + 2 * WUB) / 256;
-    return sample_surface(*SCONTENT.MTORUS, 30, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
+    return sample_mesh(*SCONTENT.MTORUS, 30, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(N);
         NV.X += t4 * r.X / 4 + t4;
@@ -126,7 +139,7 @@ int SCENE_PART09(POINTOBJECT *P, int CAP)
     const uint8_t *env = SCONTENT.CHROME;
     const float t4 = TRACKS[4], wub2 = WUB * WUB, size = SCREEN_FACTOR * 0.04f;
     const float sa = std::sin(TIME / 10000.0f), ca = std::cos(TIME / 10000.0f);
-    return sample_surface(*SCONTENT.MTORUS, 32, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
+    return sample_mesh(*SCONTENT.MTORUS, 32, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         const float f = t4 * r.X / 4;
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(vec(N.X + f, N.Y + f, N.Z + f));

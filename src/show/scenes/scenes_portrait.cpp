@@ -30,50 +30,63 @@ int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP)
     const int cap = point_cap(CAP);
     const float amp = q == 0 ? TRACKS[3] + 0.5f : q == 1 ? TRACKS[2] + 0.5f : q == 2 ? TRACKS[0] * 2 : TRACKS[10] * 2;
     const float time3 = (float)TIME3;
-    int idx = 0;
-    for (int outer = 0; outer < (q == 3 ? 32 : 128); outer++)
-        for (int inner = 0; inner < (q == 3 ? 128 : 32); inner++) {
-            const int px = q == 3 ? inner : outer, py = q == 3 ? outer : inner;
-            _SNV_VECTOR VV = vec(0, (py - 16) / 32.0f, -(px - 64) / 32.0f);
-            if (q == 3) {
-                VV.Y /= 1.5f;
-                VV.Z /= 1.5f;
-                if (idx < cap)
+    const int outers = q == 3 ? 32 : 128, inners = q == 3 ? 128 : 32;
+    auto lit = [&](int outer, int inner) {
+        const int px = q == 3 ? inner : outer, py = q == 3 ? outer : inner;
+        return img[18 + 3 * px + 384 * py] != 0;
+    };
+    // Each lit pixel makes t.n points: the first point number of every outer line.
+    int first[129];
+    first[0] = 0;
+    for (int outer = 0; outer < outers; outer++) {
+        int lines = 0;
+        for (int inner = 0; inner < inners; inner++)
+            lines += lit(outer, inner);
+        first[outer + 1] = first[outer] + lines * t.n;
+    }
+    POINTS_FOR(outers, [&](int b, int e) {
+        for (int outer = b; outer < e && first[outer] < cap; outer++) {
+            int idx = first[outer];
+            for (int inner = 0; inner < inners && idx < cap; inner++) {
+                const int px = q == 3 ? inner : outer, py = q == 3 ? outer : inner;
+                _SNV_VECTOR VV = vec(0, (py - 16) / 32.0f, -(px - 64) / 32.0f);
+                if (q == 3) {
+                    VV.Y /= 1.5f;
+                    VV.Z /= 1.5f;
                     VV.Z -= TRACKS[23] * RAND[idx].X / 5;
-            }
-            if (img[18 + 3 * px + 384 * py] == 0)
-                continue;
-            for (int k = 0; k < t.n; k++) {
-                if (idx >= cap)
-                    return idx;
-                const _SNV_VECTOR r = RAND[idx];
-                // The burst sweeps through the points, 24 per unit of TIME3.
-                float idopont = idx / 24.0f + 3000;
-                float v = 0;
-                if (idopont < time3 && time3 < idopont + 1500)
-                    v = std::sin((float)M_PI * (time3 - idopont) / 1500) / 2 * amp;
-                _SNV_VECTOR V1 = v * r;
-                v = (idx / 20.0f + time3 - 3000) / 2000;
-                _SNV_VECTOR V2 = vec(INTERPOLATELINEAR(2, 0, v, 1), 0, INTERPOLATELINEAR(t.z0, 0, v, 1));
-                v = 1;
-                if (TIME3 > 8000) {
-                    v = (10000 - time3) / 2000;
-                    V2 = (1 - v) * 2 * r;
                 }
-                const float c = r.X;
-                float R, G, B;
-                switch (q) {
-                case 0: R = c, G = c, B = 1.2f * c; break;
-                case 1: R = 1.2f * c, G = c, B = c; break;
-                case 2: R = c, G = 1.2f * c, B = c; break;
-                default: {
-                    float kk = 0.4f * c + 0.6f * TRACKS[0];
-                    R = 2.4f * kk, G = kk, B = kk;
+                if (!lit(outer, inner))
+                    continue;
+                for (int k = 0; k < t.n && idx < cap; k++, idx++) {
+                    const _SNV_VECTOR r = RAND[idx];
+                    // The burst sweeps through the points, 24 per unit of TIME3.
+                    float idopont = idx / 24.0f + 3000;
+                    float v = 0;
+                    if (idopont < time3 && time3 < idopont + 1500)
+                        v = std::sin((float)M_PI * (time3 - idopont) / 1500) / 2 * amp;
+                    _SNV_VECTOR V1 = v * r;
+                    v = (idx / 20.0f + time3 - 3000) / 2000;
+                    _SNV_VECTOR V2 = vec(INTERPOLATELINEAR(2, 0, v, 1), 0, INTERPOLATELINEAR(t.z0, 0, v, 1));
+                    v = 1;
+                    if (TIME3 > 8000) {
+                        v = (10000 - time3) / 2000;
+                        V2 = (1 - v) * 2 * r;
+                    }
+                    const float c = r.X;
+                    float R, G, B;
+                    switch (q) {
+                    case 0: R = c, G = c, B = 1.2f * c; break;
+                    case 1: R = 1.2f * c, G = c, B = c; break;
+                    case 2: R = c, G = 1.2f * c, B = c; break;
+                    default: {
+                        float kk = 0.4f * c + 0.6f * TRACKS[0];
+                        R = 2.4f * kk, G = kk, B = kk;
+                    }
+                    }
+                    put(P[idx], (1 / t.d) * r + VV + V1 + V2, v * t.s * SCREEN_FACTOR, R, G, B);
                 }
-                }
-                put(P[idx], (1 / t.d) * r + VV + V1 + V2, v * t.s * SCREEN_FACTOR, R, G, B);
-                idx++;
             }
         }
-    return idx;
+    });
+    return first[outers] < cap ? first[outers] : cap;
 }

@@ -277,6 +277,24 @@ TEST_F(Playback, MusicPlaysFromThePosition)
     MUSIC_SetPCM(nullptr, 0);
 }
 
+// An image played from a position borrows the 44 bytes in front of it for its header: played again
+// from the start, the music has its own bytes there.
+TEST_F(Playback, MusicFromTheStartAfterALaterPositionIsWhole)
+{
+    auto pcm = ramp(88200);
+    ASSERT_EQ(MUSIC_SetPCM(pcm.data(), (uint32_t)pcm.size()), 0);
+    MUSIC_PLAY(10);  // 441 frames in: the header covers bytes 1720 .. 1763
+    sleepMs(100);
+    MUSIC_PLAY(0);
+    sleepMs(200);
+    MUSIC_STOP();
+    auto out = captured();
+    size_t n0 = matching(out, 0, pcm.data() + 1764, pcm.size() - 1764);
+    ASSERT_GE(n0, 4u);
+    EXPECT_GE(matching(out, n0, pcm.data(), pcm.size()), 4096u);
+    MUSIC_SetPCM(nullptr, 0);
+}
+
 TEST_F(Playback, MusicRestartAndPositionPastTheEnd)
 {
     auto pcm = ramp(88200);

@@ -8,6 +8,6 @@ out="$2/bench.txt"
 rows=$(grep -E '^ *[0-9]+ +part[0-9][0-9] ' "$out" | awk '{print $1, $2}' | sort -u | wc -l)
 names=$(grep -oE '^ *[0-9]+ +part[0-9][0-9] ' "$out" | awk '{print $2}' | sort -u | wc -l)
 test "$rows" -eq 17 && test "$names" -eq 17 || { cat "$out"; exit 1; }
-for line in 'start to first frame: [0-9]+ ms' 'peak memory \(ru_maxrss\): [0-9.]+ MiB' 'memory manager: '; do
+for line in 'point generation per frame, 1 thread against [0-9]+ threads' 'start to first frame: [0-9]+ ms' 'peak memory \(ru_maxrss\): [0-9.]+ MiB' 'memory manager: '; do
   grep -qE "^$line" "$out" || { echo "missing: $line"; cat "$out"; exit 1; }
 done
