@@ -34,7 +34,7 @@ void Load(_SNV_SCENE &s, const std::string &text)
 // its own, so this is the fixed point later loads are compared with.
 void Settled(_SNV_SCENE &s)
 {
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     Load(s, Dump(s));
 }
 
@@ -174,7 +174,7 @@ TEST(SceneCfg, LinesThatDoNotParseOrNameNothingAreSkipped)
 TEST(SceneCfg, TheLastRecordOfANameTakesTheLine)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     _SNV_TEXT_SET(s.MATERIAL[0].NAME, "glass");
     Load(s, "material(glass).shine=5\n");
     EXPECT_EQ(s.MATERIAL[0].SHINE, 20);

@@ -236,7 +236,7 @@ TEST(SceneDerive, TextureCoordinatesWithoutAreaLeaveTheTangentAsItWas)
 TEST(SceneDerive, PassesAndMaterialsOfObjects)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     s.OBJ[2].PASSNO = 2147483647;
     s.OBJ[1].MATERIAL = 2;
     int32_t p[4] = {};

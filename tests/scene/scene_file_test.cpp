@@ -21,7 +21,7 @@ namespace {
 Bytes SampleImage()
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    EXPECT_EQ(BuildSampleScene(s), 0);
     Bytes image;
     _SNV_SAVE_MEMORY(s, image);
     _SNV_FREE(s);
@@ -80,7 +80,7 @@ class SceneFile : public SceneDir {};
 TEST_F(SceneFile, SaveLoadSaveIsByteIdenticalAndRestoresTheValues)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     ASSERT_EQ(_SNV_SAVE(s, "a.snv"), 0);
     _SNV_FREE(s);
     int blocks = SYS_MemBlocks();
@@ -358,7 +358,7 @@ TEST_F(SceneFile, CountsFollowTheLoadedArraysAndBadIndicesAreDropped)
 TEST_F(SceneFile, StoredNeighboursOutsideTheFacesBecomeOpenEdges)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     Bytes image = Resave(s);
     _SNV_FREE(s);
     // The tetrahedron's connectivity chunk with entries past its four faces.
@@ -407,7 +407,7 @@ TEST_F(SceneFile, FilesBeforeVersionOneTwoGetTheirConnectivityComputed)
 TEST_F(SceneFile, AMissingFileLeavesTheSceneEmpty)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     DbgLogCapture log("scene_missing.log");
     EXPECT_EQ(_SNV_LOAD(s, "nothing.snv"), -1);
     EXPECT_NE(log.text().find("File (nothing.snv) not found."), std::string::npos) << log.text();
@@ -424,7 +424,7 @@ TEST_F(SceneFile, AMissingFileLeavesTheSceneEmpty)
 TEST_F(SceneFile, SaveWritesOnlyArraysThatExist)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     // The floor has no strip, no original faces; drop the tetrahedron's connectivity and rotation
     // keys too, keeping their counts.
     SYS_MemFree(&s.OBJ[0].NEIGHBOUR);
@@ -448,7 +448,7 @@ TEST_F(SceneFile, SaveWritesOnlyArraysThatExist)
 TEST_F(SceneFile, AFailedSaveKeepsTheOldFile)
 {
     _SNV_SCENE s{};
-    BuildSampleScene(s);
+    ASSERT_EQ(BuildSampleScene(s), 0);
     const Bytes old = {'o', 'l', 'd'};
     DbgLogCapture log("scene_save.log");
     // The disk fills up in the middle of the file (the limit leaves room for the log lines).
