@@ -121,7 +121,7 @@ SNVB_MESH ring(float r0, float r1, float z, int segs)
     }
     for (int s = 0; s < segs; s++) {
         int a = 2 * s;
-        m.f.insert(m.f.end(), {a, a + 2, a + 3, a + 3, a + 1, a});
+        m.f.insert(m.f.end(), {a, a + 1, a + 3, a + 3, a + 2, a});
     }
     return m;
 }

@@ -116,16 +116,17 @@ Image runes()
     return img;
 }
 
-// Soft round sprite, white in the middle.
+// Soft round sprite, white in the middle; its alpha follows its brightness, so that it blends softly
+// both added and laid over.
 Image spark()
 {
     const int n = 64;
-    Image img = makeImage(n, n, 3);
+    Image img = makeImage(n, n, 4);
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++) {
             float u = (x + 0.5f) / n * 2 - 1, v = (y + 0.5f) / n * 2 - 1;
             float k = std::max(0.0f, 1 - std::sqrt(u * u + v * v));
-            set(img, x, y, k * k, k * k, k * k);
+            set(img, x, y, k * k, k * k, k * k, k * k);
         }
     return img;
 }
