@@ -68,15 +68,16 @@ bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framewo
 {
     framework->push_back(argv[0]);
     bool sceneGiven = false;
-    auto text = [&](int &i, std::string *out) {
+    // The next argument as the value of switch SW (i is moved onto it).
+    auto text = [&](int &i, const char *sw, std::string *out) {
         if (i + 1 >= argc || !*argv[i + 1])
-            return *why = std::string(argv[i]) + " needs a value", false;
+            return *why = std::string(sw) + " needs a value", false;
         *out = argv[++i];
         return true;
     };
-    auto num = [&](int &i, float lo, float hi, float *out) {
+    auto num = [&](int &i, const char *sw, float lo, float hi, float *out) {
         if (i + 1 >= argc || !number(argv[i + 1], lo, hi, out))
-            return *why = std::string(argv[i]) + " needs a number from " + std::to_string(int(lo)) + " to " +
+            return *why = std::string(sw) + " needs a number from " + std::to_string(int(lo)) + " to " +
                           std::to_string(int(hi)),
                    false;
         i++;
@@ -93,24 +94,24 @@ bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framewo
         if (fx)
             continue;
         if (!strcasecmp(a, "-pack"))
-            ok = text(i, &o->pack);
+            ok = text(i, a, &o->pack);
         else if (!strcasecmp(a, "-cfg"))
-            ok = text(i, &o->cfg);
+            ok = text(i, a, &o->cfg);
         else if (!strcasecmp(a, "-dumpcfg"))
-            ok = text(i, &o->dumpcfg);
+            ok = text(i, a, &o->dumpcfg);
         else if (!strcasecmp(a, "-width") || !strcasecmp(a, "-height")) {
-            ok = num(i, 16, 4096, &v);
+            ok = num(i, a, 16, 4096, &v);
             (a[1] == 'w' || a[1] == 'W' ? o->width : o->height) = int(v);
         } else if (!strcasecmp(a, "-fps"))
-            ok = num(i, 1, 1000, &o->fps);
+            ok = num(i, a, 1, 1000, &o->fps);
         else if (!strcasecmp(a, "-snapshot"))
-            ok = num(i, 0, 1e7f, &o->snapshotFrame) && text(i, &o->snapshotFile);
+            ok = num(i, a, 0, 1e7f, &o->snapshotFrame) && text(i, a, &o->snapshotFile);
         else if (!strcasecmp(a, "-frames"))
-            ok = num(i, 1, 1000, &o->framesFps) && text(i, &o->framesDir);
+            ok = num(i, a, 1, 1000, &o->framesFps) && text(i, a, &o->framesDir);
         else if (!strcasecmp(a, "-from"))
-            ok = num(i, 0, 1e7f, &o->from);
+            ok = num(i, a, 0, 1e7f, &o->from);
         else if (!strcasecmp(a, "-to"))
-            ok = num(i, 0, 1e7f, &o->to);
+            ok = num(i, a, 0, 1e7f, &o->to);
         else if (!strcasecmp(a, "-bench")) {
             o->bench = 120;
             if (i + 1 < argc && number(argv[i + 1], 1, 100000, &v))
