@@ -23,7 +23,7 @@ bool make(PLAYER &P, int fx)
             return false;
         P.GLOW.SETEXPOSURE(2);
         return true;
-    default: return P.RAYS.CREATE() && P.RADIALRT.CREATE(P.WIDTH, P.HEIGHT);
+    default: return P.RAYS.CREATE() && P.BRIGHTRT.CREATE(P.WIDTH, P.HEIGHT) && P.RADIALRT.CREATE(P.WIDTH, P.HEIGHT);
     }
 }
 
@@ -63,11 +63,29 @@ void aimRays(PLAYER &P, float frame, const float *mv, const float *pr)
     P.RAYS.SETOFFSET(x, y);
 }
 
-void present(Texture2DObject &colour)
+// MODE as in Texture2DObject::RENDER (0 replaces, 4 adds).
+void present(Texture2DObject &colour, int16_t mode)
 {
     glColor4f(1, 1, 1, 1);
-    colour.RENDER(GL_TEXTURE0_ARB, 0);
+    colour.RENDER(GL_TEXTURE0_ARB, mode);
     colour.UNBIND();
+}
+
+// Only what is brighter than the threshold, stretched: (colour - 0.6) x 4, so that the rays stream
+// from lamps, flames and highlights and not from every lit surface.
+void brightPass(Texture2DObject &colour)
+{
+    const GLfloat threshold[4] = {0.6f, 0.6f, 0.6f, 0};
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_SUBTRACT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, threshold);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4);
+    present(colour, 0);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 }  // namespace
@@ -101,6 +119,7 @@ void PLAYER_DESTROY(PLAYER &P)
         P.GLOW.DESTROY();
     if (P.MADE[FX_RADIAL]) {
         P.RAYS.DESTROY();
+        P.BRIGHTRT.DESTROY();
         P.RADIALRT.DESTROY();
     }
     P.FBO.DESTROY();
@@ -146,13 +165,13 @@ void PLAYER_DRAW(PLAYER &P, float FRAME, int WINW, int WINH)
         colour = &P.DOF.RT.COLOR;
     }
     if (P.FX[FX_RADIAL]) {
-        RenderTargetObject source = P.TARGET.RT;
-        source.COLOR = *colour;
+        P.FBO.BIND(P.BRIGHTRT);
+        brightPass(*colour);
+        P.FBO.UNBIND(P.BRIGHTRT);
         aimRays(P, FRAME, mv, pr);
         P.FBO.BIND(P.RADIALRT);
-        P.RAYS.RENDER(source);
+        P.RAYS.RENDER(P.BRIGHTRT);
         P.FBO.UNBIND(P.RADIALRT);
-        colour = &P.RADIALRT.COLOR;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, WINW, WINH);
@@ -161,6 +180,8 @@ void PLAYER_DRAW(PLAYER &P, float FRAME, int WINW, int WINH)
     if (P.FX[FX_GLOW])
         P.GLOW.RENDER(P.FBO, *colour);
     else
-        present(*colour);
+        present(*colour, 0);
     glUseProgram(0);
+    if (P.FX[FX_RADIAL])
+        present(P.RADIALRT.COLOR, 4);
 }

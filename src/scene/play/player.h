@@ -21,7 +21,8 @@ struct PLAYER {
     bool MADE[FX_COUNT];
     SceneTargetObject TARGET;
     FrameBufferObject FBO;
-    RenderTargetObject RADIALRT;
+    RenderTargetObject BRIGHTRT;  // what is bright enough to cast rays
+    RenderTargetObject RADIALRT;  // the rays, added over the picture
     SSAOEffectObject SSAO;
     DOFEffectObject DOF;
     GlowEffectObject GLOW;
