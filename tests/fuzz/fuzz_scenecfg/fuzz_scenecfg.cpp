@@ -1,0 +1,53 @@
+// A settings text file read over a small scene through the file layer: no line reaches outside the
+// scene, an object's material index stays one of the scene's, and the scene's own dump of the result
+// reads back to the same dump once texts are in their written form.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/fuzz_input.h"
+#include "scene/sample_scene.h"
+#include "scene/scene.h"
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+std::vector<char> dump(const _SNV_SCENE &s)
+{
+    std::vector<char> t;
+    _SNV_DUMPCFG_TEXT(s, t);
+    return t;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static _SNV_SCENE base{};
+    static bool ready = BuildSampleScene(base) == 0;
+    check(ready);
+    // Fresh copies of the records; their arrays stay the base scene's, as settings never touch arrays.
+    std::vector<_SNV_MATERIAL> materials(base.MATERIAL, base.MATERIAL + base.MATERIALS);
+    std::vector<_SNV_OBJECT> objects(base.OBJ, base.OBJ + base.OBJECTS);
+    _SNV_SCENE s = base;
+    s.MATERIAL = materials.data();
+    s.OBJ = objects.data();
+    _SNV_LOADCFG(s, FuzzInputPath(data, size));
+    int32_t maxpass = 0;
+    for (int i = 0; i < s.OBJECTS; i++) {
+        check(_SNV_OBJMATERIAL(s, i) != nullptr);
+        maxpass = s.OBJ[i].PASSNO > maxpass ? s.OBJ[i].PASSNO : maxpass;
+    }
+    check(s.MAXPASS == maxpass);
+    std::vector<char> first = dump(s);
+    _SNV_LOADCFG_TEXT(s, first.data(), first.size());
+    std::vector<char> second = dump(s);
+    _SNV_LOADCFG_TEXT(s, second.data(), second.size());
+    check(dump(s) == second);
+    return 0;
+}
