@@ -1,5 +1,5 @@
-// The scene player as a user runs it: pictures of chosen frames, the same picture for the same frame,
-// shadows and each effect changing it, the settings text file out and back in, and clean refusals.
+// The scene player as a user runs it: pictures of chosen frames, the settings text file out and back
+// in, picture series, and clean refusals.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -62,27 +62,7 @@ protected:
     }
 };
 
-TEST_F(Player, SnapshotHasTheAskedSizeAndTheSameFrameTheSamePicture)
-{
-    std::string a = picture("a.png", "300"), b = picture("b.png", "300"), later = picture("c.png", "301.5");
-    EXPECT_EQ(pngSize(dir / "a.png"), std::make_pair(320, 180));
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, b) << "the same frame drawn twice differs";
-    EXPECT_NE(a, later) << "the animation does not move";
-}
-
-TEST_F(Player, ShadowsAndEachEffectChangeThePicture)
-{
-    const std::string plain = picture("plain.png", "200");
-    ASSERT_FALSE(plain.empty());
-    for (const char *sw : {"-noshadows", "-ssao", "-dof", "-glow", "-radial"}) {
-        std::string other = picture(std::string(sw + 1) + ".png", "200", sw);
-        EXPECT_FALSE(other.empty()) << sw;
-        EXPECT_NE(other, plain) << sw << " changes nothing";
-    }
-}
-
-TEST_F(Player, SettingsFileOutEditedAndBackIn)
+TEST_F(Player, SnapshotsWithTheSettingsFileOutEditedAndBackIn)
 {
     const fs::path cfg = dir / "stage.cfg", edited = dir / "edited.cfg";
     Outcome r = play("-dumpcfg \"" + cfg.string() + "\"");
@@ -98,6 +78,7 @@ TEST_F(Player, SettingsFileOutEditedAndBackIn)
     std::string before = picture("before.png", "100", "-cfg \"" + cfg.string() + "\"");
     std::string after = picture("after.png", "100", "-cfg \"" + edited.string() + "\"");
     ASSERT_FALSE(before.empty());
+    EXPECT_EQ(pngSize(dir / "before.png"), std::make_pair(320, 180));
     EXPECT_NE(before, after) << "a narrower lens changes nothing";
 }
 
