@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -281,11 +282,21 @@ int bench(PLAYER &p, const Options &o)
     return 0;
 }
 
+// What a key changed, one line on standard output at once.
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
 void toggle(PLAYER &p, int fx)
 {
     bool on = PLAYER_SETFX(p, fx, !p.FX[fx]);
-    std::printf("%s %s\n", PLAYER_FXNAME(fx), on ? "on" : "off");
-    std::fflush(stdout);
+    say("%s %s\n", PLAYER_FXNAME(fx), on ? "on" : "off");
 }
 
 int play(PLAYER &p, Window &w, const Options &o)
@@ -299,15 +310,23 @@ int play(PLAYER &p, Window &w, const Options &o)
         for (int k : keys) {
             switch (k) {
             case WM_ESC: quit = true; break;
-            case WM_SPACE: PLAYBACK_PAUSE(clock, now); break;
-            case WM_PERIOD: PLAYBACK_STEP(clock, 1, now); break;
-            case WM_COMMA: PLAYBACK_STEP(clock, -1, now); break;
+            case WM_SPACE:
+                PLAYBACK_PAUSE(clock, now);
+                say(clock.PAUSED ? "paused at frame %.2f\n" : "playing from frame %.2f\n", PLAYBACK_FRAME(clock, now));
+                break;
+            case WM_PERIOD:
+            case WM_COMMA:
+                PLAYBACK_STEP(clock, k == WM_PERIOD ? 1 : -1, now);
+                say("frame %.0f\n", PLAYBACK_FRAME(clock, now));
+                break;
             case WM_R:
-            case WM_HOME: PLAYBACK_RESTART(clock, now); break;
+            case WM_HOME:
+                PLAYBACK_RESTART(clock, now);
+                say("frame 0\n");
+                break;
             case WM_S:
                 p.SHADOWS = !p.SHADOWS;
-                std::printf("shadows %s\n", p.SHADOWS ? "on" : "off");
-                std::fflush(stdout);
+                say("shadows %s\n", p.SHADOWS ? "on" : "off");
                 break;
             case WM_1:
             case WM_2:

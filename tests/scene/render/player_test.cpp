@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,28 @@ TEST_F(Player, FramesWritesOnePicturePerStep)
     for (const char *name : {"000000.png", "000001.png", "000002.png"})
         EXPECT_EQ(pngSize(dir / name), std::make_pair(320, 180)) << name;
     EXPECT_FALSE(fs::exists(dir / "000003.png"));
+}
+
+TEST_F(Player, KeysWhilePlaying)
+{
+    // The player in its window, driven by key presses through the X server; each key's change is
+    // printed, and Escape ends it.
+    const fs::path script = dir / "keys.sh";
+    std::ofstream(script) << "\"$1\" -pack \"$2\" -width 320 -height 180 &\n"
+                             "pid=$!\n"
+                             "w=$(xdotool search --sync --onlyvisible --name '^sceneplay$' | head -1)\n"
+                             "xdotool windowfocus --sync \"$w\" key space period period comma r s 1 1 Escape\n"
+                             "wait $pid\n";
+    Outcome r = run("sh \"" + script.string() + "\" \"" + ORV_SCENEPLAY + "\" \"" + ORV_SCENE_PACK + "\"", 60);
+    ASSERT_EQ(r.code, 0) << r.out;
+    float paused = -1;
+    ASSERT_NE(r.out.find("paused at frame "), std::string::npos) << r.out;
+    std::sscanf(r.out.c_str() + r.out.find("paused at frame "), "paused at frame %f", &paused);
+    const int f = int(paused);
+    std::ostringstream want;
+    want << "frame " << (f + 1) % 600 << "\nframe " << (f + 2) % 600 << "\nframe " << (f + 1) % 600
+         << "\nframe 0\nshadows off\nambient occlusion on\nambient occlusion off\n";
+    EXPECT_NE(r.out.find(want.str()), std::string::npos) << "want:\n" << want.str() << "got:\n" << r.out;
 }
 
 TEST_F(Player, BadInputIsRefusedWithAReason)
