@@ -403,22 +403,25 @@ namespace {
 struct Writer {
     std::vector<uint8_t> &out;
 
-    void u32(uint32_t v)
+    static void put32(uint8_t *p, uint32_t v)
     {
         for (int i = 0; i < 4; i++)
-            out.push_back(uint8_t(v >> (8 * i)));
+            p[i] = uint8_t(v >> (8 * i));
     }
 
     void head(int type, int id, uint32_t count, int32_t ref)
     {
-        out.push_back('K');
-        out.push_back('Z');
-        out.push_back(uint8_t(type));
-        out.push_back(uint8_t(id));
-        u32(count);
-        u32(uint32_t(_SNV_DATALENGTH[type]) * count);
-        u32(0);  // stored as is
-        u32(uint32_t(ref));
+        size_t at = out.size();
+        out.resize(at + 20);
+        uint8_t *p = out.data() + at;
+        p[0] = 'K';
+        p[1] = 'Z';
+        p[2] = uint8_t(type);
+        p[3] = uint8_t(id);
+        put32(p + 4, count);
+        put32(p + 8, uint32_t(_SNV_DATALENGTH[type]) * count);
+        put32(p + 12, 0);  // stored as is
+        put32(p + 16, uint32_t(ref));
     }
 
     void bytes(const void *p, size_t n)

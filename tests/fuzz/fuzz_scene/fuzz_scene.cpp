@@ -1,6 +1,6 @@
 // A scene file read through the file layer: whatever it holds, the loaded scene's counts are backed
-// by its arrays and its indices stay inside them, the tracks evaluate anywhere, and what a save of
-// it writes loads back into a scene that saves the same bytes.
+// by its arrays and its indices stay inside them, the tracks evaluate anywhere, and (for small scenes)
+// what a save of it writes loads back into a scene that saves the same bytes.
 #include <cstdint>
 #include <vector>
 
@@ -68,8 +68,23 @@ void exercise(const _SNV_SCENE &s)
         for (int l = 0; l < _SNV_LIGHTS; l++)
             SPLINE_LIGHT_POS(p, s, l, frame);
     }
+}
+
+// A save loads back into a scene that saves the same bytes. Saving thousands of records repeats the
+// same code for each, so only small scenes take this step and the fuzzer spends its time on the reader.
+void roundTrip(const _SNV_SCENE &s)
+{
+    if (s.OBJECTS > 64 || s.MATERIALS > 64)
+        return;
     std::vector<char> text;
     _SNV_DUMPCFG_TEXT(s, text);
+    std::vector<uint8_t> first, second;
+    _SNV_SAVE_MEMORY(s, first);
+    _SNV_SCENE again{};
+    check(_SNV_LOAD_MEMORY(again, first.data(), first.size(), "again") == 0);
+    _SNV_SAVE_MEMORY(again, second);
+    check(first == second);
+    _SNV_FREE(again);
 }
 
 }  // namespace
@@ -80,13 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     _SNV_SCENE s{};
     if (_SNV_LOAD(s, FuzzInputPath(data, size)) == 0) {
         exercise(s);
-        std::vector<uint8_t> first, second;
-        _SNV_SAVE_MEMORY(s, first);
-        _SNV_SCENE again{};
-        check(_SNV_LOAD_MEMORY(again, first.data(), first.size(), "again") == 0);
-        _SNV_SAVE_MEMORY(again, second);
-        check(first == second);
-        _SNV_FREE(again);
+        roundTrip(s);
     }
     _SNV_FREE(s);
     check(SYS_MemBlocks() == blocks);
