@@ -65,6 +65,8 @@ protected:
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        // Every state the renderer and the effects set is one GL takes.
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << frame;
         return rgb;
     }
 };

@@ -153,6 +153,51 @@ TEST_F(SceneRender, MovedCasterMovesItsShadow)
     EXPECT_NEAR(at(2.5f, 6, 0).sum(), newPlace.sum() * s.SHADOWVALUE, 6);
 }
 
+TEST_F(SceneRender, MaterialStateDecidesHowTheCubeCoversTheFloor)
+{
+    // The cube unlit in pure red: its top face over the floor behind it, for each way of drawing.
+    _SNV_MATERIAL &m = s.MATERIAL[1];
+    m.RECEIVELIGHT = false;
+    m.AMBIENT = {1, 0, 0};
+    s.OBJ[1].VISIBLE = false;
+    draw(false);
+    const Rgb floor = at(0, 0, 2);
+    s.OBJ[1].VISIBLE = true;
+    auto mix = [&](float a) {
+        return Rgb{int(std::lround(255 * a + floor.r * (1 - a))), int(std::lround(floor.g * (1 - a))),
+                   int(std::lround(floor.b * (1 - a)))};
+    };
+    const struct {
+        const char *what;
+        uint8_t blend;
+        float alpha, alphaTest;
+        bool fog;
+        Rgb want;
+    } cases[] = {
+        {"opaque", 0, 1, 0, false, {255, 0, 0}},
+        {"added", 1, 1, 0, false, {255, floor.g, floor.b}},
+        {"half alpha", 2, 0.5f, 0, false, mix(0.5f)},
+        {"alpha below the test", 0, 0.5f, 0.6f, false, floor},
+        {"alpha above the test", 0, 0.5f, 0.4f, false, {255, 0, 0}},
+        {"in thick fog", 0, 1, 0, true, {0, 255, 0}},
+    };
+    for (const auto &c : cases) {
+        m.BLEND = c.blend;
+        m.CONSTANTALPHA = c.alpha;
+        m.ALPHATEST = c.alphaTest;
+        _SNV_OBJECT &o = s.OBJ[1];
+        o.USEFOG = c.fog;
+        o.FOGMODE = 0;
+        o.FOGPARAM = {0, 0, 1};
+        o.FOGCOLOR = {0, 1, 0, 1};
+        draw(false);
+        Rgb got = at(0, 0, 2);
+        EXPECT_NEAR(got.r, c.want.r, 3) << c.what;
+        EXPECT_NEAR(got.g, c.want.g, 3) << c.what;
+        EXPECT_NEAR(got.b, c.want.b, 3) << c.what;
+    }
+}
+
 TEST_F(SceneRender, LevelOfDetailDecidesWhatIsDrawn)
 {
     const struct {
