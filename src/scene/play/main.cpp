@@ -1,0 +1,426 @@
+// sceneplay: plays a scene file's animation in a window in real time, looping, with its stencil
+// shadows and the screen-space effects; or writes pictures of chosen frames without waiting.
+//   sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]
+//             [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]
+//             [-noshadows] [-ssao] [-dof] [-glow] [-radial]
+// Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "gfx/gfxio.h"
+#include "gfx/gl/gl.h"
+#include "gfx/gl/gl_load.h"
+#include "scene/play/playback.h"
+#include "scene/play/player.h"
+#include "scene/scene.h"
+#include "scene/scene_render.h"
+#include "show/offline/snapshot.h"
+#include "tl/tx.h"
+#include "tm/txman.h"
+#include "wm/wm.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]\n"
+    "                 [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]\n"
+    "                 [-noshadows] [-ssao] [-dof] [-glow] [-radial]\n"
+    "keys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
+    "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n";
+
+struct Options {
+    std::string pack, scene = "stage.snv", cfg, dumpcfg, snapshotFile, framesDir;
+    int width = 1280, height = 720, bench = 0;
+    float fps = 30, snapshotFrame = -1, framesFps = 0, from = 0, to = -1;
+    bool shadows = true, fx[FX_COUNT] = {};
+};
+
+int usage(const std::string &why)
+{
+    std::fprintf(stderr, "sceneplay: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+bool number(const char *text, float lo, float hi, float *out)
+{
+    char *end = nullptr;
+    float v = std::strtof(text, &end);
+    if (!*text || *end || !std::isfinite(v) || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+// Switches with values, in the order of their values; false with WHY for a missing or bad value.
+bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framework, std::string *why)
+{
+    framework->push_back(argv[0]);
+    bool sceneGiven = false;
+    // The next argument as the value of switch SW (i is moved onto it).
+    auto text = [&](int &i, const char *sw, std::string *out) {
+        if (i + 1 >= argc || !*argv[i + 1])
+            return *why = std::string(sw) + " needs a value", false;
+        *out = argv[++i];
+        return true;
+    };
+    auto num = [&](int &i, const char *sw, float lo, float hi, float *out) {
+        if (i + 1 >= argc || !number(argv[i + 1], lo, hi, out))
+            return *why = std::string(sw) + " needs a number from " + std::to_string(int(lo)) + " to " +
+                          std::to_string(int(hi)),
+                   false;
+        i++;
+        return true;
+    };
+    static const char *const fxSwitch[FX_COUNT] = {"-ssao", "-dof", "-glow", "-radial"};
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        float v = 0;
+        bool ok = true, fx = false;
+        for (int k = 0; k < FX_COUNT; k++)
+            if (!strcasecmp(a, fxSwitch[k]))
+                o->fx[k] = fx = true;
+        if (fx)
+            continue;
+        if (!strcasecmp(a, "-pack"))
+            ok = text(i, a, &o->pack);
+        else if (!strcasecmp(a, "-cfg"))
+            ok = text(i, a, &o->cfg);
+        else if (!strcasecmp(a, "-dumpcfg"))
+            ok = text(i, a, &o->dumpcfg);
+        else if (!strcasecmp(a, "-width") || !strcasecmp(a, "-height")) {
+            ok = num(i, a, 16, 4096, &v);
+            (a[1] == 'w' || a[1] == 'W' ? o->width : o->height) = int(v);
+        } else if (!strcasecmp(a, "-fps"))
+            ok = num(i, a, 1, 1000, &o->fps);
+        else if (!strcasecmp(a, "-snapshot"))
+            ok = num(i, a, 0, 1e7f, &o->snapshotFrame) && text(i, a, &o->snapshotFile);
+        else if (!strcasecmp(a, "-frames"))
+            ok = num(i, a, 1, 1000, &o->framesFps) && text(i, a, &o->framesDir);
+        else if (!strcasecmp(a, "-from"))
+            ok = num(i, a, 0, 1e7f, &o->from);
+        else if (!strcasecmp(a, "-to"))
+            ok = num(i, a, 0, 1e7f, &o->to);
+        else if (!strcasecmp(a, "-bench")) {
+            o->bench = 120;
+            if (i + 1 < argc && number(argv[i + 1], 1, 100000, &v))
+                o->bench = int(v), i++;
+        } else if (!strcasecmp(a, "-noshadows"))
+            o->shadows = false;
+        else if (!strcasecmp(a, "-help") || !strcasecmp(a, "--help") || !strcasecmp(a, "-h"))
+            return *why = "", false;
+        else if (a[0] == '-' && a[1])
+            framework->push_back(a);
+        else if (!sceneGiven && a[0])
+            o->scene = a, sceneGiven = true;
+        else
+            return *why = "more than one scene: " + std::string(a), false;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The pack named with -pack, else scene.dat beside the program, else in the working folder.
+std::string findPack(const Options &o)
+{
+    if (!o.pack.empty())
+        return o.pack;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = 0;
+        std::string beside = std::string(self).substr(0, std::string(self).rfind('/') + 1) + "scene.dat";
+        if (access(beside.c_str(), R_OK) == 0)
+            return beside;
+    }
+    return access("scene.dat", R_OK) == 0 ? "scene.dat" : "";
+}
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void gfxLogLine(const char *line)
+{
+    SYS_DbgPrintf(1, "%s\n", line);
+}
+
+void gfxFatalLine(const char *text)
+{
+    std::fprintf(stderr, "sceneplay: %s\n", text);
+}
+
+void textureFailed(const char *text)
+{
+    std::fprintf(stderr, "sceneplay: %s\n", text);
+}
+
+uint32_t loadTexture(const char *name, int kind)
+{
+    return TXMAN_LOAD(name, kind);
+}
+
+// Keys of a frame; the window's close counts as Escape.
+std::vector<int> keys;
+bool quit = false;
+
+int onEvent(wm_event_t *e)
+{
+    if (e->type == WMKEYEVENT && e->key.state == WMKEYPRESSED)
+        keys.push_back(e->key.keycode);
+    if (e->type == WMCONFEVENT && e->conf.state == WMCLOSE)
+        quit = true;
+    return 0;
+}
+
+struct Window {
+    wmHANDLE win = nullptr;
+    bool wm = false, gl = false, glu = false;
+    const char *open(int w, int h)
+    {
+        if (!(wm = wmInit() == 0))
+            return "no display (set DISPLAY, or run under xvfb-run)";
+        if (!(gl = GLLOADLIB(GL_LIBRARY_NAME) == 0))
+            return "cannot load the OpenGL library";
+        if (!(glu = GLULOADLIB(GLU_LIBRARY_NAME) == 0))
+            return "cannot load the OpenGL utility library";
+        win = wmCreateWindow(0, 0, w, h);
+        if (!win || wmShowWindow(win) != 0)
+            return "cannot open a window with an OpenGL context";
+        wmOptions(win, WMSETTITLE, intptr_t("sceneplay"));
+        wmOptions(win, WMSETEVENTHANDLER, intptr_t(onEvent));
+        wmActiveGLPlane(win);
+        GLINITEXT();
+        if (const char *missing = GLMISSINGFEATURE())
+            return missing;
+        return nullptr;
+    }
+    void close()
+    {
+        if (win)
+            wmDestroyWindow(win);
+        if (glu)
+            GLUUNLOADLIB();
+        if (gl)
+            GLUNLOADLIB();
+        // The window manager and the driver stay loaded to the end, as in the show.
+        if (wm)
+            wmRestoreDesktop();
+    }
+    int width() const { return int(wmOptions(win, WMGETWINDOWWIDTH, 0)); }
+    int height() const { return int(wmOptions(win, WMGETWINDOWHEIGHT, 0)); }
+};
+
+bool writePicture(const std::string &path, int w, int h)
+{
+    glFinish();
+    const size_t row = size_t(w) * 3;
+    std::vector<uint8_t> up(row * size_t(h)), rgb(row * size_t(h));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
+    for (int y = 0; y < h; y++)
+        std::memcpy(&rgb[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
+    if (SNAPSHOT_WRITEPNG(path.c_str(), w, h, rgb.data(), 6) == 0)
+        return true;
+    std::fprintf(stderr, "sceneplay: %s: cannot write the picture\n", path.c_str());
+    return false;
+}
+
+int frames(PLAYER &p, const Options &o)
+{
+    const float last = o.to >= 0 ? o.to : float(p.SCENE->FRAMES);
+    const float step = o.fps / o.framesFps;
+    int n = 0;
+    for (float f = o.from; f <= last + 1e-4f && n < 1000000; f = o.from + step * float(++n)) {
+        PLAYER_DRAW(p, f, o.width, o.height);
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06d.png", n);
+        if (!writePicture(o.framesDir + name, o.width, o.height))
+            return 1;
+    }
+    std::printf("sceneplay: %d pictures in %s\n", n, o.framesDir.c_str());
+    return 0;
+}
+
+// Whole frames drawn without waiting, spread over the animation; prints the median and mean.
+int bench(PLAYER &p, const Options &o)
+{
+    std::vector<double> ms;
+    const int frames = std::max(p.SCENE->FRAMES, 1);
+    PLAYER_DRAW(p, 0, o.width, o.height);  // first use: textures and programs settle
+    glFinish();
+    for (int i = 0; i < o.bench; i++) {
+        double t0 = nowMs();
+        PLAYER_DRAW(p, float(i) * float(frames) / float(o.bench), o.width, o.height);
+        glFinish();
+        ms.push_back(nowMs() - t0);
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0;
+    for (double v : ms)
+        mean += v / double(ms.size());
+    std::printf("sceneplay: %dx%d, %d frames, frame ms median %.2f mean %.2f min %.2f max %.2f\n", o.width, o.height,
+                o.bench, sorted[sorted.size() / 2], mean, sorted.front(), sorted.back());
+    return 0;
+}
+
+// What a key changed, one line on standard output at once.
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void toggle(PLAYER &p, int fx)
+{
+    bool on = PLAYER_SETFX(p, fx, !p.FX[fx]);
+    say("%s %s\n", PLAYER_FXNAME(fx), on ? "on" : "off");
+}
+
+int play(PLAYER &p, Window &w, const Options &o)
+{
+    PLAYBACK clock;
+    PLAYBACK_START(clock, p.SCENE->FRAMES, o.fps, nowMs());
+    while (!quit) {
+        keys.clear();
+        wmHandleEvents();
+        double now = nowMs();
+        for (int k : keys) {
+            switch (k) {
+            case WM_ESC: quit = true; break;
+            case WM_SPACE:
+                PLAYBACK_PAUSE(clock, now);
+                say(clock.PAUSED ? "paused at frame %.2f\n" : "playing from frame %.2f\n", PLAYBACK_FRAME(clock, now));
+                break;
+            case WM_PERIOD:
+            case WM_COMMA:
+                PLAYBACK_STEP(clock, k == WM_PERIOD ? 1 : -1, now);
+                say("frame %.0f\n", PLAYBACK_FRAME(clock, now));
+                break;
+            case WM_R:
+            case WM_HOME:
+                PLAYBACK_RESTART(clock, now);
+                say("frame 0\n");
+                break;
+            case WM_S:
+                p.SHADOWS = !p.SHADOWS;
+                say("shadows %s\n", p.SHADOWS ? "on" : "off");
+                break;
+            case WM_1:
+            case WM_2:
+            case WM_3:
+            case WM_4: toggle(p, k - WM_1); break;
+            default: break;
+            }
+        }
+        PLAYER_DRAW(p, PLAYBACK_FRAME(clock, now), w.width(), w.height());
+        wmSwapBuffers(w.win);
+    }
+    return 0;
+}
+
+int run(const Options &o)
+{
+    const std::string pack = findPack(o);
+    if (!pack.empty() && SYS_FilePackOpen(pack.c_str()) != 0) {
+        std::fprintf(stderr, "sceneplay: %s: cannot open the pack\n", pack.c_str());
+        return 1;
+    }
+    _SNV_SCENE scene{};
+    if (_SNV_LOAD(scene, o.scene.c_str()) != 0) {
+        std::fprintf(stderr, "sceneplay: %s: cannot be loaded (-c shows why)\n", o.scene.c_str());
+        return 1;
+    }
+    if (!o.cfg.empty() && _SNV_LOADCFG(scene, o.cfg.c_str()) != 0) {
+        std::fprintf(stderr, "sceneplay: %s: cannot read the settings\n", o.cfg.c_str());
+        _SNV_FREE(scene);
+        return 1;
+    }
+    if (!o.dumpcfg.empty()) {
+        int rc = _SNV_DUMPCFG(scene, o.dumpcfg.c_str()) == 0 ? 0 : 1;
+        if (rc)
+            std::fprintf(stderr, "sceneplay: %s: cannot write the settings\n", o.dumpcfg.c_str());
+        _SNV_FREE(scene);
+        return rc;
+    }
+    Window w;
+    int code = 1;
+    PLAYER p{};
+    if (const char *why = w.open(o.width, o.height)) {
+        std::fprintf(stderr, "sceneplay: %s\n", why);
+    } else {
+        gfxSetHooks({gfxLogLine, gfxFatalLine, nullptr, nullptr, nullptr});
+        txInit(nullptr);
+        txOptions(TXSETBYTEORDER, TXBGR);
+        TXMAN_SETFAIL(textureFailed);
+        TXMAN_INIT();
+        _SNV_UPLOAD(scene);
+        _SNV_LOADTEXTURES(scene, loadTexture);
+        _SNV_ASPECT = float(o.width) / float(o.height);
+        if (PLAYER_CREATE(p, scene, o.width, o.height)) {
+            p.SHADOWS = o.shadows;
+            for (int k = 0; k < FX_COUNT; k++)
+                if (o.fx[k])
+                    PLAYER_SETFX(p, k, true);
+            if (o.snapshotFrame >= 0) {
+                PLAYER_DRAW(p, o.snapshotFrame, o.width, o.height);
+                code = writePicture(o.snapshotFile, o.width, o.height) ? 0 : 1;
+            } else if (o.framesFps > 0) {
+                code = frames(p, o);
+            } else if (o.bench > 0) {
+                code = bench(p, o);
+            } else {
+                code = play(p, w, o);
+            }
+            PLAYER_DESTROY(p);
+        }
+        _SNV_FREEPARTICLES();
+        _SNV_RELEASE_GPU(scene);
+        TXMAN_RELEASE_ALL();
+    }
+    _SNV_FREE(scene);
+    w.close();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    std::vector<const char *> framework;
+    std::string why;
+    if (!parse(argc, argv, &o, &framework, &why)) {
+        if (why.empty()) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+        return usage(why);
+    }
+    SYS_BaseInit(nullptr, int(framework.size()), framework.data(), nullptr);
+    int code = run(o);
+    SYS_BaseDone();
+    return code;
+}

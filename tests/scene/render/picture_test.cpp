@@ -1,0 +1,114 @@
+// The player's picture of the generated set, drawn in this process: the same frame gives the same
+// pixels whatever was drawn before, the animation moves, and the shadows and each screen-space
+// effect change the picture.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/base.h"
+#include "base/file.h"
+#include "common/gl_window.h"
+#include "gfx/gl/gl.h"
+#include "gfx/gl/gl_load.h"
+#include "scene/play/player.h"
+#include "scene/scene_render.h"
+#include "tl/tx.h"
+#include "tm/txman.h"
+
+namespace {
+
+constexpr int W = 320, H = 180;
+
+uint32_t loadTexture(const char *name, int kind)
+{
+    return TXMAN_LOAD(name, kind);
+}
+
+class Picture : public ::testing::Test {
+protected:
+    static _SNV_SCENE scene;
+    static PLAYER player;
+    static bool ready;
+
+    static void SetUpTestSuite()
+    {
+        const char *args[] = {"picture_test"};
+        SYS_BaseInit(nullptr, 1, args, nullptr);
+        ready = SYS_FilePackOpen(ORV_SCENE_PACK) == 0 && glwin::open(W, H) && GLULOADLIB(GLU_LIBRARY_NAME) == 0 &&
+                _SNV_LOAD(scene, "stage.snv") == 0;
+        if (!ready)
+            return;
+        txInit(nullptr);
+        txOptions(TXSETBYTEORDER, TXBGR);
+        TXMAN_INIT();
+        _SNV_UPLOAD(scene);
+        _SNV_LOADTEXTURES(scene, loadTexture);
+        _SNV_ASPECT = float(W) / H;
+        ready = PLAYER_CREATE(player, scene, W, H);
+    }
+    static void TearDownTestSuite()
+    {
+        // The window and the driver stay to the end, as in the effect tests.
+        if (ready)
+            PLAYER_DESTROY(player);
+        _SNV_FREEPARTICLES();
+        _SNV_RELEASE_GPU(scene);
+        TXMAN_RELEASE_ALL();
+        _SNV_FREE(scene);
+    }
+    void SetUp() override { ASSERT_TRUE(ready) << "no GL window, pack or scene"; }
+
+    std::vector<uint8_t> draw(float frame)
+    {
+        PLAYER_DRAW(player, frame, W, H);
+        std::vector<uint8_t> rgb(size_t(W) * H * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        // Every state the renderer and the effects set is one GL takes.
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << frame;
+        return rgb;
+    }
+};
+_SNV_SCENE Picture::scene{};
+PLAYER Picture::player{};
+bool Picture::ready = false;
+
+TEST_F(Picture, SameFrameSamePixelsAndTheAnimationMoves)
+{
+    const std::vector<uint8_t> first = draw(300);
+    draw(120);
+    draw(599);
+    EXPECT_EQ(draw(300), first) << "a frame depends on the frames drawn before it";
+    EXPECT_NE(draw(301), first) << "the animation does not move";
+    // Something of the set is in the picture, not only the background.
+    int lit = 0;
+    for (size_t i = 0; i < first.size(); i += 3)
+        lit += first[i] + first[i + 1] + first[i + 2] > 200;
+    EXPECT_GT(lit, W * H / 10);
+}
+
+TEST_F(Picture, ShadowsAndEachEffectChangeIt)
+{
+    const std::vector<uint8_t> plain = draw(200);
+    player.SHADOWS = false;
+    const std::vector<uint8_t> unshadowed = draw(200);
+    player.SHADOWS = true;
+    EXPECT_NE(unshadowed, plain) << "shadows change nothing";
+    // Shadows only darken.
+    long darker = 0, brighter = 0;
+    for (size_t i = 0; i < plain.size(); i++) {
+        darker += plain[i] < unshadowed[i];
+        brighter += plain[i] > unshadowed[i];
+    }
+    EXPECT_GT(darker, 1000);
+    EXPECT_EQ(brighter, 0);
+    for (int fx = 0; fx < FX_COUNT; fx++) {
+        ASSERT_TRUE(PLAYER_SETFX(player, fx, true)) << PLAYER_FXNAME(fx);
+        EXPECT_NE(draw(200), plain) << PLAYER_FXNAME(fx) << " changes nothing";
+        EXPECT_FALSE(PLAYER_SETFX(player, fx, false));
+        EXPECT_EQ(draw(200), plain) << PLAYER_FXNAME(fx) << " stays after it is switched off";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The scene player as a user runs it: pictures of chosen frames, the settings text file out and back
+// in, picture series, and clean refusals.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/run_cmd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSmall = " -width 320 -height 180";
+
+std::string bytes(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Width and height from a PNG's header; 0, 0 when it is not one.
+std::pair<int, int> pngSize(const fs::path &p)
+{
+    std::string b = bytes(p);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto be = [&](size_t at) {
+        return int(uint8_t(b[at])) << 24 | int(uint8_t(b[at + 1])) << 16 | int(uint8_t(b[at + 2])) << 8 |
+               int(uint8_t(b[at + 3]));
+    };
+    return {be(16), be(20)};
+}
+
+class Player : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("orv_sceneplay_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    Outcome play(const std::string &args)
+    {
+        return run(std::string("\"") + ORV_SCENEPLAY + "\" -pack \"" + ORV_SCENE_PACK + "\" " + args, 60);
+    }
+    // The picture of FRAME with extra switches, as bytes ("" when it failed).
+    std::string picture(const std::string &name, const std::string &frame, const std::string &extra = "")
+    {
+        const fs::path out = dir / name;
+        Outcome r = play("-snapshot " + frame + " \"" + out.string() + "\"" + kSmall + " " + extra);
+        EXPECT_EQ(r.code, 0) << r.out;
+        return r.code == 0 ? bytes(out) : "";
+    }
+};
+
+TEST_F(Player, SnapshotsWithTheSettingsFileOutEditedAndBackIn)
+{
+    const fs::path cfg = dir / "stage.cfg", edited = dir / "edited.cfg";
+    Outcome r = play("-dumpcfg \"" + cfg.string() + "\"");
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::string text = bytes(cfg);
+    EXPECT_EQ(text.rfind("# Scenova config file\n", 0), 0u);
+    EXPECT_NE(text.find("light(sun).enabled=1"), std::string::npos);
+    size_t at = text.find("camerafov=");
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = text;
+    changed.replace(at, text.find('\n', at) - at, "camerafov=0.4000");
+    std::ofstream(edited, std::ios::binary) << changed;
+    std::string before = picture("before.png", "100", "-cfg \"" + cfg.string() + "\"");
+    std::string after = picture("after.png", "100", "-cfg \"" + edited.string() + "\"");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(pngSize(dir / "before.png"), std::make_pair(320, 180));
+    EXPECT_NE(before, after) << "a narrower lens changes nothing";
+}
+
+TEST_F(Player, FramesWritesOnePicturePerStep)
+{
+    Outcome r = play("-frames 15 \"" + dir.string() + "\" -from 10 -to 14" + kSmall);
+    ASSERT_EQ(r.code, 0) << r.out;
+    // 15 pictures a second of a 30-frame second: frames 10, 12 and 14.
+    for (const char *name : {"000000.png", "000001.png", "000002.png"})
+        EXPECT_EQ(pngSize(dir / name), std::make_pair(320, 180)) << name;
+    EXPECT_FALSE(fs::exists(dir / "000003.png"));
+}
+
+TEST_F(Player, KeysWhilePlaying)
+{
+    // The player in its window, driven by key presses through the X server; each key's change is
+    // printed, and Escape ends it.
+    const fs::path script = dir / "keys.sh";
+    std::ofstream(script) << "\"$1\" -pack \"$2\" -width 320 -height 180 &\n"
+                             "pid=$!\n"
+                             "w=$(xdotool search --sync --onlyvisible --name '^sceneplay$' | head -1)\n"
+                             "xdotool windowfocus --sync \"$w\" key space period period comma r s 1 1 Escape\n"
+                             "wait $pid\n";
+    Outcome r = run("sh \"" + script.string() + "\" \"" + ORV_SCENEPLAY + "\" \"" + ORV_SCENE_PACK + "\"", 60);
+    ASSERT_EQ(r.code, 0) << r.out;
+    float paused = -1;
+    ASSERT_NE(r.out.find("paused at frame "), std::string::npos) << r.out;
+    std::sscanf(r.out.c_str() + r.out.find("paused at frame "), "paused at frame %f", &paused);
+    const int f = int(paused);
+    std::ostringstream want;
+    want << "frame " << (f + 1) % 600 << "\nframe " << (f + 2) % 600 << "\nframe " << (f + 1) % 600
+         << "\nframe 0\nshadows off\nambient occlusion on\nambient occlusion off\n";
+    EXPECT_NE(r.out.find(want.str()), std::string::npos) << "want:\n" << want.str() << "got:\n" << r.out;
+}
+
+TEST_F(Player, BadInputIsRefusedWithAReason)
+{
+    const struct {
+        std::string args;
+        int code;
+        const char *says;
+    } cases[] = {
+        {"nosuch.snv -snapshot 0 x.png", 1, "nosuch.snv: cannot be loaded"},
+        {"-snapshot 10", 2, "-snapshot needs"},
+        {"-snapshot -4 x.png", 2, "-snapshot needs a number"},
+        {"-width wide", 2, "-width needs a number"},
+        {"-cfg", 2, "-cfg needs a value"},
+        {"-cfg \"" + (dir / "none.cfg").string() + "\" -snapshot 0 x.png", 1, "cannot read the settings"},
+        {"-snapshot 0 \"" + (dir / "no/such/dir/x.png").string() + "\"" + kSmall, 1, "cannot write the picture"},
+        {"one.snv two.snv", 2, "more than one scene"},
+    };
+    for (const auto &c : cases) {
+        Outcome r = play(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+    Outcome r = run(std::string("\"") + ORV_SCENEPLAY + "\" -pack \"" + (dir / "none.dat").string() + "\"", 30);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("cannot open the pack"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The player's set as the generator makes it: the same bytes on every run, and a scene file that
+// loads with its chunks intact and saves back byte for byte.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/run_cmd.h"
+#include "scene/scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> bytes(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Stage : public ::testing::Test {
+protected:
+    static fs::path *dir[2];
+    static void SetUpTestSuite()
+    {
+        for (int i = 0; i < 2; i++) {
+            dir[i] = new fs::path(fs::temp_directory_path() /
+                                  ("orv_stage_" + std::to_string(::getpid()) + "_" + std::to_string(i)));
+            fs::remove_all(*dir[i]);
+            fs::create_directories(*dir[i]);
+            Outcome r = run(std::string("\"") + ORV_SCENEGEN + "\" \"" + dir[i]->string() + "\"", 60);
+            ASSERT_EQ(r.code, 0) << r.out;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (fs::path *&d : dir) {
+            fs::remove_all(*d);
+            delete d;
+            d = nullptr;
+        }
+    }
+};
+fs::path *Stage::dir[2] = {nullptr, nullptr};
+
+TEST_F(Stage, GeneratorGivesTheSameFilesEveryRun)
+{
+    int files = 0;
+    for (const auto &e : fs::directory_iterator(*dir[0])) {
+        const fs::path other = *dir[1] / e.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << e.path().filename();
+        EXPECT_EQ(bytes(e.path()), bytes(other)) << e.path().filename();
+        files++;
+    }
+    EXPECT_EQ(files, std::distance(fs::directory_iterator(*dir[1]), fs::directory_iterator{}));
+}
+
+TEST_F(Stage, SceneLoadsWithEverythingThePlayerShowsAndSavesBackUnchanged)
+{
+    const fs::path file = *dir[0] / "stage.snv";
+    _SNV_SCENE s{};
+    ASSERT_EQ(_SNV_LOAD(s, file.string().c_str()), 0);
+    EXPECT_GE(s.CAMPOSKEYS, 2);
+    EXPECT_GE(s.CAMTARGETKEYS, 2);
+    int lights = 0, moving = 0, casters = 0, emitters = 0, fogged = 0;
+    for (const _SNV_LIGHT &l : s.LIGHT) {
+        lights += l.ENABLED;
+        moving += l.ENABLED && l.POSKEYS > 1;
+    }
+    for (int i = 0; i < s.OBJECTS; i++) {
+        casters += s.OBJ[i].CASTSHADOW && s.OBJ[i].VISIBLE;
+        emitters += s.OBJ[i].PARTICLE.ENABLED;
+        fogged += s.OBJ[i].USEFOG;
+    }
+    EXPECT_EQ(lights, 8);
+    EXPECT_GE(moving, 1);
+    EXPECT_GE(casters, 3);
+    EXPECT_GE(emitters, 2);
+    EXPECT_EQ(fogged, s.OBJECTS);
+    bool textured = false, alphaTested = false, blended = false, envMapped = false;
+    for (int i = 0; i < s.MATERIALS; i++) {
+        const _SNV_MATERIAL &m = s.MATERIAL[i];
+        textured |= m.TEXTURED;
+        alphaTested |= m.ALPHATEST > 0;
+        blended |= m.BLEND != 0;
+        envMapped |= m.ENVMAP;
+    }
+    EXPECT_TRUE(textured && alphaTested && blended && envMapped);
+    std::vector<uint8_t> again;
+    _SNV_SAVE_MEMORY(s, again);
+    EXPECT_EQ(again, bytes(file));
+    _SNV_FREE(s);
+}
+
+}  // namespace
