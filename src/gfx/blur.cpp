@@ -1,10 +1,27 @@
 #include "gfx/blur.h"
 
+#include "gfx/gauss.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/quality.h"
 
 #include <cmath>
 #include <string>
+
+// Fast quality: the Gaussian program. Its arrays hold the centre and GFX_GAUSS_MAX_PAIRS pairs.
+static bool create_gauss(BlurObject &b, GfxTrace *TRACE, const std::string &path)
+{
+    if (!b.GAUSSSHADER.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "gauss.frag").c_str()))
+        return false;
+    const GfxGaussKernel none = gfxGaussKernel(0);
+    b.GAUSSSHADER.BIND();
+    b.GAUSSSTEPLOC = b.GAUSSSHADER.SETUNIFORM2F("uStep", 0, 0);
+    b.GAUSSPAIRSLOC = b.GAUSSSHADER.SETUNIFORM1I("uPairs", 0);
+    b.GAUSSWEIGHTLOC = b.GAUSSSHADER.SETUNIFORM1FV("uWeight", GFX_GAUSS_MAX_PAIRS + 1, none.WEIGHT);
+    b.GAUSSOFFSETLOC = b.GAUSSSHADER.SETUNIFORM1FV("uOffset", GFX_GAUSS_MAX_PAIRS + 1, none.OFFSET);
+    b.GAUSSSHADER.UNBIND();
+    return true;
+}
 
 bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH,
                         bool _DEPTHTEXTURE)
@@ -17,6 +34,9 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     SIZEVERT = 1;
     SIZEHORIZ = 1;
     ITERATION = 8;
+    REDUCED = gfxGetQuality() == GFX_QUALITY_FAST && !_DEPTH;
+    FULLWIDTH = _WIDTH;
+    FULLHEIGHT = _HEIGHT;
     if (!FSQUAD.CREATE(TRACE, path.c_str()))
         return false;
     if (!BLURVERTSHADER.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "blurVert.frag").c_str()))
@@ -31,22 +51,97 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     BLURHORIZSHADER.SETUNIFORM1F("uHeight", _HEIGHT);
     SIZEHORIZLOC = BLURHORIZSHADER.SETUNIFORM1F("uBlurSize", SIZEHORIZ);
     BLURHORIZSHADER.UNBIND();
-    if (!R2T[0].CREATE(TRACE, _WIDTH, _HEIGHT, _DEPTH, _DEPTHTEXTURE))
+    if (REDUCED && !create_gauss(*this, TRACE, path))
         return false;
-    if (!R2T[1].CREATE(TRACE, _WIDTH, _HEIGHT, _DEPTH, _DEPTHTEXTURE))
+    // Fast: half size to start with; BIND fits each axis to its blur.
+    const int16_t w = REDUCED ? (int16_t)((_WIDTH + 1) / 2) : _WIDTH;
+    const int16_t h = REDUCED ? (int16_t)((_HEIGHT + 1) / 2) : _HEIGHT;
+    if (!R2T[0].CREATE(TRACE, w, h, _DEPTH, _DEPTHTEXTURE))
+        return false;
+    if (!R2T[1].CREATE(TRACE, w, h, _DEPTH, _DEPTHTEXTURE))
         return false;
     return true;
 }
 
+// A target of the fast quality takes another size in place: same texture and framebuffer.
+static void resize(R2TObject &t, int16_t w, int16_t h)
+{
+    GLint was = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+    glBindTexture(GL_TEXTURE_2D, t.TEXTURECOLOR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)was);
+    t.WIDTH = w;
+    t.HEIGHT = h;
+}
+
+// Half the window size (rounded up) along the axes whose blur allows it, the window size along the others.
+static void fit_reduced(BlurObject &b)
+{
+    const int kx = gfxReduction(b.VARIANCEHORIZ()), ky = gfxReduction(b.VARIANCEVERT());
+    const int16_t w = (int16_t)((b.FULLWIDTH + kx - 1) / kx), h = (int16_t)((b.FULLHEIGHT + ky - 1) / ky);
+    for (R2TObject &t : b.R2T)
+        if (t.WIDTH != w || t.HEIGHT != h)
+            resize(t, w, h);
+}
+
 void BlurObject::BIND()
 {
+    if (REDUCED)
+        fit_reduced(*this);
     R2T[0].BIND();
+}
+
+// The vertical program steps uBlurSize / width of the texture, the horizontal one uBlurSize / height:
+// in pixels that is the size scaled by the aspect of the window.
+double BlurObject::VARIANCEVERT() const
+{
+    const double step = FULLWIDTH > 0 ? (double)SIZEVERT * FULLHEIGHT / FULLWIDTH : 0;
+    return std::lrint(ITERATION) * gfxBinomialPassVariance(step);
+}
+
+double BlurObject::VARIANCEHORIZ() const
+{
+    const double step = FULLHEIGHT > 0 ? (double)SIZEHORIZ * FULLWIDTH / FULLHEIGHT : 0;
+    return std::lrint(ITERATION) * gfxBinomialPassVariance(step);
+}
+
+static void gauss_pass(const BlurObject &b, const R2TObject &dst, const R2TObject &src, const GfxGaussKernel &k,
+                       float stepX, float stepY)
+{
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, dst.FBO);
+    glBindTexture(GL_TEXTURE_2D, src.TEXTURECOLOR);
+    glUniform2fARB(b.GAUSSSTEPLOC, stepX, stepY);
+    glUniform1iARB(b.GAUSSPAIRSLOC, k.PAIRS);
+    glUniform1fvARB(b.GAUSSWEIGHTLOC, k.PAIRS + 1, k.WEIGHT);
+    glUniform1fvARB(b.GAUSSOFFSETLOC, k.PAIRS + 1, k.OFFSET);
+    gfxDrawScreenQuad();
+}
+
+// One Gaussian per axis on the reduced targets, vertical first like the full passes; none when
+// the iterated passes would not run either.
+static void reduced_blur(BlurObject &b)
+{
+    if (std::lrint(b.ITERATION) <= 0)
+        return;
+    const R2TObject &a = b.R2T[0], &c = b.R2T[1];
+    const GfxGaussKernel v = gfxGaussKernel(gfxReducedVariance(b.VARIANCEVERT(), (double)b.FULLHEIGHT / a.HEIGHT));
+    const GfxGaussKernel h = gfxGaussKernel(gfxReducedVariance(b.VARIANCEHORIZ(), (double)b.FULLWIDTH / a.WIDTH));
+    b.GAUSSSHADER.BIND();
+    gauss_pass(b, c, a, v, 0, 1.0f / a.HEIGHT);
+    gauss_pass(b, a, c, h, 1.0f / a.WIDTH, 0);
+    b.GAUSSSHADER.UNBIND();
 }
 
 void BlurObject::UNBIND()
 {
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_DEPTH_TEST);
+    if (REDUCED) {
+        reduced_blur(*this);
+        R2T[0].UNBIND();
+        return;
+    }
     long n = std::lrint(ITERATION);
     for (long i = 0; i < n; i++) {
         glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, R2T[1].FBO);
