@@ -94,16 +94,24 @@ void BlurObject::BIND()
 
 // The vertical program steps uBlurSize / width of the texture, the horizontal one uBlurSize / height:
 // in pixels that is the size scaled by the aspect of the window.
+double BlurObject::STEPVERT() const
+{
+    return FULLWIDTH > 0 ? (double)SIZEVERT * FULLHEIGHT / FULLWIDTH : 0;
+}
+
+double BlurObject::STEPHORIZ() const
+{
+    return FULLHEIGHT > 0 ? (double)SIZEHORIZ * FULLWIDTH / FULLHEIGHT : 0;
+}
+
 double BlurObject::VARIANCEVERT() const
 {
-    const double step = FULLWIDTH > 0 ? (double)SIZEVERT * FULLHEIGHT / FULLWIDTH : 0;
-    return std::lrint(ITERATION) * gfxBinomialPassVariance(step);
+    return std::lrint(ITERATION) * gfxBinomialPassVariance(STEPVERT());
 }
 
 double BlurObject::VARIANCEHORIZ() const
 {
-    const double step = FULLHEIGHT > 0 ? (double)SIZEHORIZ * FULLWIDTH / FULLHEIGHT : 0;
-    return std::lrint(ITERATION) * gfxBinomialPassVariance(step);
+    return std::lrint(ITERATION) * gfxBinomialPassVariance(STEPHORIZ());
 }
 
 static void gauss_pass(const BlurObject &b, const R2TObject &dst, const R2TObject &src, const GfxGaussKernel &k,
@@ -118,6 +126,15 @@ static void gauss_pass(const BlurObject &b, const R2TObject &dst, const R2TObjec
     gfxDrawScreenQuad();
 }
 
+// An axis kept at window size runs the iterated passes as one kernel, exactly; a reduced one a
+// Gaussian that spreads as far.
+static GfxGaussKernel axis_kernel(double variance, int full, int reduced, double step, float iteration)
+{
+    if (reduced >= full)
+        return gfxIteratedKernel(step, (int)std::lrint(iteration));
+    return gfxGaussKernel(gfxReducedVariance(variance, (double)full / reduced));
+}
+
 // One Gaussian per axis on the reduced targets, vertical first like the full passes; none when
 // the iterated passes would not run either.
 static void reduced_blur(BlurObject &b)
@@ -125,8 +142,8 @@ static void reduced_blur(BlurObject &b)
     if (std::lrint(b.ITERATION) <= 0)
         return;
     const R2TObject &a = b.R2T[0], &c = b.R2T[1];
-    const GfxGaussKernel v = gfxGaussKernel(gfxReducedVariance(b.VARIANCEVERT(), (double)b.FULLHEIGHT / a.HEIGHT));
-    const GfxGaussKernel h = gfxGaussKernel(gfxReducedVariance(b.VARIANCEHORIZ(), (double)b.FULLWIDTH / a.WIDTH));
+    const GfxGaussKernel v = axis_kernel(b.VARIANCEVERT(), b.FULLHEIGHT, a.HEIGHT, b.STEPVERT(), b.ITERATION);
+    const GfxGaussKernel h = axis_kernel(b.VARIANCEHORIZ(), b.FULLWIDTH, a.WIDTH, b.STEPHORIZ(), b.ITERATION);
     b.GAUSSSHADER.BIND();
     gauss_pass(b, c, a, v, 0, 1.0f / a.HEIGHT);
     gauss_pass(b, a, c, h, 1.0f / a.WIDTH, 0);

@@ -33,6 +33,9 @@ struct BlurObject {
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH, bool _DEPTHTEXTURE);
     void BIND();    // fast quality: first fits the targets to the current sizes
     void UNBIND();  // runs the blur
+    // Step of one pass in window pixels, vertically and horizontally, with the current sizes.
+    double STEPVERT() const;
+    double STEPHORIZ() const;
     // Variance in window pixels squared that the iterated passes spread a pixel over, vertically
     // and horizontally, with the current sizes and iteration count.
     double VARIANCEVERT() const;

@@ -22,6 +22,10 @@ struct GfxGaussKernel {
 // A kernel wider than 2 * GFX_GAUSS_MAX_PAIRS texels each way is cut there.
 GfxGaussKernel gfxGaussKernel(double VARIANCE);
 
+// The ROUNDS iterated 3-tap passes of a step of STEP pixels as one kernel, exactly: what an axis kept
+// at window size runs instead of them (cut like gfxGaussKernel).
+GfxGaussKernel gfxIteratedKernel(double STEP, int ROUNDS);
+
 // Variance in texels squared that the Gaussian on a target FACTOR (1 or about 2) times smaller than the
 // window must have so that the whole fast blur spreads as far as the full blur of VARIANCE window
 // pixels squared (see gauss.cpp); 0 or less when the reduction alone spreads as far.
