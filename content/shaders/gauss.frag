@@ -4,8 +4,8 @@
 uniform sampler2D src;
 uniform vec2 uStep;  // one texel along the blur's direction, in texture coordinates
 uniform int uPairs;
-uniform float uWeight[17];
-uniform float uOffset[17];
+uniform float uWeight[25];
+uniform float uOffset[25];
 varying vec2 uv;
 
 void main()

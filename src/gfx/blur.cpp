@@ -53,6 +53,8 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     BLURHORIZSHADER.UNBIND();
     if (REDUCED && !create_gauss(*this, TRACE, path))
         return false;
+    if (!REDUCED && GAUSSSHADER.ID)
+        GAUSSSHADER.DESTROY();
     // Fast: half size to start with; BIND fits each axis to its blur.
     const int16_t w = REDUCED ? (int16_t)((_WIDTH + 1) / 2) : _WIDTH;
     const int16_t h = REDUCED ? (int16_t)((_HEIGHT + 1) / 2) : _HEIGHT;

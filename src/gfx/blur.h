@@ -2,8 +2,9 @@
 // Iterated separable blur: vertical then horizontal pass pairs between two targets; the result
 // is always in the first target. Created under the fast effects quality (gfx/quality.h) and without
 // depth, the passes are one Gaussian per axis that spreads as far in window pixels, on targets half
-// the size along each axis whose blur is wide enough (gfxReduction; sized at BIND); the owner draws
-// into and reads the smaller target the same way.
+// the size along each axis whose blur is wide enough (gfxReduction; sized at BIND). The owner draws
+// into the smaller target averaged over blocks (ExposureObject::RENDERBLOCKS) and reads it back with
+// linear filtering.
 #include "gfx/fsquad.h"
 #include "gfx/r2t.h"
 #include "gfx/shader.h"

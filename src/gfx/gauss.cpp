@@ -108,15 +108,15 @@ int gfxReduction(double VARIANCE)
     return gfxReducedVariance(VARIANCE, 2) >= MIN_REDUCED_VARIANCE ? 2 : 1;
 }
 
-// Full: the bright curve is taken of a 3 x 3 tent average (variance 0.5 each way), then blurred by
-// VARIANCE. Fast: the curve is taken of a 2 x 2 box (0.25) once per reduced texel, blurred by v
-// texels (v FACTOR^2 pixels), and read back with linear filtering, which spreads 3/16 of a texel
-// squared at a factor of 2 (texel phases 1/4 and 3/4). Equal spread:
-//   0.5 + VARIANCE = 0.25 + v FACTOR^2 + 3/16 FACTOR^2.
+// Both qualities take the bright curve of the same pixels. Full blurs them by VARIANCE. Fast averages
+// them over 2 x 2 blocks (variance 0.25 each way), blurs by v texels (v FACTOR^2 pixels), and is read
+// back with linear filtering, which spreads 3/16 of a texel squared at a factor of 2 (texel phases
+// 1/4 and 3/4). Equal spread:
+//   VARIANCE = 0.25 + v FACTOR^2 + 3/16 FACTOR^2.
 double gfxReducedVariance(double VARIANCE, double FACTOR)
 {
     if (FACTOR <= 1)
         return VARIANCE;  // the same tent before the curve, no read-back spread
     const double f2 = FACTOR * FACTOR;
-    return (VARIANCE + 0.25) / f2 - 3.0 / 16;
+    return (VARIANCE - 0.25) / f2 - 3.0 / 16;
 }

@@ -4,7 +4,7 @@
 
 // Linear fetches the Gaussian pass takes at most on each side of its centre tap; the shader's arrays
 // hold one more (the centre).
-constexpr int GFX_GAUSS_MAX_PAIRS = 16;
+constexpr int GFX_GAUSS_MAX_PAIRS = 24;
 
 // Variance (pixels squared) of one pass of the 3-tap binomial shaders with a step of STEP pixels:
 // 0.375 at the centre and 0.3125 at +-1.2 steps, each outer tap a linear fetch that adds the

@@ -87,13 +87,13 @@ TEST(GaussBlur, KernelsSumToOneWithTheAskedVariance)
     EXPECT_EQ(gfxIteratedKernel(0, 1000000).PAIRS, 0);
 }
 
-// Half size: the reduced Gaussian, the 2 x 2 box before the curve and the linear read-back together
-// spread as far as the tent and the full blur; the dirt's light vertical blur keeps its axis full.
+// Half size: the 2 x 2 average of the bright pass, the reduced Gaussian and the linear read-back
+// together spread as far as the full blur; the dirt's light vertical blur keeps its axis full.
 TEST(GaussBlur, ReductionKeepsTheSpreadInWindowPixels)
 {
     for (double full : {11.67, 13.2, 285.6}) {
         const double v = gfxReducedVariance(full, 2);
-        EXPECT_NEAR(0.25 + 4 * v + 0.75, 0.5 + full, 1e-9) << full;
+        EXPECT_NEAR(0.25 + 4 * v + 0.75, full, 1e-9) << full;
         EXPECT_EQ(gfxReduction(full), 2) << full;
     }
     EXPECT_EQ(gfxReducedVariance(1.69, 1), 1.69);

@@ -3,8 +3,9 @@
 # -quality fast -seed 1 at 640 x 360, compared with GOLDEN/fast/ (or stored there with --store), and
 # held against the full-quality references of GOLDEN/ on every difference: a mean of at most 2 grey
 # levels per channel and 8 x 8 blocks of at most 24 on average. Part17 sharpens the picture after
-# the glow and so magnifies the rounding of the blurs (measured there: mean 2.21, worst block 24.0;
-# every other time below a mean of 0.2 and blocks of 2), hence the bounds a little above.
+# the glow and so magnifies the rounding of the lens dirt's blur, which differs between one pass and
+# eight (measured there: mean 2.18, worst block 23.9; every other time below a mean of 0.11 and
+# blocks of 1.2), hence the bounds a little above.
 #   golden_fast.sh DEMO GOLDEN_COMPARE OUTDIR GOLDEN [--store]
 set -eu
 demo=$1 compare=$2 out=$3 golden=$4 store=${5:-}
