@@ -8,18 +8,25 @@
 #include <cmath>
 #include <string>
 
-// Fast quality: the Gaussian program. Its arrays hold the centre and GFX_GAUSS_MAX_PAIRS pairs.
+// Pairs of the fast quality's Gaussian programs, one per entry of BlurObject::GAUSSSHADER: a pass
+// takes the smallest that holds its kernel (the rest of it weighs nothing). At 16:9 the lens dirt
+// takes 2 and 3 pairs, the glow 3 across and 13 down.
+static const int GAUSS_PAIRS[GFX_GAUSS_PROGRAMS] = {2, 4, 8, 14, GFX_GAUSS_MAX_PAIRS};
+
 static bool create_gauss(BlurObject &b, GfxTrace *TRACE, const std::string &path)
 {
-    if (!b.GAUSSSHADER.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "gauss.frag").c_str()))
-        return false;
     const GfxGaussKernel none = gfxGaussKernel(0);
-    b.GAUSSSHADER.BIND();
-    b.GAUSSSTEPLOC = b.GAUSSSHADER.SETUNIFORM2F("uStep", 0, 0);
-    b.GAUSSPAIRSLOC = b.GAUSSSHADER.SETUNIFORM1I("uPairs", 0);
-    b.GAUSSWEIGHTLOC = b.GAUSSSHADER.SETUNIFORM1FV("uWeight", GFX_GAUSS_MAX_PAIRS + 1, none.WEIGHT);
-    b.GAUSSOFFSETLOC = b.GAUSSSHADER.SETUNIFORM1FV("uOffset", GFX_GAUSS_MAX_PAIRS + 1, none.OFFSET);
-    b.GAUSSSHADER.UNBIND();
+    for (int p = 0; p < GFX_GAUSS_PROGRAMS; p++) {
+        ShaderProgramObject &prog = b.GAUSSSHADER[p];
+        const std::string defines = "#define PAIRS " + std::to_string(GAUSS_PAIRS[p]);
+        if (!prog.CREATEDEFINED(TRACE, (path + "fs.vert").c_str(), (path + "gauss.frag").c_str(), defines.c_str()))
+            return false;
+        prog.BIND();
+        b.GAUSSLOC[p][0] = prog.SETUNIFORM2F("uStep", 0, 0);
+        b.GAUSSLOC[p][1] = prog.SETUNIFORM1FV("uWeight", GAUSS_PAIRS[p] + 1, none.WEIGHT);
+        b.GAUSSLOC[p][2] = prog.SETUNIFORM1FV("uOffset", GAUSS_PAIRS[p] + 1, none.OFFSET);
+        prog.UNBIND();
+    }
     return true;
 }
 
@@ -53,8 +60,9 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     BLURHORIZSHADER.UNBIND();
     if (REDUCED && !create_gauss(*this, TRACE, path))
         return false;
-    if (!REDUCED && GAUSSSHADER.ID)
-        GAUSSSHADER.DESTROY();
+    for (ShaderProgramObject &prog : GAUSSSHADER)
+        if (!REDUCED && prog.ID)
+            prog.DESTROY();
     // Fast: half size to start with; BIND fits each axis to its blur.
     const int16_t w = REDUCED ? (int16_t)((_WIDTH + 1) / 2) : _WIDTH;
     const int16_t h = REDUCED ? (int16_t)((_HEIGHT + 1) / 2) : _HEIGHT;
@@ -116,15 +124,18 @@ double BlurObject::VARIANCEHORIZ() const
     return std::lrint(ITERATION) * gfxBinomialPassVariance(STEPHORIZ());
 }
 
-static void gauss_pass(const BlurObject &b, const R2TObject &dst, const R2TObject &src, const GfxGaussKernel &k,
-                       float stepX, float stepY)
+static void gauss_pass(BlurObject &b, const R2TObject &dst, const R2TObject &src, const GfxGaussKernel &k, float stepX,
+                       float stepY)
 {
+    int p = 0;
+    while (p < GFX_GAUSS_PROGRAMS - 1 && GAUSS_PAIRS[p] < k.PAIRS)
+        p++;
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, dst.FBO);
     glBindTexture(GL_TEXTURE_2D, src.TEXTURECOLOR);
-    glUniform2fARB(b.GAUSSSTEPLOC, stepX, stepY);
-    glUniform1iARB(b.GAUSSPAIRSLOC, k.PAIRS);
-    glUniform1fvARB(b.GAUSSWEIGHTLOC, k.PAIRS + 1, k.WEIGHT);
-    glUniform1fvARB(b.GAUSSOFFSETLOC, k.PAIRS + 1, k.OFFSET);
+    b.GAUSSSHADER[p].BIND();
+    glUniform2fARB(b.GAUSSLOC[p][0], stepX, stepY);
+    glUniform1fvARB(b.GAUSSLOC[p][1], GAUSS_PAIRS[p] + 1, k.WEIGHT);
+    glUniform1fvARB(b.GAUSSLOC[p][2], GAUSS_PAIRS[p] + 1, k.OFFSET);
     gfxDrawScreenQuad();
 }
 
@@ -146,10 +157,9 @@ static void reduced_blur(BlurObject &b)
     const R2TObject &a = b.R2T[0], &c = b.R2T[1];
     const GfxGaussKernel v = axis_kernel(b.VARIANCEVERT(), b.FULLHEIGHT, a.HEIGHT, b.STEPVERT(), b.ITERATION);
     const GfxGaussKernel h = axis_kernel(b.VARIANCEHORIZ(), b.FULLWIDTH, a.WIDTH, b.STEPHORIZ(), b.ITERATION);
-    b.GAUSSSHADER.BIND();
     gauss_pass(b, c, a, v, 0, 1.0f / a.HEIGHT);
     gauss_pass(b, a, c, h, 1.0f / a.WIDTH, 0);
-    b.GAUSSSHADER.UNBIND();
+    b.GAUSSSHADER[0].UNBIND();
 }
 
 void BlurObject::UNBIND()

@@ -6,6 +6,7 @@
 // into the smaller target averaged over blocks (ExposureObject::RENDERBLOCKS) and reads it back with
 // linear filtering.
 #include "gfx/fsquad.h"
+#include "gfx/gauss.h"
 #include "gfx/r2t.h"
 #include "gfx/shader.h"
 
@@ -21,15 +22,13 @@ struct BlurObject {
     float ITERATION;  // pass pairs, rounded when used
     int32_t SIZEVERTLOC;
     int32_t SIZEHORIZLOC;
-    // Fast quality only: the Gaussian program and the window size the blur is measured in.
+    // Fast quality only: the window size the blur is measured in, and the Gaussian programs for
+    // kernels of up to 2, 4, 8, 14 and 24 pairs with their locations of "uStep", "uWeight", "uOffset".
     bool REDUCED = false;
     int16_t FULLWIDTH = 0;
     int16_t FULLHEIGHT = 0;
-    ShaderProgramObject GAUSSSHADER{};
-    int32_t GAUSSSTEPLOC = -1;
-    int32_t GAUSSPAIRSLOC = -1;
-    int32_t GAUSSWEIGHTLOC = -1;
-    int32_t GAUSSOFFSETLOC = -1;
+    ShaderProgramObject GAUSSSHADER[GFX_GAUSS_PROGRAMS]{};
+    int32_t GAUSSLOC[GFX_GAUSS_PROGRAMS][3] = {};
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH, bool _DEPTHTEXTURE);
     void BIND();    // fast quality: first fits the targets to the current sizes

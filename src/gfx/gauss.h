@@ -5,6 +5,8 @@
 // Linear fetches the Gaussian pass takes at most on each side of its centre tap; the shader's arrays
 // hold one more (the centre).
 constexpr int GFX_GAUSS_MAX_PAIRS = 24;
+// Programs of the Gaussian pass, for kernels of increasing size up to GFX_GAUSS_MAX_PAIRS.
+constexpr int GFX_GAUSS_PROGRAMS = 5;
 
 // Variance (pixels squared) of one pass of the 3-tap binomial shaders with a step of STEP pixels:
 // 0.375 at the centre and 0.3125 at +-1.2 steps, each outer tap a linear fetch that adds the
