@@ -11,7 +11,7 @@
 // Pairs of the fast quality's Gaussian programs, one per entry of BlurObject::GAUSSSHADER: a pass
 // takes the smallest that holds its kernel (the rest of it weighs nothing). At 16:9 the lens dirt
 // takes 2 and 3 pairs, the glow 3 across and 13 down.
-static const int GAUSS_PAIRS[GFX_GAUSS_PROGRAMS] = {2, 4, 8, 14, GFX_GAUSS_MAX_PAIRS};
+static const int GAUSS_PAIRS[GFX_GAUSS_PROGRAMS] = {2, 3, 4, 8, 14, GFX_GAUSS_MAX_PAIRS};
 
 static bool create_gauss(BlurObject &b, GfxTrace *TRACE, const std::string &path)
 {

@@ -23,7 +23,7 @@ struct BlurObject {
     int32_t SIZEVERTLOC;
     int32_t SIZEHORIZLOC;
     // Fast quality only: the window size the blur is measured in, and the Gaussian programs for
-    // kernels of up to 2, 4, 8, 14 and 24 pairs with their locations of "uStep", "uWeight", "uOffset".
+    // kernels of up to 2, 3, 4, 8, 14 and 24 pairs with their locations of "uStep", "uWeight", "uOffset".
     bool REDUCED = false;
     int16_t FULLWIDTH = 0;
     int16_t FULLHEIGHT = 0;

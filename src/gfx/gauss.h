@@ -6,7 +6,7 @@
 // hold one more (the centre).
 constexpr int GFX_GAUSS_MAX_PAIRS = 24;
 // Programs of the Gaussian pass, for kernels of increasing size up to GFX_GAUSS_MAX_PAIRS.
-constexpr int GFX_GAUSS_PROGRAMS = 5;
+constexpr int GFX_GAUSS_PROGRAMS = 6;
 
 // Variance (pixels squared) of one pass of the 3-tap binomial shaders with a step of STEP pixels:
 // 0.375 at the centre and 0.3125 at +-1.2 steps, each outer tap a linear fetch that adds the
