@@ -5,6 +5,8 @@
 #include "gfx/glapi.h"
 #include "gfx/quality.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -144,7 +146,7 @@ static void gauss_pass(BlurObject &b, const R2TObject &dst, const R2TObject &src
 static GfxGaussKernel axis_kernel(double variance, int full, int reduced, double step, float iteration)
 {
     if (reduced >= full)
-        return gfxIteratedKernel(step, (int)std::lrint(iteration));
+        return gfxIteratedKernel(step, (int)std::min<long>(std::lrint(iteration), INT_MAX));
     return gfxGaussKernel(gfxReducedVariance(variance, (double)full / reduced));
 }
 
