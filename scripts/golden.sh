@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the reference times (tests/show/offline/golden/times.txt) with -seed 1 at 640 x 360 in one run of the
 # demo under a private Xvfb (Mesa llvmpipe, whatever the desktop's GPU) and compares them with the stored
-# pictures, then the same for the windows that are not 16:9 (golden/WxH/). --refresh stores the new renders
+# pictures, then the same for the windows that are not 16:9 (golden/WxH/) and for the fast effects quality
+# (golden/fast/). --refresh stores the new renders
 # as the references instead; look at them before committing.
 #   scripts/golden.sh [--refresh] [BUILD_DIR]     (default: build-test if configured, else build)
 set -euo pipefail
@@ -24,12 +25,15 @@ rm -rf "$out" && mkdir -p "$out"
 export ORVELLE_MSGBOX=stderr LIBGL_ALWAYS_SOFTWARE=1
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$build/demo" -default -seed 1 -width 640 -snapshots "$golden/times.txt" "$out"
+  "$build/demo" -default -seed 1 -width 640 -quality full -snapshots "$golden/times.txt" "$out"
+fast=(xvfb-run -a -s "-screen 0 1280x720x24" sh tests/show/offline/golden_fast.sh "$build/demo"
+  "$build/tests/show/offline/golden_compare" "$(realpath "$build")/tests/show/offline/golden_fast" "$golden")
 
 window=(sh tests/show/offline/golden_window.sh "$build/demo" "$build/tests/show/offline/golden_compare"
   "$(realpath "$build")/tests/show/offline/golden_window" "$golden")
 if [ $refresh = 1 ]; then
   "${window[@]}" --store
+  "${fast[@]}" --store
   "$build/tests/show/offline/golden_compare" --store "$out" "$golden" "$golden/times.txt"
   # References of times no longer listed would only confuse.
   keep=$(sed 's/#.*//' "$golden/times.txt" | awk 'NF { printf "%06d.png\n", $1 }')
@@ -41,5 +45,6 @@ else
   status=0
   "$build/tests/show/offline/golden_compare" "$golden" "$out" "$golden/times.txt" || status=1
   "${window[@]}" || status=1
+  "${fast[@]}" || status=1
   exit $status
 fi

@@ -12,6 +12,7 @@
 #include "gfx/gloweffect.h"
 #include "gfx/masseffect.h"
 #include "gfx/particles.h"
+#include "gfx/quality.h"
 #include "gfx/rendertarget.h"
 #include "gfx/skybox.h"
 #include "gfx/ssao.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -83,7 +85,7 @@ bool openWindow()
     return state == 1;
 }
 
-// The show's effect set at one window size.
+// The show's effect set at one window size and effects quality.
 struct Effects {
     BokehObject bokeh{};
     DirtyObject dirty{};
@@ -94,20 +96,22 @@ struct Effects {
     int w = 0, h = 0;
 };
 
-Effects *effectsFor(int w, int h)
+Effects *effectsFor(int w, int h, GfxQuality quality = GFX_QUALITY_FULL)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<Effects>> made;
-    auto &slot = made[{w, h}];
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Effects>> made;
+    auto &slot = made[{w, h, quality}];
     if (!slot) {
         slot = std::make_unique<Effects>();
         Effects &e = *slot;
         e.w = w;
         e.h = h;
+        gfxSetQuality(quality);
         bool ok = e.bokeh.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h)) &&
                   e.dirty.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h)) &&
                   e.mass.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h)) &&
                   e.conv.CREATE(nullptr, "", static_cast<int16_t>(w), static_cast<int16_t>(h), CONV_SHARPEN) &&
                   e.sky.CREATE(nullptr, "skybox", "tga");
+        gfxSetQuality(GFX_QUALITY_FULL);
         if (!ok)
             return nullptr;
         e.bokeh.RINGS = 8;
@@ -191,11 +195,13 @@ void BM_Chain(benchmark::State &state)
         state.SkipWithError("no GL window");
         return;
     }
-    Effects *e = effectsFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const GfxQuality quality = state.range(2) ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
+    Effects *e = effectsFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), quality);
     if (!e) {
         state.SkipWithError("effect creation failed");
         return;
     }
+    state.SetLabel(gfxQualityName(quality));
     // One untimed frame: the driver compiles its shader variants on first use.
     sceneOpening(*e);
     Chain(*e);
@@ -352,15 +358,23 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(3);
 }
 
-BENCHMARK(BM_Chain<stageSky>)->Name("StageSkyBox")->Apply(sizes);
-BENCHMARK(BM_Chain<stageBokeh>)->Name("StageBokeh")->Apply(sizes);
-BENCHMARK(BM_Chain<stageDirty>)->Name("StageDirty")->Apply(sizes);
-BENCHMARK(BM_Chain<stageMass>)->Name("StageMass")->Apply(sizes);
-BENCHMARK(BM_Chain<stageConvolution>)->Name("StageConvolution")->Apply(sizes);
-BENCHMARK(BM_Chain<chain<CHAIN_A>>)->Name("ChainA")->Apply(sizes);
-BENCHMARK(BM_Chain<chain<CHAIN_B>>)->Name("ChainB")->Apply(sizes);
-BENCHMARK(BM_Chain<chain<CHAIN_C>>)->Name("ChainC")->Apply(sizes);
-BENCHMARK(BM_Chain<chain<CHAIN_D>>)->Name("ChainD")->Apply(sizes);
+// The show's chains and stages at each size under both effects qualities (third argument 1: fast).
+void sizesQualities(benchmark::internal::Benchmark *b)
+{
+    for (int quality : {0, 1})
+        b->Args({1280, 720, quality})->Args({800, 450, quality});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(3);
+}
+
+BENCHMARK(BM_Chain<stageSky>)->Name("StageSkyBox")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<stageBokeh>)->Name("StageBokeh")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<stageDirty>)->Name("StageDirty")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<stageMass>)->Name("StageMass")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<stageConvolution>)->Name("StageConvolution")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<chain<CHAIN_A>>)->Name("ChainA")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<chain<CHAIN_B>>)->Name("ChainB")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<chain<CHAIN_C>>)->Name("ChainC")->Apply(sizesQualities);
+BENCHMARK(BM_Chain<chain<CHAIN_D>>)->Name("ChainD")->Apply(sizesQualities);
 BENCHMARK(BM_ScreenEffect<effectNone>)->Name("SceneIntoTarget")->Apply(sizes);
 BENCHMARK(BM_ScreenEffect<effectNone, true>)->Name("SceneIntoTarget4xResolved")->Apply(sizes);
 BENCHMARK(BM_ScreenEffect<effectSsao>)->Name("AmbientOcclusion")->Apply(sizes);

@@ -1,10 +1,36 @@
 #include "gfx/blur.h"
 
+#include "gfx/gauss.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/quality.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
+
+// Pairs of the fast quality's Gaussian programs, one per entry of BlurObject::GAUSSSHADER: a pass
+// takes the smallest that holds its kernel (the rest of it weighs nothing). At 16:9 the lens dirt
+// takes 2 and 3 pairs, the glow 3 across and 13 down.
+static const int GAUSS_PAIRS[GFX_GAUSS_PROGRAMS] = {2, 3, 4, 8, 14, GFX_GAUSS_MAX_PAIRS};
+
+static bool create_gauss(BlurObject &b, GfxTrace *TRACE, const std::string &path)
+{
+    const GfxGaussKernel none = gfxGaussKernel(0);
+    for (int p = 0; p < GFX_GAUSS_PROGRAMS; p++) {
+        ShaderProgramObject &prog = b.GAUSSSHADER[p];
+        const std::string defines = "#define PAIRS " + std::to_string(GAUSS_PAIRS[p]);
+        if (!prog.CREATEDEFINED(TRACE, (path + "fs.vert").c_str(), (path + "gauss.frag").c_str(), defines.c_str()))
+            return false;
+        prog.BIND();
+        b.GAUSSLOC[p][0] = prog.SETUNIFORM2F("uStep", 0, 0);
+        b.GAUSSLOC[p][1] = prog.SETUNIFORM1FV("uWeight", GAUSS_PAIRS[p] + 1, none.WEIGHT);
+        b.GAUSSLOC[p][2] = prog.SETUNIFORM1FV("uOffset", GAUSS_PAIRS[p] + 1, none.OFFSET);
+        prog.UNBIND();
+    }
+    return true;
+}
 
 bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH,
                         bool _DEPTHTEXTURE)
@@ -17,6 +43,9 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     SIZEVERT = 1;
     SIZEHORIZ = 1;
     ITERATION = 8;
+    REDUCED = gfxGetQuality() == GFX_QUALITY_FAST && !_DEPTH;
+    FULLWIDTH = _WIDTH;
+    FULLHEIGHT = _HEIGHT;
     if (!FSQUAD.CREATE(TRACE, path.c_str()))
         return false;
     if (!BLURVERTSHADER.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "blurVert.frag").c_str()))
@@ -31,22 +60,119 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     BLURHORIZSHADER.SETUNIFORM1F("uHeight", _HEIGHT);
     SIZEHORIZLOC = BLURHORIZSHADER.SETUNIFORM1F("uBlurSize", SIZEHORIZ);
     BLURHORIZSHADER.UNBIND();
-    if (!R2T[0].CREATE(TRACE, _WIDTH, _HEIGHT, _DEPTH, _DEPTHTEXTURE))
+    if (REDUCED && !create_gauss(*this, TRACE, path))
         return false;
-    if (!R2T[1].CREATE(TRACE, _WIDTH, _HEIGHT, _DEPTH, _DEPTHTEXTURE))
+    for (ShaderProgramObject &prog : GAUSSSHADER)
+        if (!REDUCED && prog.ID)
+            prog.DESTROY();
+    // Fast: half size to start with; BIND fits each axis to its blur.
+    const int16_t w = REDUCED ? (int16_t)((_WIDTH + 1) / 2) : _WIDTH;
+    const int16_t h = REDUCED ? (int16_t)((_HEIGHT + 1) / 2) : _HEIGHT;
+    if (!R2T[0].CREATE(TRACE, w, h, _DEPTH, _DEPTHTEXTURE))
+        return false;
+    if (!R2T[1].CREATE(TRACE, w, h, _DEPTH, _DEPTHTEXTURE))
         return false;
     return true;
 }
 
+// A target of the fast quality takes another size in place: same texture and framebuffer.
+static void resize(R2TObject &t, int16_t w, int16_t h)
+{
+    GLint was = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+    glBindTexture(GL_TEXTURE_2D, t.TEXTURECOLOR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)was);
+    t.WIDTH = w;
+    t.HEIGHT = h;
+}
+
+// Half the window size (rounded up) along the axes whose blur allows it, the window size along the others.
+static void fit_reduced(BlurObject &b)
+{
+    const int kx = gfxReduction(b.VARIANCEHORIZ()), ky = gfxReduction(b.VARIANCEVERT());
+    const int16_t w = (int16_t)((b.FULLWIDTH + kx - 1) / kx), h = (int16_t)((b.FULLHEIGHT + ky - 1) / ky);
+    for (R2TObject &t : b.R2T)
+        if (t.WIDTH != w || t.HEIGHT != h)
+            resize(t, w, h);
+}
+
 void BlurObject::BIND()
 {
+    if (REDUCED)
+        fit_reduced(*this);
     R2T[0].BIND();
+}
+
+// The vertical program steps uBlurSize / width of the texture, the horizontal one uBlurSize / height:
+// in pixels that is the size scaled by the aspect of the window.
+double BlurObject::STEPVERT() const
+{
+    return FULLWIDTH > 0 ? (double)SIZEVERT * FULLHEIGHT / FULLWIDTH : 0;
+}
+
+double BlurObject::STEPHORIZ() const
+{
+    return FULLHEIGHT > 0 ? (double)SIZEHORIZ * FULLWIDTH / FULLHEIGHT : 0;
+}
+
+double BlurObject::VARIANCEVERT() const
+{
+    return std::lrint(ITERATION) * gfxBinomialPassVariance(STEPVERT());
+}
+
+double BlurObject::VARIANCEHORIZ() const
+{
+    return std::lrint(ITERATION) * gfxBinomialPassVariance(STEPHORIZ());
+}
+
+static void gauss_pass(BlurObject &b, const R2TObject &dst, const R2TObject &src, const GfxGaussKernel &k, float stepX,
+                       float stepY)
+{
+    int p = 0;
+    while (p < GFX_GAUSS_PROGRAMS - 1 && GAUSS_PAIRS[p] < k.PAIRS)
+        p++;
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, dst.FBO);
+    glBindTexture(GL_TEXTURE_2D, src.TEXTURECOLOR);
+    b.GAUSSSHADER[p].BIND();
+    glUniform2fARB(b.GAUSSLOC[p][0], stepX, stepY);
+    glUniform1fvARB(b.GAUSSLOC[p][1], GAUSS_PAIRS[p] + 1, k.WEIGHT);
+    glUniform1fvARB(b.GAUSSLOC[p][2], GAUSS_PAIRS[p] + 1, k.OFFSET);
+    gfxDrawScreenQuad();
+}
+
+// An axis kept at window size runs the iterated passes as one kernel, exactly; a reduced one a
+// Gaussian that spreads as far.
+static GfxGaussKernel axis_kernel(double variance, int full, int reduced, double step, float iteration)
+{
+    if (reduced >= full)
+        return gfxIteratedKernel(step, (int)std::min<long>(std::lrint(iteration), INT_MAX));
+    return gfxGaussKernel(gfxReducedVariance(variance, (double)full / reduced));
+}
+
+// One Gaussian per axis on the reduced targets, vertical first like the full passes; none when
+// the iterated passes would not run either.
+static void reduced_blur(BlurObject &b)
+{
+    if (std::lrint(b.ITERATION) <= 0)
+        return;
+    const R2TObject &a = b.R2T[0], &c = b.R2T[1];
+    const GfxGaussKernel v = axis_kernel(b.VARIANCEVERT(), b.FULLHEIGHT, a.HEIGHT, b.STEPVERT(), b.ITERATION);
+    const GfxGaussKernel h = axis_kernel(b.VARIANCEHORIZ(), b.FULLWIDTH, a.WIDTH, b.STEPHORIZ(), b.ITERATION);
+    gauss_pass(b, c, a, v, 0, 1.0f / a.HEIGHT);
+    gauss_pass(b, a, c, h, 1.0f / a.WIDTH, 0);
+    b.GAUSSSHADER[0].UNBIND();
 }
 
 void BlurObject::UNBIND()
 {
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_DEPTH_TEST);
+    if (REDUCED) {
+        reduced_blur(*this);
+        R2T[0].UNBIND();
+        return;
+    }
     long n = std::lrint(ITERATION);
     for (long i = 0; i < n; i++) {
         glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, R2T[1].FBO);

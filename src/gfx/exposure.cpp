@@ -3,6 +3,7 @@
 #include "gfx/fsquad.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/quality.h"
 
 #include <string>
 
@@ -26,6 +27,20 @@ bool ExposureObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, i
     UEXPOSURE = PROG.SETUNIFORM1F("uExposure", EXPOSURE);
     UDOWNSAMPLE = PROG.SETUNIFORM1F("uDownSample", DOWNSAMPLE);
     PROG.UNBIND();
+    if (gfxGetQuality() != GFX_QUALITY_FAST) {
+        if (PROGBLOCKS.ID)
+            PROGBLOCKS.DESTROY();
+        return true;
+    }
+    if (!PROGBLOCKS.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "exposureBlocks.frag").c_str()))
+        return false;
+    PROGBLOCKS.BIND();
+    PROGBLOCKS.SETUNIFORM2F("uResolution", R2T.WIDTH, R2T.HEIGHT);
+    UBLOCKS[0] = PROGBLOCKS.SETUNIFORM1F("uPower", POWER);
+    UBLOCKS[1] = PROGBLOCKS.SETUNIFORM1F("uExposure", EXPOSURE);
+    UBLOCKS[2] = PROGBLOCKS.SETUNIFORM1F("uDownSample", DOWNSAMPLE);
+    UBLOCKS[3] = PROGBLOCKS.SETUNIFORM2F("uBlock", 1, 1);
+    PROGBLOCKS.UNBIND();
     return true;
 }
 
@@ -39,18 +54,39 @@ void ExposureObject::UNBIND()
     R2T.UNBIND();
 }
 
-void ExposureObject::RENDER()
+// The state both bright passes start from: the scene target on unit 0.
+static void bright_pass_state(const ExposureObject &e)
 {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    glBindTexture(GL_TEXTURE_2D, R2T.TEXTURECOLOR);
+    glBindTexture(GL_TEXTURE_2D, e.R2T.TEXTURECOLOR);
+}
+
+void ExposureObject::RENDER()
+{
+    bright_pass_state(*this);
     PROG.BIND();
     glUniform1fARB(UPOWER, POWER);
     glUniform1fARB(UEXPOSURE, EXPOSURE);
     glUniform1fARB(UDOWNSAMPLE, DOWNSAMPLE);
     gfxDrawScreenQuad();
     PROG.UNBIND();
+}
+
+bool ExposureObject::RENDERBLOCKS(int KX, int KY)
+{
+    if (PROGBLOCKS.ID == 0)
+        return false;
+    bright_pass_state(*this);
+    PROGBLOCKS.BIND();
+    glUniform1fARB(UBLOCKS[0], POWER);
+    glUniform1fARB(UBLOCKS[1], EXPOSURE);
+    glUniform1fARB(UBLOCKS[2], DOWNSAMPLE);
+    glUniform2fARB(UBLOCKS[3], KX, KY);
+    gfxDrawScreenQuad();
+    PROGBLOCKS.UNBIND();
+    return true;
 }

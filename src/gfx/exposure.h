@@ -1,5 +1,7 @@
 #pragma once
-// Scene target plus a bright-pass program that draws it through an exposure curve.
+// Scene target plus a bright-pass program that draws it through an exposure curve. Created under the
+// fast effects quality (gfx/quality.h) it also draws the bright pass averaged over blocks, for the
+// reduced blur targets.
 #include "gfx/r2t.h"
 #include "gfx/shader.h"
 
@@ -14,9 +16,16 @@ struct ExposureObject {
     int32_t UPOWER;
     int32_t UEXPOSURE;
     int32_t UDOWNSAMPLE;
+    // Fast quality only: "exposureBlocks.frag" and its uniform locations (power, exposure, downsample, block).
+    ShaderProgramObject PROGBLOCKS{};
+    int32_t UBLOCKS[4] = {-1, -1, -1, -1};
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH);
     void BIND();
     void UNBIND();
     void RENDER();
+    // Fast quality: the bright pass as RENDER draws it, each pixel of the current target the average
+    // of a KX x KY block of it (KX, KY 1 or 2), into a target that much smaller. False (nothing drawn)
+    // when the object was created under the full quality.
+    bool RENDERBLOCKS(int KX, int KY);
 };

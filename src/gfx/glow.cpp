@@ -9,7 +9,10 @@ void gfxGlowUnbind(ExposureObject &EXPOSURE, BlurObject &BLUR, float PASS)
     EXPOSURE.UNBIND();
     if (PASS > 1) {
         BLUR.BIND();
-        EXPOSURE.RENDER();
+        // A reduced blur target takes the full-size bright pass averaged over its blocks.
+        const int kx = BLUR.R2T[0].WIDTH < BLUR.FULLWIDTH ? 2 : 1, ky = BLUR.R2T[0].HEIGHT < BLUR.FULLHEIGHT ? 2 : 1;
+        if (!BLUR.REDUCED || !EXPOSURE.RENDERBLOCKS(kx, ky))
+            EXPOSURE.RENDER();
         BLUR.UNBIND();
     }
 }

@@ -15,6 +15,8 @@ int32_t GEOMETRYINPUTTYPE = -1;
 int32_t GEOMETRYOUTPUTTYPE = -1;
 int32_t GEOMETRYVERTICESOUT = -1;
 constexpr int32_t defaultmaxGeometryOutputVertices = -1;
+// Lines put into the pixel source of the next load, after its "#version" line.
+std::string PIXELDEFINES;
 
 constexpr int kInfoLogSize = 4096;
 
@@ -76,6 +78,10 @@ bool build(uint32_t &VERTEXSHADER, uint32_t &GEOMETRYSHADER, uint32_t &PIXELSHAD
     std::string pixelText, geometryText, vertexText;
     if (!readSource(PIXEL, pixelText))
         return false;
+    if (!PIXELDEFINES.empty()) {
+        const size_t at = pixelText.compare(0, 8, "#version") == 0 ? pixelText.find('\n') : 0;
+        pixelText.insert(at == std::string::npos ? pixelText.size() : at + (at > 0), PIXELDEFINES + "\n");
+    }
     if (hasGeometry && !readSource(GEOMETRY, geometryText))
         return false;
     if (!readSource(VERTEX, vertexText))
@@ -251,4 +257,13 @@ int32_t ShaderProgramObject::SETUNIFORMMATRIX(const char *NAME, const float *VAL
     if (loc >= 0)
         glUniformMatrix4fvARB(loc, 1, GL_FALSE, VALUE);
     return loc;
+}
+
+bool ShaderProgramObject::CREATEDEFINED(GfxTrace *TRACE, const char *VERTEXFILENAME, const char *FRAGMENTFILENAME,
+                                        const char *DEFINES)
+{
+    PIXELDEFINES = DEFINES ? DEFINES : "";
+    bool ok = CREATE(TRACE, VERTEXFILENAME, "", FRAGMENTFILENAME);
+    PIXELDEFINES.clear();
+    return ok;
 }

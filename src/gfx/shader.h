@@ -23,6 +23,9 @@ struct ShaderProgramObject {
 
     bool CREATE(GfxTrace *TRACE, const char *VERTEXFILENAME, const char *GEOMETRYFILENAME,
                 const char *FRAGMENTFILENAME);
+    // CREATE without a geometry shader, with DEFINES (lines such as "#define N 4") put into the pixel
+    // source after its "#version" line: one source file for programs that differ in constants.
+    bool CREATEDEFINED(GfxTrace *TRACE, const char *VERTEXFILENAME, const char *FRAGMENTFILENAME, const char *DEFINES);
     void DELETESHADEROBJECT(uint32_t &SHADEROBJECT);
     void DESTROY();
     void BIND();

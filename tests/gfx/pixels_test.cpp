@@ -8,12 +8,15 @@
 #include "gfx/fsquad.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/glow.h"
 #include "gfx/masseffect.h"
 #include "gfx/particles.h"
+#include "gfx/quality.h"
 #include "gfx/r2t.h"
 #include "gfx/skybox.h"
 #include "gfx/texture2d.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -584,4 +587,140 @@ TEST_F(PixelTest, MassGlowStreaksSideways)
     EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
     EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
     EXPECT_EQ(activeUnit(), GL_TEXTURE0_ARB);
+}
+
+namespace {
+
+// A bright bar through a linear bright pass and a blur of one quality, read back at window size:
+// the spread (variance in pixels squared) of the light across the bar, and the light it holds.
+struct Spread {
+    double variance, mass;
+};
+
+Spread blurredBar(GfxQuality quality, const BlurObject &settings, bool vertical)
+{
+    const int w = 384, h = 216, bar = 17;
+    gfxSetQuality(quality);
+    static ExposureObject exposure{};
+    static BlurObject blur{};
+    static R2TObject out{};
+    EXPECT_TRUE(exposure.CREATE(nullptr, "", w, h, true));
+    EXPECT_TRUE(blur.CREATE(nullptr, "", w, h, false, false));
+    EXPECT_TRUE(out.CREATE(nullptr, w, h, false, false));
+    gfxSetQuality(GFX_QUALITY_FULL);
+    exposure.POWER = 1;
+    exposure.EXPOSURE = 1;
+    exposure.DOWNSAMPLE = 0;
+    blur.SIZEVERT = settings.SIZEVERT;
+    blur.SIZEHORIZ = settings.SIZEHORIZ;
+    blur.ITERATION = settings.ITERATION;
+
+    exposure.BIND();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    if (vertical)
+        glScissor(0, h / 2 - bar / 2, w, bar);
+    else
+        glScissor(w / 2 - bar / 2, 0, bar, h);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    gfxGlowUnbind(exposure, blur, 2);
+    out.BIND();
+    blur.RENDER();
+    out.UNBIND();
+
+    std::vector<Rgba> px = gltest::texels(out.TEXTURECOLOR, w, h);
+    const int n = vertical ? h : w;
+    const double centre = vertical ? h / 2 : w / 2;
+    double mass = 0, moment = 0;
+    for (int i = 0; i < n; i++) {
+        const double v = vertical ? px[(size_t)i * w + w / 2].r : px[(size_t)(h / 2) * w + i].r;
+        mass += v;
+        moment += v * (i - centre) * (i - centre);
+    }
+    const double barVariance = (bar * bar - 1) / 12.0;
+    return {moment / mass - barVariance, mass / (255.0 * bar)};
+}
+
+}  // namespace
+
+// The fast quality blurs at reduced size with one Gaussian per axis: the light spreads as far as
+// under the full quality (and as far as the passes' arithmetic says), and none is lost. The glow
+// and the lens dirt, each axis.
+TEST_F(PixelTest, FastBlurSpreadsLikeTheFullOne)
+{
+    struct Case {
+        const char *what;
+        float sizeVert, sizeHoriz, iteration;
+    } cases[] = {{"glow", 6.711f, 0.45f, 22}, {"dirt", 1, 1, 4}, {"none", 1, 1, 0}};
+    for (const Case &c : cases)
+        for (bool vertical : {true, false}) {
+            BlurObject settings{};
+            settings.SIZEVERT = c.sizeVert;
+            settings.SIZEHORIZ = c.sizeHoriz;
+            settings.ITERATION = c.iteration;
+            const Spread full = blurredBar(GFX_QUALITY_FULL, settings, vertical);
+            const Spread fast = blurredBar(GFX_QUALITY_FAST, settings, vertical);
+            settings.FULLWIDTH = 384;
+            settings.FULLHEIGHT = 216;
+            // The bright pass's tent adds half a pixel squared.
+            const double want = 0.5 + (vertical ? settings.VARIANCEVERT() : settings.VARIANCEHORIZ());
+            const std::string what = std::string(c.what) + (vertical ? " vertical" : " horizontal");
+            EXPECT_NEAR(full.variance, want, 0.1 * want + 0.3) << what;
+            EXPECT_NEAR(fast.variance, want, 0.1 * want + 0.3) << what;
+            EXPECT_NEAR(fast.mass, full.mass, 0.03) << what;
+            EXPECT_NEAR(full.mass, 1, 0.05) << what;
+        }
+}
+
+// The stages of both composites under the fast quality: the same picture as the full quality's
+// within a few grey levels, and the same state left behind. The full glow's vertical taps lie 4.5
+// pixels apart and leave a ripple of about 7 % in its blur that the Gaussian has not; the glow's
+// strength of 3.35 magnifies it in the composite of this bright square.
+TEST_F(PixelTest, FastCompositesMatchTheFullOnes)
+{
+    gltest::setSolidImage("dirt4.png", 8, 8, {255, 255, 255, 255});
+    auto run = [](GfxQuality q, bool mass, float pass) {
+        gfxSetQuality(q);
+        static DirtyObject dirty{};
+        static MassEffectObject glow{};
+        EXPECT_TRUE(mass ? glow.CREATE(nullptr, "", 256, 144) : dirty.CREATE(nullptr, "", 256, 144));
+        gfxSetQuality(GFX_QUALITY_FULL);
+        dirty.PASS = glow.PASS = pass;
+        mass ? glow.BIND() : dirty.BIND();
+        drawSquare(120, 64, 16, kBlack, kWhite);
+        mass ? glow.UNBIND() : dirty.UNBIND();
+        glViewport(0, 0, 256, 144);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mass ? glow.RENDER() : dirty.RENDER();
+        if (pass > 2) {
+            EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+            EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
+            EXPECT_EQ(activeUnit(), GL_TEXTURE0_ARB);
+        }
+        return gltest::readRect(0, 0, 256, 144);
+    };
+    struct Case {
+        bool mass;
+        float pass;
+        int worst;
+        double mean;
+    } cases[] = {{false, 1, 0, 0}, {false, 1.5f, 6, 0.5}, {false, 3, 6, 0.5},
+                 {true, 1, 0, 0},  {true, 1.5f, 6, 0.5},  {true, 3, 16, 1.5}};
+    for (const Case &c : cases) {
+        std::vector<Rgba> full = run(GFX_QUALITY_FULL, c.mass, c.pass), fast = run(GFX_QUALITY_FAST, c.mass, c.pass);
+        int worst = 0;
+        double sum = 0;
+        for (size_t i = 0; i < full.size(); i++) {
+            int d = std::max(
+                {std::abs(full[i].r - fast[i].r), std::abs(full[i].g - fast[i].g), std::abs(full[i].b - fast[i].b)});
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        const char *what = c.mass ? "glow" : "dirt";
+        EXPECT_LE(worst, c.worst) << what << " pass " << c.pass;
+        EXPECT_LE(sum / (double)full.size(), c.mean) << what << " pass " << c.pass;
+    }
 }

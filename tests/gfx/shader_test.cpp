@@ -10,6 +10,7 @@
 #include "gfx/glapi.h"
 #include "gfx/masseffect.h"
 #include "gfx/particles.h"
+#include "gfx/quality.h"
 #include "gfx/shader.h"
 
 #include <algorithm>
@@ -75,6 +76,60 @@ TEST_F(ShaderTest, EveryEffectBuildsWithAllUniformsActive)
     spheres.RENDER(0);  // looks "uLightDir" up
     EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
     EXPECT_FALSE(logMentions("unable to"));
+}
+
+// The fast quality's extra programs build too, with every uniform they set; the full quality's
+// objects have none of them.
+TEST_F(ShaderTest, FastQualityProgramsBuild)
+{
+    gltest::setSolidImage("dirt4.png", 16, 16, {128, 128, 128, 255});
+    for (GfxQuality q : {GFX_QUALITY_FAST, GFX_QUALITY_FULL}) {
+        gfxSetQuality(q);
+        static ExposureObject exposure{};
+        static BlurObject blur{};
+        static DirtyObject dirty{};
+        static MassEffectObject mass{};
+        EXPECT_TRUE(exposure.CREATE(nullptr, "", 64, 36, true));
+        EXPECT_TRUE(blur.CREATE(nullptr, "", 64, 36, false, false));
+        EXPECT_TRUE(dirty.CREATE(nullptr, "", 64, 36));
+        EXPECT_TRUE(mass.CREATE(nullptr, "", 64, 36));
+        gfxSetQuality(GFX_QUALITY_FULL);
+        const bool fast = q == GFX_QUALITY_FAST;
+        for (const ExposureObject *e : {&exposure, &dirty.EXPOSURE, &mass.EXPOSURE})
+            EXPECT_EQ(e->PROGBLOCKS.ID != 0, fast);
+        for (const BlurObject *b : {&blur, &dirty.BLUR, &mass.BLUR}) {
+            EXPECT_EQ(b->REDUCED, fast);
+            for (const ShaderProgramObject &p : b->GAUSSSHADER)
+                EXPECT_EQ(p.ID != 0, fast);
+        }
+        EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
+        EXPECT_FALSE(logMentions("unable to"));
+    }
+}
+
+// Defines go after the "#version" line (which must stay first), or first when there is none.
+TEST_F(ShaderTest, DefinesGoIntoThePixelSource)
+{
+    gltest::setSource("d.vert", "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n");
+    gltest::setSource("versioned.frag", "#version 120\nvoid main() { gl_FragColor = vec4(LEVEL); }\n");
+    gltest::setSource("plain.frag", "void main() { gl_FragColor = vec4(LEVEL); }\n");
+    for (const char *frag : {"versioned.frag", "plain.frag"}) {
+        ShaderProgramObject p{};
+        ASSERT_TRUE(p.CREATEDEFINED(nullptr, "d.vert", frag, "#define LEVEL 0.5")) << frag;
+        p.BIND();
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        p.UNBIND();
+        EXPECT_NEAR(gltest::pixel(2, 2).r, 128, 1) << frag;
+        p.DESTROY();
+    }
+    // The next plain load has no defines left over.
+    ShaderProgramObject p{};
+    EXPECT_FALSE(p.CREATE(nullptr, "d.vert", "", "plain.frag"));
 }
 
 TEST_F(ShaderTest, CompileErrorIsReportedAndCreationFails)

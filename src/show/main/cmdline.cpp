@@ -19,6 +19,7 @@ const SYS_Switch_t SWITCHES[] = {
     {"listen", 1, "PORT", "take remote-control commands on TCP PORT (127.0.0.1 unless -listen-address)"},
     {"listen-address", 1, "ADDR", "address -listen accepts clients on"},
     {"av-offset", 1, "MS", "shift the picture clock by MS against the music, for a device's delay"},
+    {"quality", 1, "full|fast", "effects quality (default: fast on a software renderer, else full)"},
     {"help", 0, nullptr, "this text"},
     {"-help", 0, nullptr, nullptr},
     {"h", 0, nullptr, nullptr},

@@ -13,6 +13,7 @@
 #include "show/loop/smallfont.h"
 #include "show/main/fatal.h"
 #include "show/main/phases.h"
+#include "show/render/quality.h"
 #include "show/render/show_gl.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/tables.h"
@@ -71,6 +72,7 @@ static void create_effects(void)
 {
     LOG("[ModernOpenGL - INIT] Start");
     const int16_t w = (int16_t)FIS_WINDOW_WIDTH, h = (int16_t)FIS_WINDOW_HEIGHT;
+    SHOW_ChooseQuality();
     if (!CONVOLUTION.CREATE(nullptr, "", w, h, 1))
         SHOW_FatalEffect("convolution");
     if (!PARTICLES.CREATE(SCENE_MAXPOINTS, "envflare.tga"))

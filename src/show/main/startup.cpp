@@ -14,6 +14,7 @@
 #include "show/main/phases.h"
 #include "show/offline/bench.h"
 #include "show/offline/offline.h"
+#include "show/render/quality.h"
 #include "show/render/show_gl.h"
 #include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"
@@ -102,6 +103,8 @@ void SHOW_MAIN(void)
     SYS_MemFree(&pack);
 
     if (int bad = LIVE_Switches())
+        std::exit(bad);
+    if (int bad = SHOW_QualitySwitch())
         std::exit(bad);
 
     FIS_WINDOW_WIDTH = 800;

@@ -14,6 +14,7 @@
 
 #include "base/mem.h"
 #include "base/switches.h"
+#include "gfx/quality.h"
 #include "gfx/gl/gl.h"
 #include "wm/wm.h"
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +129,43 @@ struct BENCH_ROW {
     double gen_ms, gen_cpu_ms, frame_ms;
 };
 
+// Every scene runs under both effects qualities. The glow composites of the quality the show did not
+// choose are made beside the show's own; swapping the records puts them under the show's chains.
+static DirtyObject other_dirty;
+static MassEffectObject other_mass;
+static GfxQuality active_quality;
+static double show_peak_mib;  // before the second set: the show alone
+
+static double peak_mib(void)
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024.0;
+}
+
+static bool create_other_quality(void)
+{
+    active_quality = gfxGetQuality();
+    const GfxQuality other = active_quality == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
+    const int16_t w = (int16_t)FIS_WINDOW_WIDTH, h = (int16_t)FIS_WINDOW_HEIGHT;
+    gfxSetQuality(other);
+    const bool ok = other_dirty.CREATE(nullptr, "", w, h) && other_mass.CREATE(nullptr, "", w, h);
+    gfxSetQuality(active_quality);
+    return ok;
+}
+
+// Puts the set of quality Q under the chains; what the chains set between frames carries over.
+static void use_quality(GfxQuality q)
+{
+    if (q == active_quality)
+        return;
+    std::swap(DIRTY, other_dirty);
+    std::swap(MASS, other_mass);
+    DIRTY.DIRTINESS = other_dirty.DIRTINESS;
+    MASS.STRENGTH = other_mass.STRENGTH;
+    active_quality = q;
+}
+
 static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
 {
     std::vector<double> gen, cpu, frame;
@@ -215,19 +254,19 @@ static void print_header(int k)
     const char *renderer = (const char *)glGetString(GL_RENDERER);
     std::printf("bench: %d x %d, %d samples per scene, renderer %s\n", FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, k,
                 renderer ? renderer : "unknown");
-    std::printf("%3s  %-7s %-8s %8s %9s %11s %10s\n", "idx", "scene", "patterns", "points", "gen ms", "gen cpu ms",
-                "frame ms");
+    std::printf("%3s  %-7s %-8s %8s %9s %11s %10s %10s %9s\n", "idx", "scene", "patterns", "points", "gen ms",
+                "gen cpu ms", "full ms", "fast ms", "fast/full");
 }
 
-static void print_row(int idx, const SCHEDULE_ENTRY &e, const BENCH_ROW &r)
+static void print_row(int idx, const SCHEDULE_ENTRY &e, const BENCH_ROW &r, const BENCH_ROW &fast)
 {
     char patterns[16];
     if (e.FIRST == e.LAST)
         std::snprintf(patterns, sizeof patterns, "%d", e.FIRST);
     else
         std::snprintf(patterns, sizeof patterns, "%d-%d", e.FIRST, e.LAST);
-    std::printf("%3d  %-7s %-8s %8d %9.2f %11.2f %10.2f\n", idx, e.NAME, patterns, r.points, r.gen_ms, r.gen_cpu_ms,
-                r.frame_ms);
+    std::printf("%3d  %-7s %-8s %8d %9.2f %11.2f %10.2f %10.2f %9.3f\n", idx, e.NAME, patterns, r.points, r.gen_ms,
+                r.gen_cpu_ms, r.frame_ms, fast.frame_ms, r.frame_ms > 0 ? fast.frame_ms / r.frame_ms : 0.0);
     std::fflush(stdout);
 }
 
@@ -238,9 +277,7 @@ static void print_summary(double built_ms, double music_ms, double first_ms)
                     built_ms, music_ms);
     else
         std::printf("start to first frame: unknown (no process start time)\n");
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("peak memory (ru_maxrss): %.1f MiB\n", ru.ru_maxrss / 1024.0);
+    std::printf("peak memory (ru_maxrss): %.1f MiB\n", show_peak_mib);
     // The memory manager counts blocks but keeps no high-water mark.
     std::printf("memory manager: no peak kept, %d named blocks live\n", SYS_MemBlocks());
 }
@@ -264,17 +301,26 @@ bool SHOW_BENCH(int *exitCode)
     SHOW_DrawFrameAt(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
     present();
+    show_peak_mib = peak_mib();
+    if (!create_other_quality()) {
+        std::fprintf(stderr, "bench: cannot create the effects of the other quality\n");
+        *exitCode = 1;
+        return true;
+    }
 
     print_header(k);
     *exitCode = 0;
     for (int i = 0; i < SCHEDULE_SCENES; i++) {
-        BENCH_ROW row;
-        if (!bench_scene(SCHEDULE[i], k, &row)) {
+        BENCH_ROW row, fast;
+        use_quality(GFX_QUALITY_FULL);
+        bool open = bench_scene(SCHEDULE[i], k, &row);
+        use_quality(GFX_QUALITY_FAST);
+        if (!open || !bench_scene(SCHEDULE[i], k, &fast)) {
             std::fprintf(stderr, "bench: window closed\n");
             *exitCode = 1;
             return true;
         }
-        print_row(i + 1, SCHEDULE[i], row);
+        print_row(i + 1, SCHEDULE[i], row, fast);
     }
     print_generation(k);
     print_summary(built_ms, music_ms, first_ms);

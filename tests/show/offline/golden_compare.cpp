@@ -1,12 +1,15 @@
 // Checks rendered show frames against the reference pictures, or stores new references.
 //   golden_compare GOLDEN_DIR RENDER_DIR LIST    compare RENDER_DIR/MMMMMM.png with GOLDEN_DIR/MMMMMM.png
 //   golden_compare --store RENDER_DIR GOLDEN_DIR LIST    copy the renders as references (max compression)
+//   golden_compare --bounds MEAN BLOCK GOLDEN_DIR RENDER_DIR LIST    compare with bounds of one's own
+//       on every difference (no rounding tolerance), e.g. one effects quality against the other's pictures
 // LIST holds one show time per line, as given to the demo's "-snapshots".
 #include "golden_diff.h"
 
 #include "show/offline/snapshot_list.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,8 +54,15 @@ static int store(const char *renderDir, const char *goldenDir, const std::vector
     return 0;
 }
 
+// What a frame may differ by: the default absorbs a software rasteriser's rounding; "--bounds" sets
+// bounds on the raw differences.
+struct Limits {
+    GOLDEN_BOUNDS bounds;
+    int tolerance;
+};
+
 // One frame; true when it matches its reference.
-static bool check(const char *goldenDir, const char *renderDir, int ms)
+static bool check(const char *goldenDir, const char *renderDir, int ms, const Limits &lim)
 {
     GOLDEN_IMAGE want, got;
     std::string err, wantPath = frame_path(goldenDir, ms, ""), gotPath = frame_path(renderDir, ms, "");
@@ -66,12 +76,12 @@ static bool check(const char *goldenDir, const char *renderDir, int ms)
         return false;
     }
     GOLDEN_DIFF d;
-    if (!GOLDEN_COMPARE(want, got, d)) {
+    if (!GOLDEN_COMPARE(want, got, d, lim.tolerance)) {
         std::printf("%06d FAILED: render %s is %d x %d, reference %d x %d\n", ms, gotPath.c_str(), got.WIDTH,
                     got.HEIGHT, want.WIDTH, want.HEIGHT);
         return false;
     }
-    const GOLDEN_BOUNDS &b = GOLDEN_DEFAULT_BOUNDS;
+    const GOLDEN_BOUNDS &b = lim.bounds;
     if (GOLDEN_WITHIN(d, b)) {
         std::printf("%06d ok: mean %.3f, worst block %.2f, worst pixel %d\n", ms, d.MEAN, d.BLOCK, d.PIXEL);
         return true;
@@ -85,15 +95,28 @@ static bool check(const char *goldenDir, const char *renderDir, int ms)
     return false;
 }
 
+// "--bounds MEAN BLOCK": two non-negative numbers.
+static bool read_bounds(const char *mean, const char *block, Limits &lim)
+{
+    char *end1, *end2;
+    lim.bounds.MEAN = std::strtod(mean, &end1);
+    lim.bounds.BLOCK = std::strtod(block, &end2);
+    lim.tolerance = 0;
+    return end1 != mean && !*end1 && end2 != block && !*end2 && lim.bounds.MEAN >= 0 && lim.bounds.BLOCK >= 0;
+}
+
 int main(int argc, char **argv)
 {
     bool storing = argc == 5 && std::strcmp(argv[1], "--store") == 0;
-    if (argc != 4 && !storing) {
+    bool bounded = argc == 7 && std::strcmp(argv[1], "--bounds") == 0;
+    Limits lim = {GOLDEN_DEFAULT_BOUNDS, GOLDEN_TOLERANCE};
+    if ((argc != 4 && !storing && !bounded) || (bounded && !read_bounds(argv[2], argv[3], lim))) {
         std::fprintf(stderr, "usage: golden_compare GOLDEN_DIR RENDER_DIR LIST\n"
-                             "       golden_compare --store RENDER_DIR GOLDEN_DIR LIST\n");
+                             "       golden_compare --store RENDER_DIR GOLDEN_DIR LIST\n"
+                             "       golden_compare --bounds MEAN BLOCK GOLDEN_DIR RENDER_DIR LIST\n");
         return 2;
     }
-    char **a = argv + (storing ? 2 : 1);
+    char **a = argv + (storing ? 2 : bounded ? 4 : 1);
     std::vector<int> times;
     if (!read_list(a[2], times))
         return 2;
@@ -101,7 +124,7 @@ int main(int argc, char **argv)
         return store(a[0], a[1], times);
     int failed = 0;
     for (int ms : times)
-        failed += check(a[0], a[1], ms) ? 0 : 1;
+        failed += check(a[0], a[1], ms, lim) ? 0 : 1;
     if (failed)
         std::printf("%d of %zu frames differ from their references\n", failed, times.size());
     std::fflush(stdout);

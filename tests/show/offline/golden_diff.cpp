@@ -47,7 +47,7 @@ int GOLDEN_WRITEPNG(const char *PATH, const GOLDEN_IMAGE &IMG)
     return SNAPSHOT_WRITEPNG(PATH, IMG.WIDTH, IMG.HEIGHT, IMG.RGB.data(), 9);
 }
 
-bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D)
+bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D, int TOLERANCE)
 {
     const int w = A.WIDTH, h = A.HEIGHT;
     if (w != B.WIDTH || h != B.HEIGHT || A.RGB.size() != B.RGB.size() || A.RGB.size() != (size_t)w * h * 3)
@@ -64,7 +64,7 @@ bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D
             for (int c = 0; c < 3; c++) {
                 int e = std::abs(a[c] - b[c]);
                 d.PIXEL = std::max(d.PIXEL, e);
-                e = std::max(0, e - GOLDEN_TOLERANCE);
+                e = std::max(0, e - TOLERANCE);
                 sum += e;
                 big = std::max(big, e);
             }

@@ -37,8 +37,9 @@ struct GOLDEN_BOUNDS {
 // camera is far above.
 extern const GOLDEN_BOUNDS GOLDEN_DEFAULT_BOUNDS;
 
-// False when the sizes differ (then D is untouched).
-bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D);
+// False when the sizes differ (then D is untouched). Channel differences up to TOLERANCE count as none;
+// with 0 every difference counts.
+bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D, int TOLERANCE = GOLDEN_TOLERANCE);
 bool GOLDEN_WITHIN(const GOLDEN_DIFF &D, const GOLDEN_BOUNDS &BOUNDS);
 
 // |A - B| per channel times GAIN, saturated; the sizes must match.

@@ -11,7 +11,7 @@ for size in 2560x1080 1024x768; do
   w=${size%x*} h=${size#*x}
   mkdir -p "$out/$size"
   xvfb-run -a -s "-screen 0 2560x1440x24" \
-    "$demo" -default -seed 1 -width "$w" -height "$h" -snapshots "$golden/$size/times.txt" "$out/$size" || exit 1
+    "$demo" -default -seed 1 -width "$w" -height "$h" -quality full -snapshots "$golden/$size/times.txt" "$out/$size" || exit 1
   if [ "$store" = --store ]; then
     "$compare" --store "$out/$size" "$golden/$size" "$golden/$size/times.txt" || exit 1
   else
