@@ -165,15 +165,14 @@ TEST(ExitPaths, NoAudioOutputIsOneLine)
             seen = read_file(out).find(told) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        std::string id = capture("xdotool search --sync --onlyvisible --name '^demo$' | head -1");
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
-            id.pop_back();
         if (!seen)
             kill(pid, SIGKILL);
         ASSERT_TRUE(seen) << read_file(out);
-        ASSERT_TRUE(xdo(("key --window " + id + " Escape").c_str()));
-        EXPECT_EQ(wait_exit(pid), 0);
+        // Ended by a termination signal (a clean end, as its own test shows): no window lookup to race with.
+        kill(pid, SIGTERM);
+        const int code = wait_exit(pid);
         const std::string text = read_file(out);
+        EXPECT_EQ(code, 0) << text;
         EXPECT_EQ(count(text, told), 1u) << text;
         EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
         EXPECT_EQ(text.find("AL lib"), std::string::npos) << text;
