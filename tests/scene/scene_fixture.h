@@ -14,6 +14,7 @@
 
 #include "base/file.h"
 #include "base/mem.h"
+#include "common/scratch_dir.h"
 #include "scene/sample_scene.h"
 #include "scene/scene.h"
 
@@ -86,33 +87,9 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
 }
 
 // A scratch working directory.
-class SceneDir : public ::testing::Test {
+class SceneDir : public ScratchDir {
 protected:
-    void SetUp() override
-    {
-        old_cwd = std::filesystem::current_path();
-        dir =
-            std::filesystem::temp_directory_path() / ("orv_scene_" + std::to_string(getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-
-    void TearDown() override
-    {
-        SYS_FileDone();
-        std::filesystem::current_path(old_cwd);
-        std::filesystem::remove_all(dir);
-    }
-
-    static void put(const std::string &name, const Bytes &content)
-    {
-        FILE *f = fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << name;
-        fwrite(content.data(), 1, content.size(), f);
-        fclose(f);
-    }
+    SceneDir() : ScratchDir("orv_scene_") {}
 
     static Bytes get(const std::string &name)
     {
@@ -126,6 +103,4 @@ protected:
         fclose(f);
         return b;
     }
-
-    std::filesystem::path old_cwd, dir;
 };
