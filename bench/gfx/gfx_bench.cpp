@@ -20,6 +20,7 @@
 #include "show/render/chains.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -119,6 +120,14 @@ Effects *effectsFor(int w, int h, GfxQuality quality = GFX_QUALITY_FULL)
     return slot.get();
 }
 
+// CPU time of every thread of the process so far.
+double processCpuMs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
 const float kNear = 0.1f, kFar = 200;
 // Values of the kind the scenes hand their chains.
 const SCENE_POST kPost = {1, false, 1.5f, true, 0.15f};
@@ -206,11 +215,14 @@ void BM_Chain(benchmark::State &state)
     sceneOpening(*e);
     Chain(*e);
     glFinish();
+    const double cpu0 = processCpuMs();
     for (auto _ : state) {
         sceneOpening(*e);
         Chain(*e);
         glFinish();
     }
+    // The renderer's own threads included: steadier than the wall time on a shared machine.
+    state.counters["cpu_ms"] = benchmark::Counter((processCpuMs() - cpu0) / (double)state.iterations());
 }
 
 // The show's particle drawing: textured sprites with the alpha test, into the bokeh target.

@@ -1,5 +1,7 @@
 #version 120
 // Depth of field with bokeh highlights. Colour on unit 0, window depth on unit 1.
+// Built twice: with PENTAGON_APERTURE the taps are weighted by the pentagon's edges; without it
+// the loop has no per-tap branch or trigonometry (software rasterisers run both sides of a branch).
 uniform sampler2D renderTex;
 uniform sampler2D depthTex;
 uniform float width;
@@ -26,8 +28,10 @@ uniform float vignout;
 uniform float vignin;
 uniform float vignfade;
 uniform float maxblur;      // blur radius in pixels at full strength
-uniform bool pentagon;      // five-sided aperture
+#ifdef PENTAGON_APERTURE
+uniform bool pentagon;      // five-sided aperture (this program is only chosen with it on)
 uniform float feather;      // softness of the pentagon edges
+#endif
 
 varying vec2 uv;
 
@@ -46,6 +50,7 @@ float blurAmount(float z)
     return clamp(max(far, near), 0.0, 1.0);
 }
 
+#ifdef PENTAGON_APERTURE
 // Inside-ness of a regular pentagon for a tap at angle a on the unit ring, softened by feather.
 float pentagonWeight(float a, float r)
 {
@@ -54,12 +59,13 @@ float pentagonWeight(float a, float r)
     float edge = cos(0.5 * sector) / cos(m);
     return clamp((edge - r) / max(feather, 1e-3) + 0.5, 0.0, 1.0);
 }
+#endif
 
-vec3 highlight(vec3 c, float blur)
+// A tap's colour with its highlight boost, c + c * max((lum - threshold) * gain, 0) * blur, as one
+// factor: gb is gain * blur, tgb threshold * gain * blur.
+vec3 highlight(vec3 c, float gb, float tgb)
 {
-    float lum = dot(c, vec3(0.299, 0.587, 0.114));
-    float boost = max((lum - threshold) * gain, 0.0) * blur;
-    return c + c * boost;
+    return c * (1.0 + max(dot(c, vec3(0.299, 0.587, 0.114)) * gb - tgb, 0.0));
 }
 
 float hash(vec2 p)
@@ -90,6 +96,10 @@ void main()
         // No more rings than pixels of radius: extra rings would only resample the same texels.
         int nrings = int(min(float(rings), ceil(radiusPx)));
         float jitter = noise ? (hash(uv * vec2(width, height)) - 0.5) * namount : 0.0;
+        float a0 = jitter * 2.0 * PI;
+        vec2 dir0 = vec2(cos(a0), sin(a0));
+        vec2 centre = uv + jitter * texel;
+        float gb = gain * blur, tgb = threshold * gain * blur;
         vec3 acc = col;
         float wsum = 1.0;
         for (int i = 1; i <= nrings; i++) {
@@ -98,18 +108,25 @@ void main()
             // Walk the ring by rotating one vector: no trigonometry per tap.
             float da = 2.0 * PI / float(taps);
             vec2 rot = vec2(cos(da), sin(da));
-            float a0 = jitter * 2.0 * PI;
-            vec2 dir = vec2(cos(a0), sin(a0));
+            vec2 dir = dir0;
+            vec2 ring = r * radius;
             float w = mix(1.0, r, bias);
+#ifdef PENTAGON_APERTURE
             for (int j = 0; j < taps; j++) {
-                float wt = w;
-                if (pentagon)
-                    wt *= pentagonWeight(a0 + float(j) * da, r);
-                vec2 off = dir * r * radius + jitter * texel;
-                acc += highlight(texture2D(renderTex, uv + off).rgb, blur) * wt;
+                float wt = pentagon ? w * pentagonWeight(a0 + float(j) * da, r) : w;
+                acc += highlight(texture2D(renderTex, centre + dir * ring).rgb, gb, tgb) * wt;
                 wsum += wt;
                 dir = vec2(dir.x * rot.x - dir.y * rot.y, dir.x * rot.y + dir.y * rot.x);
             }
+#else
+            vec3 sum = vec3(0.0);
+            for (int j = 0; j < taps; j++) {
+                sum += highlight(texture2D(renderTex, centre + dir * ring).rgb, gb, tgb);
+                dir = vec2(dir.x * rot.x - dir.y * rot.y, dir.x * rot.y + dir.y * rot.x);
+            }
+            acc += sum * w;
+            wsum += w * float(taps);
+#endif
         }
         col = acc / wsum;
     }

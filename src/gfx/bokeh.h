@@ -3,6 +3,8 @@
 #include "gfx/r2t.h"
 #include "gfx/shader.h"
 
+#include <string>
+
 struct GfxTrace;
 
 struct BokehObject {
@@ -53,7 +55,15 @@ struct BokehObject {
     int32_t FEATHERLOC;
 
     R2TObject R2T;
-    ShaderProgramObject PROG;
+    ShaderProgramObject PROG;  // without the pentagon's weights: PENTAGONLOC and FEATHERLOC are -1
+
+    // The program with the pentagon's weights, built on the first frame that asks for it; uniform
+    // locations in the order of the parameters above, then znear and zfar.
+    enum { UNIFORMS = 23 };
+    ShaderProgramObject PROGPENTAGON;
+    int32_t PENTAGONLOCS[UNIFORMS];
+    std::string PATH;
+    int16_t WIDTH, HEIGHT;
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT);
     void BIND();

@@ -118,7 +118,8 @@ void ConvolutionObject::UNBIND()
     glUniform2fvARB(OFFSETLOC, 9, &OFFSET[0][0]);
     long n = is_identity(*this) ? 0 : roundEven(ITERATION);
     PASSES = n;
-    for (long i = 1; i <= n; i++) {
+    // RENDER draws the last pass straight into the caller's target, which saves a copy.
+    for (long i = 1; i < n; i++) {
         const R2TObject &dst = (i % 2) ? R2T[1] : R2T[0];
         const R2TObject &src = (i % 2) ? R2T[0] : R2T[1];
         glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, dst.FBO);
@@ -133,8 +134,14 @@ void ConvolutionObject::RENDER()
 {
     glDisable(GL_DEPTH_TEST);
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    // The last pass wrote the second target when the count is odd; no pass leaves the source.
-    bool odd = PASSES > 0 && (PASSES % 2) == 1;
-    glBindTexture(GL_TEXTURE_2D, odd ? R2T[1].TEXTURECOLOR : R2T[0].TEXTURECOLOR);
-    FSQUAD.RENDER();
+    if (PASSES <= 0) {
+        glBindTexture(GL_TEXTURE_2D, R2T[0].TEXTURECOLOR);
+        FSQUAD.RENDER();
+        return;
+    }
+    // Pass i reads the first target when i is odd; the program keeps the uniforms UNBIND gave it.
+    glBindTexture(GL_TEXTURE_2D, (PASSES % 2) ? R2T[0].TEXTURECOLOR : R2T[1].TEXTURECOLOR);
+    PROG.BIND();
+    gfxDrawScreenQuad();
+    PROG.UNBIND();
 }

@@ -40,11 +40,13 @@ struct ConvolutionObject {
     int32_t RADIUSLOC;
     int32_t KERNELLOC;
     int32_t OFFSETLOC;
-    long PASSES = 0;  // passes the last UNBIND ran: none when they would leave the picture as it is
+    long PASSES = 0;  // passes of the last UNBIND: none when they would leave the picture as it is
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE);
     void INIT(bool PARAM);
     void BIND();
-    void UNBIND();  // runs the passes, or none when they are an identity (radius 0, weights summing to SUM)
+    // Runs all passes but the last, or none when they are an identity (radius 0, weights summing to SUM).
+    void UNBIND();
+    // Draws the last pass (or the picture itself when there is none) into the current target.
     void RENDER();
 };

@@ -303,8 +303,11 @@ TEST_F(PixelTest, BokehKeepsFocusSharpAndBlursFarDepth)
     glBindTexture(GL_TEXTURE_2D, 0);
 
     glViewport(0, 0, size, size);
-    bokeh.RENDER(znear, zfar);
-    std::vector<Rgba> row = gltest::readRect(0, size / 2, size, 1);
+    auto render = [&] {
+        bokeh.RENDER(znear, zfar);
+        return gltest::readRect(0, size / 2, size, 1);
+    };
+    std::vector<Rgba> row = render();
     int nearMin = 255, nearMax = 0, farMin = 255, farMax = 0;
     for (int x = 4; x < size / 2 - 4; x++) {
         nearMin = std::min(nearMin, row[x].g);
@@ -318,6 +321,24 @@ TEST_F(PixelTest, BokehKeepsFocusSharpAndBlursFarDepth)
     EXPECT_EQ(nearMax, 160);
     EXPECT_LT(farMax - farMin, 80) << farMin << " .. " << farMax;
     EXPECT_GT(farMin, 20);
+
+    // The pentagon's weights come with a program of their own, built on the first frame that asks
+    // for them; they change the blurred half only, and the round aperture comes back unchanged.
+    EXPECT_EQ(bokeh.PROGPENTAGON.ID, 0u);
+    bokeh.PENTAGON = 1;
+    bokeh.FEATHER = 0.05f;
+    std::vector<Rgba> pentagon = render();
+    EXPECT_NE(bokeh.PROGPENTAGON.ID, 0u);
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
+    int changedNear = 0, changedFar = 0;
+    for (int x = 4; x < size - 4; x++)
+        (x < size / 2 ? changedNear : changedFar) += pentagon[x].g != row[x].g;
+    EXPECT_EQ(changedNear, 0);
+    EXPECT_GT(changedFar, 0);
+    bokeh.PENTAGON = 0;
+    std::vector<Rgba> round = render();
+    for (int x = 0; x < size; x++)
+        EXPECT_EQ(round[x].g, row[x].g) << x;
 
     // The render leaves texturing off on both units, no depth test, unit 0 active.
     EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));

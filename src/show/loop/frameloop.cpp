@@ -25,12 +25,12 @@ void SHOW_BandViewport(int width, int height)
 
 void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void))
 {
+    // One clear for the whole window, bands included: a clear ignores the viewport.
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SHOW_BandViewport(width, height);
     SHOW_SetClock(ms);
     SYNC_SAMPLE();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);

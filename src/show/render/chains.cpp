@@ -14,12 +14,12 @@ void CHAIN_SKY(const CHAIN_SET &S)
     S.SKYBOX->RENDER(200);
 }
 
-// Depth of field, then lens dirt.
+// Depth of field, then lens dirt. The depth of field covers its target whole, with the depth test
+// off: the target needs no clear before it.
 static void chain_a(const CHAIN_SET &S, float znear, float zfar)
 {
     S.BOKEH->UNBIND();
     S.DIRTY->BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     S.BOKEH->RENDER(znear, zfar);
     S.DIRTY->UNBIND();
     S.DIRTY->RENDER();
@@ -30,7 +30,6 @@ static void chain_b(const CHAIN_SET &S, const SCENE_POST &post, float znear, flo
 {
     S.BOKEH->UNBIND();
     S.CONVOLUTION->BIND();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     S.BOKEH->RENDER(znear, zfar);
     S.CONVOLUTION->ITERATION = 2;
     S.CONVOLUTION->UNBIND();
