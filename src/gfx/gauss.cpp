@@ -99,9 +99,10 @@ GfxGaussKernel gfxGaussKernel(double VARIANCE)
     return pair_up(w);
 }
 
-// Below this (a Gaussian of 1.5 texels) a half-size blur loses detail the full one keeps: the light
-// blur of the lens dirt (1.3 pixels vertically) stays at full size along that axis.
-static const double MIN_REDUCED_VARIANCE = 2.25;
+// A half-size axis spreads at least as far as its block average and read-back (1 pixel squared): a
+// lighter blur keeps its axis at window size. The lens dirt's vertical 1.3 pixels is reduced too;
+// only pictures that are sharpened hard afterwards show the difference.
+static const double MIN_REDUCED_VARIANCE = 0.0;
 
 int gfxReduction(double VARIANCE)
 {

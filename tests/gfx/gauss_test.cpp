@@ -88,16 +88,17 @@ TEST(GaussBlur, KernelsSumToOneWithTheAskedVariance)
 }
 
 // Half size: the 2 x 2 average of the bright pass, the reduced Gaussian and the linear read-back
-// together spread as far as the full blur; the dirt's light vertical blur keeps its axis full.
+// together spread as far as the full blur; a blur lighter than the average and read-back keeps its
+// axis full.
 TEST(GaussBlur, ReductionKeepsTheSpreadInWindowPixels)
 {
-    for (double full : {11.67, 13.2, 285.6}) {
+    for (double full : {1.0, 1.69, 11.67, 13.2, 285.6}) {
         const double v = gfxReducedVariance(full, 2);
         EXPECT_NEAR(0.25 + 4 * v + 0.75, full, 1e-9) << full;
         EXPECT_EQ(gfxReduction(full), 2) << full;
     }
     EXPECT_EQ(gfxReducedVariance(1.69, 1), 1.69);
-    EXPECT_EQ(gfxReduction(1.69), 1);
+    EXPECT_EQ(gfxReduction(0.99), 1);
     EXPECT_EQ(gfxReduction(0), 1);
 }
 

@@ -699,7 +699,8 @@ TEST_F(PixelTest, FastBlurSpreadsLikeTheFullOne)
 // The stages of both composites under the fast quality: the same picture as the full quality's
 // within a few grey levels, and the same state left behind. The full glow's vertical taps lie 4.5
 // pixels apart and leave a ripple of about 7 % in its blur that the Gaussian has not; the glow's
-// strength of 3.35 magnifies it in the composite of this bright square.
+// strength of 3.35 magnifies it in the composite of this bright square. The dirt's light vertical
+// blur (1.3 pixels) runs at half size too, a few levels off along the square's sharp edges.
 TEST_F(PixelTest, FastCompositesMatchTheFullOnes)
 {
     gltest::setSolidImage("dirt4.png", 8, 8, {255, 255, 255, 255});
@@ -728,7 +729,7 @@ TEST_F(PixelTest, FastCompositesMatchTheFullOnes)
         float pass;
         int worst;
         double mean;
-    } cases[] = {{false, 1, 0, 0}, {false, 1.5f, 6, 0.5}, {false, 3, 6, 0.5},
+    } cases[] = {{false, 1, 0, 0}, {false, 1.5f, 8, 0.5}, {false, 3, 8, 0.5},
                  {true, 1, 0, 0},  {true, 1.5f, 6, 0.5},  {true, 3, 16, 1.5}};
     for (const Case &c : cases) {
         std::vector<Rgba> full = run(GFX_QUALITY_FULL, c.mass, c.pass), fast = run(GFX_QUALITY_FAST, c.mass, c.pass);
