@@ -35,7 +35,27 @@ static bool bottom_up(const char *name)
     return !strcmp(name, "RT") || !strcmp(name, "BUF0.JPG") || !strcmp(name, "BUF2.JPG");
 }
 
-static void draw_layer(const ife_layer &l, const ife_state &s)
+// A layer that cannot change a pixel under the fixed-function modulate path: no area, or a colour
+// that the blend adds as nothing (additive or subtractive black, alpha blending at alpha 0).
+static bool invisible(uint8_t blend, const ife_state &s)
+{
+    const bool black = s.R == 0 && s.G == 0 && s.B == 0;
+    return s.WIDTH == 0 || s.HEIGHT == 0 || (blend == 1 && black) || (blend == 2 && s.A == 0) ||
+           ((blend == 5 || blend == 6) && black);
+}
+
+// Whether layers that change nothing may go undrawn: only the fixed-function path with the texture
+// modulated by the colour makes the colour decide.
+static bool fixed_modulate(void)
+{
+    GLint program = 0, mode = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return program == 0 && mode == GL_MODULATE;
+}
+
+// Sets the layer's state whatever it shows, so that what follows finds the same state.
+static void draw_layer(const ife_layer &l, const ife_state &s, bool skip)
 {
     float xs = s.WIDTH / 2, ys = s.HEIGHT / 2;
     glColor4f(s.R, s.G, s.B, s.A);
@@ -47,6 +67,8 @@ static void draw_layer(const ife_layer &l, const ife_state &s)
         glEnable(GL_TEXTURE_2D);
     // t for the corners at +ys and -ys
     float top = bottom_up(l.TEXTURENAME) ? 1 : 0, bottom = 1 - top;
+    if (skip)
+        return;
     glBegin(GL_QUADS);
     glTexCoord2f(1, top);
     glVertex2f(xs, ys);
@@ -65,6 +87,7 @@ void IFE_RENDER(const ife_interface &SCENE, float FRM)
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
+    const bool skippable = fixed_modulate();
     for (int i = 0; i < SCENE.NUMOFLAYERS && SCENE.LAYERS; i++) {
         const ife_layer &l = SCENE.LAYERS[i];
         ife_state s;
@@ -80,7 +103,7 @@ void IFE_RENDER(const ife_interface &SCENE, float FRM)
         IFE_BLEND(l.BLEND);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, GLuint(l.TEXTURE));
-        draw_layer(l, s);
+        draw_layer(l, s, skippable && invisible(l.BLEND, s));
     }
     glMatrixMode(GL_MODELVIEW);
 }

@@ -222,6 +222,47 @@ TEST_F(IfeGl, InvisibleOverlayStillLeavesTheStateBehind)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
+// Layers that cannot change a pixel are not rasterised (no sample passes), but only where the
+// colour decides: under a texture environment that ignores it the same layer still draws.
+TEST_F(IfeGl, LayersThatChangeNothingAreNotDrawn)
+{
+    struct Case {
+        const char *what;
+        const char *texture;
+        uint8_t blend;
+        float w;
+        Rgb c;
+        float a;
+        GLint env;
+        bool drawn;
+    } cases[] = {
+        {"alpha blend at alpha 0", "white.tga", 2, 200, {255, 255, 255}, 0, GL_MODULATE, false},
+        {"alpha blend at alpha 1", "white.tga", 2, 200, {255, 255, 255}, 1, GL_MODULATE, true},
+        {"additive black", "white.tga", 1, 200, {0, 0, 0}, 255, GL_MODULATE, false},
+        {"additive dark red", "white.tga", 1, 200, {1, 0, 0}, 255, GL_MODULATE, true},
+        {"darken by black", "white.tga", 5, 200, {0, 0, 0}, 255, GL_MODULATE, false},
+        {"no width", "white.tga", 0, 0, {255, 255, 255}, 255, GL_MODULATE, false},
+        {"inverse alpha at alpha 0", "white.tga", 3, 200, {255, 255, 255}, 0, GL_MODULATE, true},
+        {"texture replaces the colour", "none.tga", 2, 200, {255, 255, 255}, 0, GL_REPLACE, true},
+    };
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (const Case &c : cases) {
+        OneLayer o(c.texture, c.blend, 640, 360, c.w, 100, c.c, c.a);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.env);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        Frame f = draw(o.scene, 0, {255, 255, 255});
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        EXPECT_EQ(samples > 0, c.drawn) << c.what << ": " << samples << " samples";
+        if (!c.drawn)
+            EXPECT_EQ(f.count(0, 0, W, H, [](Rgb p) { return p.r + p.g + p.b != 3 * 255; }), 0) << c.what;
+    }
+    glDeleteQueries(1, &query);
+}
+
 TEST_F(IfeGl, ColoursBlendAndRectanglesTurn)
 {
     // Half-strength red over white darkens towards red.
