@@ -6,6 +6,67 @@
 
 #include <string>
 
+// The streak's target takes a float format of size w x h in place.
+static void float_target(R2TObject &t, int16_t w, int16_t h)
+{
+    GLint was = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+    glBindTexture(GL_TEXTURE_2D, t.TEXTURECOLOR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)was);
+    t.WIDTH = w;
+    t.HEIGHT = h;
+}
+
+static bool create_fast(MassEffectObject &m, GfxTrace *TRACE, const std::string &path, int16_t WIDTH, int16_t HEIGHT)
+{
+    if (!m.STREAK.CREATE(TRACE, (int16_t)((WIDTH + 1) / 2), (int16_t)((HEIGHT + 1) / 2), false, false))
+        return false;
+    float_target(m.STREAK, m.STREAK.WIDTH, m.STREAK.HEIGHT);
+    const std::string vert = path + "fs.vert", frag = path + "massEffect.frag";
+    if (!m.PROGSTREAK.CREATEDEFINED(TRACE, vert.c_str(), frag.c_str(), "#define MASS_STREAK 1") ||
+        !m.PROGJOIN.CREATEDEFINED(TRACE, vert.c_str(), frag.c_str(), "#define MASS_JOIN 1"))
+        return false;
+    m.PROGSTREAK.BIND();
+    m.PROGSTREAK.SETUNIFORM1I("uBlurexture", 1);
+    m.PROGSTREAK.SETUNIFORM1F("width", WIDTH);
+    m.STREAKLOC[0] = m.PROGSTREAK.SETUNIFORM1F("radius", m.RADIUS);
+    m.STREAKLOC[1] = m.PROGSTREAK.SETUNIFORM1F("sum", m.SUM);
+    m.STREAKLOC[2] = m.PROGSTREAK.SETUNIFORM3FV("uColor", 7, &m.COLOR[0][0]);
+    m.PROGSTREAK.UNBIND();
+    m.PROGJOIN.BIND();
+    m.PROGJOIN.SETUNIFORM1I("uOrigTexture", 0);
+    m.PROGJOIN.SETUNIFORM1I("uBlurexture", 1);
+    m.JOINSTRENGTHLOC = m.PROGJOIN.SETUNIFORM1F("strength", m.STRENGTH);
+    m.PROGJOIN.UNBIND();
+    return true;
+}
+
+// The fast composite: the streak into its small target (the caller's target and viewport come back
+// after), then the picture plus the streak. Unit 1 holds the blur on entry.
+static void render_fast(MassEffectObject &m)
+{
+    const R2TObject &blur = m.BLUR.R2T[0];
+    if (m.STREAK.WIDTH != blur.WIDTH || m.STREAK.HEIGHT != blur.HEIGHT)
+        float_target(m.STREAK, blur.WIDTH, blur.HEIGHT);
+    GLint caller = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &caller);
+    m.STREAK.BIND();
+    m.PROGSTREAK.BIND();
+    glUniform1fARB(m.STREAKLOC[0], m.RADIUS);
+    glUniform1fARB(m.STREAKLOC[1], m.SUM);
+    glUniform3fvARB(m.STREAKLOC[2], 7, &m.COLOR[0][0]);
+    gfxDrawScreenQuad();
+    m.STREAK.UNBIND();
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, (GLuint)caller);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, m.STREAK.TEXTURECOLOR);
+    m.PROGJOIN.BIND();
+    glUniform1fARB(m.JOINSTRENGTHLOC, m.STRENGTH);
+    gfxDrawScreenQuad();
+    m.PROGJOIN.UNBIND();
+}
+
 bool MassEffectObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, int16_t HEIGHT)
 {
     std::string path = PATH ? PATH : "";
@@ -39,7 +100,10 @@ bool MassEffectObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, 
     SUMLOC = PROG.SETUNIFORM1F("sum", SUM);
     STRENGTHLOC = PROG.SETUNIFORM1F("strength", STRENGTH);
     PROG.UNBIND();
-    return true;
+    for (ShaderProgramObject *p : {&PROGSTREAK, &PROGJOIN})
+        if (p->ID)
+            p->DESTROY();
+    return !BLUR.REDUCED || create_fast(*this, TRACE, path, WIDTH, HEIGHT);
 }
 
 void MassEffectObject::BIND()
@@ -56,6 +120,11 @@ void MassEffectObject::RENDER()
 {
     if (gfxGlowEarlyPass(EXPOSURE, BLUR, PASS))
         return;
+    if (PROGJOIN.ID) {
+        render_fast(*this);
+        gfxGlowRelease(2);
+        return;
+    }
     PROG.BIND();
     glUniform1fARB(SUMLOC, SUM);
     glUniform1fARB(RADIUSLOC, RADIUS);

@@ -19,6 +19,13 @@ struct MassEffectObject {
     int32_t SUMLOC;
     int32_t COLORLOC;
     int32_t STRENGTHLOC;
+    // Fast quality only (programs without an ID otherwise): the streak drawn at the blur's reduced
+    // size into a float target (it may exceed 1), then added to the picture at window size.
+    R2TObject STREAK;
+    ShaderProgramObject PROGSTREAK;
+    ShaderProgramObject PROGJOIN;
+    int32_t STREAKLOC[3] = {};  // radius, sum, uColor
+    int32_t JOINSTRENGTHLOC = -1;
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, int16_t HEIGHT);
     void BIND();

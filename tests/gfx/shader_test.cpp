@@ -102,6 +102,8 @@ TEST_F(ShaderTest, FastQualityProgramsBuild)
             for (const ShaderProgramObject &p : b->GAUSSSHADER)
                 EXPECT_EQ(p.ID != 0, fast);
         }
+        EXPECT_EQ(mass.PROGSTREAK.ID != 0, fast);
+        EXPECT_EQ(mass.PROGJOIN.ID != 0, fast);
         EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
         EXPECT_FALSE(logMentions("unable to"));
     }
