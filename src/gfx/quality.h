@@ -1,8 +1,8 @@
 #pragma once
 // Effects quality: how the glow composites (lens dirt, coloured glow) blur their bright pass.
 // Full runs every pass at window size; fast blurs at half the size each way with one Gaussian pass
-// per axis of the same radius in window pixels, for software rasterisers. The effect objects read
-// the setting when they are created.
+// per axis of the same radius in window pixels, and draws the glow's streak at that size too, for
+// software rasterisers. The effect objects read the setting when they are created.
 
 enum GfxQuality { GFX_QUALITY_FULL = 0, GFX_QUALITY_FAST = 1 };
 
