@@ -108,10 +108,31 @@ _SNV_VECTOR _SNV_VECTOR_NORMALIZE(_SNV_VECTOR V)
     return r;
 }
 
-void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, float &YY, float &ZZ)
+// Sine and cosine of an angle in degrees. A zero angle (many scenes turn about one axis only) skips
+// the library calls with their own results: sin(+-0) is +-0, cos(+-0) is 1.
+static void sin_cos_degrees(float a, double *s, double *c)
 {
-    double ax = BETA * M_PI / 180, ay = ALPHA * M_PI / 180;
-    double sx = std::sin(ax), cx = std::cos(ax), sy = std::sin(ay), cy = std::cos(ay);
+    const double r = a * M_PI / 180;
+    if (r == 0) {
+        *s = r;
+        *c = 1;
+        return;
+    }
+    *s = std::sin(r);
+    *c = std::cos(r);
+}
+
+ROTATION3D ROTATION3D_MAKE(float ALPHA, float BETA)
+{
+    ROTATION3D r;
+    sin_cos_degrees(BETA, &r.SX, &r.CX);
+    sin_cos_degrees(ALPHA, &r.SY, &r.CY);
+    return r;
+}
+
+void ROTATE3D_BY(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ)
+{
+    const double sx = R.SX, cx = R.CX, sy = R.SY, cy = R.CY;
     // Inputs are copied first, so the outputs may alias them.
     float xx = (float)(cx * X + sx * Z);
     float yy = (float)(sx * sy * X + cy * Y - cx * sy * Z);
@@ -119,6 +140,11 @@ void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, flo
     XX = xx;
     YY = yy;
     ZZ = zz;
+}
+
+void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, float &YY, float &ZZ)
+{
+    ROTATE3D_BY(ROTATION3D_MAKE(ALPHA, BETA), X, Y, Z, XX, YY, ZZ);
 }
 
 float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI)

@@ -43,6 +43,13 @@ void CENTERGEOMETRY(float *VERTEX, int VERTICES);
 _SNV_VECTOR INTERVECNC(_SNV_VECTOR V1, _SNV_VECTOR V2, float VALUE);
 _SNV_VECTOR _SNV_VECTOR_NORMALIZE(_SNV_VECTOR V);
 void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, float &YY, float &ZZ);
+// ROTATE3D in two steps, for many points turned by the same angles: the sines and cosines once,
+// then each point with exactly the arithmetic of ROTATE3D.
+struct ROTATION3D {
+    double SX, CX, SY, CY;
+};
+ROTATION3D ROTATION3D_MAKE(float ALPHA, float BETA);
+void ROTATE3D_BY(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ);
 float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI);
 
 // Curves of the show clock TIME.

@@ -31,8 +31,9 @@ int SCENE_PART17(POINTOBJECT *P, int CAP)
             VV = VV + (2 * v * v * TRACKS[9]) * NV;
             v = w * (1 - length(VV)) / 8;
             const float a = a0 + v * X, b = b0 + v * Y;
-            VV = rotate(VV, a, b);
-            NV = _SNV_VECTOR_NORMALIZE(rotate(NV, a, b));
+            const ROTATION3D turn = ROTATION3D_MAKE(a, b);
+            VV = rotate(VV, turn);
+            NV = _SNV_VECTOR_NORMALIZE(rotate(NV, turn));
             v = KC[3 * i] / 3 + env[ENV_OFFSET(NV.Y, NV.Z)] / 272.0f / 2;
             // One eighth of the points flashes, another on every sixteenth note.
             if (flash == i / 3168)

@@ -113,6 +113,7 @@ int SCENE_PART08(POINTOBJECT *P, int CAP)
         return 0;
     float A, B;
     PART08_ANGLES(&A, &B);
+    const ROTATION3D turn = ROTATION3D_MAKE(A, B);
     const uint8_t *env = SCONTENT.CHROME;
     const float t4 = TRACKS[4], wub2 = WUB * WUB, size = SCREEN_FACTOR * 0.08f, red = (1 + 2 * WUB) / 256;
     return sample_mesh(*SCONTENT.MTORUS, 30, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
@@ -126,7 +127,7 @@ int SCENE_PART08(POINTOBJECT *P, int CAP)
         // The surface breathes along its normals; the band is thrown out on the spikes.
         VV = VV + (std::fabs(std::sin(TIME / 200.0f + idx / 4000.0f)) / 16) * NV;
         VV.Z += wub2 * v * 8;
-        VV = rotate(VV, A, B);
+        VV = rotate(VV, turn);
         const uint8_t *e = env + ENV_OFFSET(NV.X, NV.Y);
         put(P[idx], 1.1f * VV, size, e[0] * red, e[1] / 256.0f, e[2] / 256.0f);
     });

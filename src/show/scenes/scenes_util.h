@@ -33,6 +33,13 @@ static inline _SNV_VECTOR rotate(_SNV_VECTOR v, float alpha, float beta)
     ROTATE3D(v.X, v.Y, v.Z, alpha, beta, r.X, r.Y, r.Z);
     return r;
 }
+// rotate() by a rotation made once for several points (the same bits).
+static inline _SNV_VECTOR rotate(_SNV_VECTOR v, const ROTATION3D &m)
+{
+    _SNV_VECTOR r{};
+    ROTATE3D_BY(m, v.X, v.Y, v.Z, r.X, r.Y, r.Z);
+    return r;
+}
 static inline _SNV_VECTOR mesh_vertex(const float *a, int i)
 {
     return vec(a[3 * i], a[3 * i + 1], a[3 * i + 2]);

@@ -61,6 +61,30 @@ TEST(Rotate, UnitLengthAndAxes)
     }
 }
 
+// The rotation made once gives the bits of the library's sines and cosines for every angle, zero
+// and negative zero included (where the library calls are skipped).
+TEST(Rotate, MadeOnceGivesTheSameBits)
+{
+    const float angles[] = {0.0f, -0.0f, 1e-30f, 37.5f, -90, 180, 1234.5f, -1e6f};
+    const float points[][3] = {{1, 0, 0}, {0.3f, -2, 5}, {-0.0f, 0, -7}};
+    for (float alpha : angles)
+        for (float beta : angles)
+            for (const auto &p : points) {
+                const double ax = beta * M_PI / 180, ay = alpha * M_PI / 180;
+                const double sx = std::sin(ax), cx = std::cos(ax), sy = std::sin(ay), cy = std::cos(ay);
+                const float want[3] = {(float)(cx * p[0] + sx * p[2]),
+                                       (float)(sx * sy * p[0] + cy * p[1] - cx * sy * p[2]),
+                                       (float)(-sx * cy * p[0] + sy * p[1] + cx * cy * p[2])};
+                float got[3], once[3];
+                ROTATE3D(p[0], p[1], p[2], alpha, beta, got[0], got[1], got[2]);
+                ROTATE3D_BY(ROTATION3D_MAKE(alpha, beta), p[0], p[1], p[2], once[0], once[1], once[2]);
+                for (int i = 0; i < 3; i++) {
+                    EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0) << alpha << " " << beta << " " << i;
+                    EXPECT_EQ(std::memcmp(&once[i], &want[i], sizeof(float)), 0) << alpha << " " << beta << " " << i;
+                }
+            }
+}
+
 TEST(Vectors, InterpolateAndNormalize)
 {
     _SNV_VECTOR a{1, 2, 3, 7}, b{3, 2, -1, 9};
