@@ -27,7 +27,6 @@
 #include "tl/tx.h"
 #include "tm/txman.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -183,25 +182,17 @@ static void load_overlays(void)
 }
 
 // The walks and the burst vectors come from a seed of their own: a framework thread builds them while
-// the rest of the content loads, nothing else drawing random numbers meanwhile. Their loading-screen
-// steps are counted there and drawn here.
+// the rest of the content loads and the first scenes play, nothing else drawing random numbers
+// meanwhile. The frames that use them wait for it (TABLES_WAIT).
 static SYS_Thread_t *tables_thread;
-static std::atomic<int> table_ticks;
-static std::atomic<bool> tables_done;
-
-static void count_table_tick(void)
-{
-    table_ticks++;
-}
 
 static void build_seeded_tables(void *)
 {
     // Everything from here on is the same on every run.
     RANDOMIZE(771);
     TABLES_BUILD_KOCK();
-    TABLES_BUILD_SP(count_table_tick);
-    TABLES_BUILD_RAND2(count_table_tick);
-    tables_done = true;
+    TABLES_BUILD_SP(nullptr);
+    TABLES_BUILD_RAND2(nullptr);
 }
 
 static void start_seeded_tables(void)
@@ -209,21 +200,15 @@ static void start_seeded_tables(void)
     tables_thread = SYS_ThreadCreate(build_seeded_tables, nullptr, 0, "tables");
     if (!tables_thread)
         build_seeded_tables(nullptr);
+    else
+        TABLES_SET_WAIT(SHOW_ContentWait);
 }
 
-// Draws the tables' loading steps as they come, then joins their thread.
+// The loading screen steps the tables' loops stand for, drawn without waiting for them.
 static void finish_seeded_tables(void)
 {
-    int drawn = 0;
-    while (!tables_done || drawn < table_ticks) {
-        if (drawn < table_ticks) {
-            LOADING();
-            drawn++;
-        } else {
-            SYS_Sleep(1);
-        }
-    }
-    SHOW_ContentWait();
+    for (int i = 0; i < TABLES_SEEDED_TICKS; i++)
+        LOADING();
 }
 
 void SHOW_ContentWait(void)
@@ -231,6 +216,7 @@ void SHOW_ContentWait(void)
     if (tables_thread)
         SYS_ThreadKill(tables_thread);  // joins; the thread ends by itself
     tables_thread = nullptr;
+    TABLES_SET_WAIT(nullptr);
 }
 
 void SHOW_BuildContent(void)
@@ -263,7 +249,7 @@ void SHOW_BuildContent(void)
     load_point_model();
     SHOW_Phase("overlays and point model");
     finish_seeded_tables();
-    SHOW_Phase("walks (on their own thread)");
+    SHOW_Phase("walks' loading steps (built on their own thread)");
     glEnable(GL_NORMALIZE);
     log_loading_screen();
 }
