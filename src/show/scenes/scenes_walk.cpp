@@ -113,6 +113,7 @@ int SCENE_PART12(POINTOBJECT *P, int CAP)
     TIME3 = TIME2;
     const TMESH *src = SCONTENT.MTORUS;
     TMESH *knot = SCONTENT.MTORUS2;
+    TABLES_WAIT();
     if (!RAND || !src || !knot || src->VERTICES <= 0 || knot->VERTICES < src->VERTICES)
         return 0;
     const float alpha = TIME / 13.0f, beta = -TIME / 15.0f;

@@ -25,7 +25,8 @@ void TABLES_BUILD_KOCK(void);              // every pattern 1 .. 9 gets at least
 // Builds the first COUNT walks; ticks at every 5000th.
 void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT = SP_COUNT);
 void TABLES_BUILD_RAND2(TABLES_TICK tick);  // ticks at every 20000th vector
-// The ticks of TABLES_BUILD_SP (all walks) and TABLES_BUILD_RAND2 together.
+// The ticks of TABLES_BUILD_RAND, and of TABLES_BUILD_SP (all walks) and TABLES_BUILD_RAND2 together.
+enum { TABLES_RAND_TICKS = (RAND_COUNT + 99999) / 100000 };
 enum { TABLES_SEEDED_TICKS = (SP_COUNT + 4999) / 5000 + (RAND2_COUNT + 19999) / 20000 };
 
 // Key K (0 .. SP_KEYS - 1) of walk S as a spline key (P is 0).
@@ -34,9 +35,9 @@ _SNV_VECTOR WALK_KEY(int S, int K);
 // SPLINE_INITIALIZE, bit for bit. POSITION is left as it is when FRAME is NaN.
 void WALK_INTERPOLATE(_SNV_VECTOR &POSITION, int S, float FRAME);
 
-// The walks and RAND2 may be built on another thread while the rest of the content loads: their
-// builder sets WAIT, which returns once they are complete. TABLES_WAIT runs it once (on the thread
-// that draws the frames) before their first use; without a WAIT it does nothing.
+// The tables may be built on another thread while the rest of the content loads: their builder sets
+// WAIT, which returns once they are complete. Every scene that reads them runs TABLES_WAIT first (on
+// the thread that draws the frames): the first one runs WAIT; without a WAIT it does nothing.
 void TABLES_SET_WAIT(void (*WAIT)(void));
 void TABLES_WAIT(void);
 

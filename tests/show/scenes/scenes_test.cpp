@@ -121,10 +121,16 @@ static void count_tick(void)
     ticks_seen++;
 }
 
-// The loading screen draws the seeded tables' steps without waiting for them: as many as they tick.
-TEST(Tables, SeededTicksAreCountedAhead)
+// The loading screen draws the tables' steps without waiting for them: as many as they tick.
+TEST(Tables, TicksAreCountedAhead)
 {
     const _SNV_VECTOR keep = WALK_KEY(SP_COUNT - 1, SP_KEYS - 1);
+    const _SNV_VECTOR rand_keep = RAND[RAND_COUNT - 1];
+    ticks_seen = 0;
+    RANDOMIZE(12345);
+    TABLES_BUILD_RAND(count_tick);
+    EXPECT_EQ(ticks_seen, TABLES_RAND_TICKS);
+    EXPECT_EQ(std::memcmp(&rand_keep, &RAND[RAND_COUNT - 1], sizeof rand_keep), 0);
     ticks_seen = 0;
     RANDOMIZE(771);
     TABLES_BUILD_KOCK();
@@ -141,23 +147,39 @@ static void wait_once(void)
     waits++;
 }
 
-// Tables built on another thread are waited for at their first use only; without a builder to wait for
-// the scenes read them at once.
-TEST(Tables, FirstUseWaitsForTheBuilderOnce)
+// Tables built on another thread are waited for before any scene reads them, once; without a builder to
+// wait for the scenes read them at once.
+TEST(Tables, EveryTableReaderWaitsForTheBuilderOnce)
 {
-    waits = 0;
-    TABLES_SET_WAIT(wait_once);
+    static float rx, rz;
+    const struct {
+        const char *name;
+        int (*scene)(void);
+    } readers[] = {
+        {"portrait", [] { return SCENE_PORTRAIT(2, points.data(), SCENE_MAXPOINTS); }},
+        {"part06", [] { return SCENE_PART06(points.data(), SCENE_MAXPOINTS); }},
+        {"part08", [] { return SCENE_PART08(points.data(), SCENE_MAXPOINTS); }},
+        {"part09", [] { return SCENE_PART09(points.data(), SCENE_MAXPOINTS); }},
+        {"part10", [] { return SCENE_PART10(points.data(), SCENE_MAXPOINTS); }},
+        {"burst", [] { return SCENE_BURST(11, points.data(), SCENE_MAXPOINTS); }},
+        {"part12", [] { return SCENE_PART12(points.data(), SCENE_MAXPOINTS); }},
+        {"part17", [] { return SCENE_PART17(points.data(), SCENE_MAXPOINTS); }},
+        {"greets", [] { return SCENE_GREETS_HALF(0, points.data(), SCENE_MAXPOINTS, &rx, &rz); }},
+    };
     SHOW_SetClock(200000);
-    EXPECT_EQ(SCENE_PART10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
-    EXPECT_GT(SCENE_BURST(11, points.data(), SCENE_MAXPOINTS), 0);
-    TABLES_WAIT();
-    EXPECT_EQ(waits, 1);
-    TABLES_SET_WAIT(wait_once);
-    EXPECT_GT(SCENE_BURST(13, points.data(), SCENE_MAXPOINTS), 0);
-    EXPECT_EQ(waits, 2);
+    for (const auto &r : readers) {
+        waits = 0;
+        TABLES_SET_WAIT(wait_once);
+        r.scene();
+        EXPECT_EQ(waits, 1) << r.name;
+        r.scene();
+        TABLES_WAIT();
+        EXPECT_EQ(waits, 1) << r.name;
+    }
+    waits = 0;
     TABLES_SET_WAIT(nullptr);
-    TABLES_WAIT();
-    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(SCENE_PART10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
+    EXPECT_EQ(waits, 0);
 }
 
 TEST(Tables, WalkStepFallsBackToAReachableCell)
