@@ -15,21 +15,35 @@
 // takes 2 and 3 pairs, the glow 3 across and 13 down.
 static const int GAUSS_PAIRS[GFX_GAUSS_PROGRAMS] = {2, 3, 4, 8, 14, GFX_GAUSS_MAX_PAIRS};
 
-static bool create_gauss(BlurObject &b, GfxTrace *TRACE, const std::string &path)
+bool BlurObject::GAUSSPROGRAM(int P)
 {
+    if (!REDUCED || P < 0 || P >= GFX_GAUSS_PROGRAMS)
+        return false;
+    ShaderProgramObject &prog = GAUSSSHADER[P];
+    if (prog.ID)
+        return true;
     const GfxGaussKernel none = gfxGaussKernel(0);
-    for (int p = 0; p < GFX_GAUSS_PROGRAMS; p++) {
-        ShaderProgramObject &prog = b.GAUSSSHADER[p];
-        const std::string defines = "#define PAIRS " + std::to_string(GAUSS_PAIRS[p]);
-        if (!prog.CREATEDEFINED(TRACE, (path + "fs.vert").c_str(), (path + "gauss.frag").c_str(), defines.c_str()))
-            return false;
-        prog.BIND();
-        b.GAUSSLOC[p][0] = prog.SETUNIFORM2F("uStep", 0, 0);
-        b.GAUSSLOC[p][1] = prog.SETUNIFORM1FV("uWeight", GAUSS_PAIRS[p] + 1, none.WEIGHT);
-        b.GAUSSLOC[p][2] = prog.SETUNIFORM1FV("uOffset", GAUSS_PAIRS[p] + 1, none.OFFSET);
-        prog.UNBIND();
+    const std::string defines = "#define PAIRS " + std::to_string(GAUSS_PAIRS[P]);
+    if (!prog.CREATEDEFINED(nullptr, (SOURCEPATH + "fs.vert").c_str(), (SOURCEPATH + "gauss.frag").c_str(),
+                            defines.c_str())) {
+        prog.DESTROY();
+        gfxFatal("Unable to build " + SOURCEPATH + "gauss.frag with " + defines);
+        return false;
     }
+    prog.BIND();
+    GAUSSLOC[P][0] = prog.SETUNIFORM2F("uStep", 0, 0);
+    GAUSSLOC[P][1] = prog.SETUNIFORM1FV("uWeight", GAUSS_PAIRS[P] + 1, none.WEIGHT);
+    GAUSSLOC[P][2] = prog.SETUNIFORM1FV("uOffset", GAUSS_PAIRS[P] + 1, none.OFFSET);
+    prog.UNBIND();
     return true;
+}
+
+static bool create_targets(BlurObject &b, GfxTrace *TRACE, bool depth, bool depthTexture)
+{
+    // Fast: half size to start with; BIND fits each axis to its blur.
+    const int16_t w = b.REDUCED ? (int16_t)((b.FULLWIDTH + 1) / 2) : b.FULLWIDTH;
+    const int16_t h = b.REDUCED ? (int16_t)((b.FULLHEIGHT + 1) / 2) : b.FULLHEIGHT;
+    return b.R2T[0].CREATE(TRACE, w, h, depth, depthTexture) && b.R2T[1].CREATE(TRACE, w, h, depth, depthTexture);
 }
 
 bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH,
@@ -46,8 +60,20 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     REDUCED = gfxGetQuality() == GFX_QUALITY_FAST && !_DEPTH;
     FULLWIDTH = _WIDTH;
     FULLHEIGHT = _HEIGHT;
+    SOURCEPATH = path;
     if (!FSQUAD.CREATE(TRACE, path.c_str()))
         return false;
+    // Programs are compiled only for the passes that run: the iterated pair under the full quality,
+    // under the fast one the Gaussian of each kernel size at its first use.
+    for (ShaderProgramObject &prog : GAUSSSHADER)
+        if (prog.ID)
+            prog.DESTROY();
+    if (REDUCED) {
+        for (ShaderProgramObject *prog : {&BLURVERTSHADER, &BLURHORIZSHADER})
+            if (prog->ID)
+                prog->DESTROY();
+        return create_targets(*this, TRACE, _DEPTH, _DEPTHTEXTURE);
+    }
     if (!BLURVERTSHADER.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "blurVert.frag").c_str()))
         return false;
     BLURVERTSHADER.BIND();
@@ -60,19 +86,7 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     BLURHORIZSHADER.SETUNIFORM1F("uHeight", _HEIGHT);
     SIZEHORIZLOC = BLURHORIZSHADER.SETUNIFORM1F("uBlurSize", SIZEHORIZ);
     BLURHORIZSHADER.UNBIND();
-    if (REDUCED && !create_gauss(*this, TRACE, path))
-        return false;
-    for (ShaderProgramObject &prog : GAUSSSHADER)
-        if (!REDUCED && prog.ID)
-            prog.DESTROY();
-    // Fast: half size to start with; BIND fits each axis to its blur.
-    const int16_t w = REDUCED ? (int16_t)((_WIDTH + 1) / 2) : _WIDTH;
-    const int16_t h = REDUCED ? (int16_t)((_HEIGHT + 1) / 2) : _HEIGHT;
-    if (!R2T[0].CREATE(TRACE, w, h, _DEPTH, _DEPTHTEXTURE))
-        return false;
-    if (!R2T[1].CREATE(TRACE, w, h, _DEPTH, _DEPTHTEXTURE))
-        return false;
-    return true;
+    return create_targets(*this, TRACE, _DEPTH, _DEPTHTEXTURE);
 }
 
 // A target of the fast quality takes another size in place: same texture and framebuffer.
@@ -132,6 +146,8 @@ static void gauss_pass(BlurObject &b, const R2TObject &dst, const R2TObject &src
     int p = 0;
     while (p < GFX_GAUSS_PROGRAMS - 1 && GAUSS_PAIRS[p] < k.PAIRS)
         p++;
+    if (!b.GAUSSPROGRAM(p))
+        return;
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, dst.FBO);
     glBindTexture(GL_TEXTURE_2D, src.TEXTURECOLOR);
     b.GAUSSSHADER[p].BIND();

@@ -10,6 +10,8 @@
 #include "gfx/r2t.h"
 #include "gfx/shader.h"
 
+#include <string>
+
 struct GfxTrace;
 
 struct BlurObject {
@@ -29,8 +31,13 @@ struct BlurObject {
     int16_t FULLHEIGHT = 0;
     ShaderProgramObject GAUSSSHADER[GFX_GAUSS_PROGRAMS]{};
     int32_t GAUSSLOC[GFX_GAUSS_PROGRAMS][3] = {};
+    std::string SOURCEPATH;  // of the shader sources, for the programs built at their first use
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH, bool _DEPTHTEXTURE);
+    // Fast quality: builds Gaussian program P (0 .. GFX_GAUSS_PROGRAMS - 1) unless built already. A
+    // program that does not build is a fatal error. False when it is not there (or P is out of range,
+    // or the object is not of the fast quality).
+    bool GAUSSPROGRAM(int P);
     void BIND();    // fast quality: first fits the targets to the current sizes
     void UNBIND();  // runs the blur
     // Step of one pass in window pixels, vertically and horizontally, with the current sizes.

@@ -78,8 +78,9 @@ TEST_F(ShaderTest, EveryEffectBuildsWithAllUniformsActive)
     EXPECT_FALSE(logMentions("unable to"));
 }
 
-// The fast quality's extra programs build too, with every uniform they set; the full quality's
-// objects have none of them.
+// The fast quality's extra programs build too, with every uniform they set (the Gaussian ones at their
+// first use, once); the full quality's objects have none of them, and the fast blur none of the
+// iterated passes' programs.
 TEST_F(ShaderTest, FastQualityProgramsBuild)
 {
     gltest::setSolidImage("dirt4.png", 16, 16, {128, 128, 128, 255});
@@ -97,16 +98,64 @@ TEST_F(ShaderTest, FastQualityProgramsBuild)
         const bool fast = q == GFX_QUALITY_FAST;
         for (const ExposureObject *e : {&exposure, &dirty.EXPOSURE, &mass.EXPOSURE})
             EXPECT_EQ(e->PROGBLOCKS.ID != 0, fast);
-        for (const BlurObject *b : {&blur, &dirty.BLUR, &mass.BLUR}) {
+        for (BlurObject *b : {&blur, &dirty.BLUR, &mass.BLUR}) {
             EXPECT_EQ(b->REDUCED, fast);
-            for (const ShaderProgramObject &p : b->GAUSSSHADER)
-                EXPECT_EQ(p.ID != 0, fast);
+            EXPECT_EQ(b->BLURVERTSHADER.ID != 0, !fast);
+            EXPECT_EQ(b->BLURHORIZSHADER.ID != 0, !fast);
+            for (int p = 0; p < GFX_GAUSS_PROGRAMS; p++) {
+                EXPECT_EQ(b->GAUSSSHADER[p].ID, 0u) << p;
+                EXPECT_EQ(b->GAUSSPROGRAM(p), fast) << p;
+                const uint32_t built = b->GAUSSSHADER[p].ID;
+                EXPECT_EQ(built != 0, fast) << p;
+                EXPECT_EQ(b->GAUSSPROGRAM(p), fast) << p;
+                EXPECT_EQ(b->GAUSSSHADER[p].ID, built) << p;
+            }
+            EXPECT_FALSE(b->GAUSSPROGRAM(-1));
+            EXPECT_FALSE(b->GAUSSPROGRAM(GFX_GAUSS_PROGRAMS));
         }
         EXPECT_EQ(mass.PROGSTREAK.ID != 0, fast);
         EXPECT_EQ(mass.PROGJOIN.ID != 0, fast);
         EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
         EXPECT_FALSE(logMentions("unable to"));
     }
+}
+
+// A fast blur builds only the Gaussian programs its two passes take, and builds them once.
+TEST_F(ShaderTest, FastBlurBuildsWhatItsPassesTake)
+{
+    gfxSetQuality(GFX_QUALITY_FAST);
+    static BlurObject blur{};
+    ASSERT_TRUE(blur.CREATE(nullptr, "", 64, 36, false, false));
+    gfxSetQuality(GFX_QUALITY_FULL);
+    uint32_t first[GFX_GAUSS_PROGRAMS];
+    for (int run = 0; run < 2; run++) {
+        blur.BIND();
+        blur.UNBIND();
+        int built = 0;
+        for (int p = 0; p < GFX_GAUSS_PROGRAMS; p++) {
+            built += blur.GAUSSSHADER[p].ID != 0;
+            if (run == 0)
+                first[p] = blur.GAUSSSHADER[p].ID;
+            else
+                EXPECT_EQ(blur.GAUSSSHADER[p].ID, first[p]) << p;
+        }
+        EXPECT_GE(built, 1);
+        EXPECT_LE(built, 2);
+    }
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
+}
+
+// A Gaussian program that does not build at its first use is a fatal error, not a pass drawn without it.
+TEST_F(ShaderTest, FastBlurProgramThatDoesNotBuildIsFatal)
+{
+    gltest::setSource("gauss.frag", "#version 120\nvoid main() { gl_FragColor = vec4(PAIRS) }\n");
+    gfxSetQuality(GFX_QUALITY_FAST);
+    static BlurObject blur{};
+    ASSERT_TRUE(blur.CREATE(nullptr, "", 64, 36, false, false));
+    gfxSetQuality(GFX_QUALITY_FULL);
+    EXPECT_FALSE(blur.GAUSSPROGRAM(0));
+    EXPECT_EQ(blur.GAUSSSHADER[0].ID, 0u);
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{"Unable to build gauss.frag with #define PAIRS 2"});
 }
 
 // Defines go after the "#version" line (which must stay first), or first when there is none.

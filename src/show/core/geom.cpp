@@ -221,28 +221,42 @@ static float bezier(float p0, float e0, float p1, float e1, float t)
            t * t * t * p1;
 }
 
+int SPLINE_SEGMENT(int POSKEYS, float FRAME, float *T)
+{
+    // Ties to even: FRAME 1.0 stays in the first segment, FRAME 2.0 lands on key 2.
+    double r = std::nearbyint((double)FRAME - SPLINE_CONST_05);
+    if (r <= 0)
+        return -1;
+    if (r >= POSKEYS - 1)
+        return POSKEYS - 1;
+    int i = (int)r;
+    *T = FRAME - i;
+    return i;
+}
+
+void SPLINE_BEZIER(_SNV_VECTOR &POSITION, const _SNV_VECTOR &P0, const _SNV_VECTOR &E0, const _SNV_VECTOR &P1,
+                   const _SNV_VECTOR &E1, float T)
+{
+    POSITION.X = bezier(P0.X, E0.X, P1.X, E1.X, T);
+    POSITION.Y = bezier(P0.Y, E0.Y, P1.Y, E1.Y, T);
+    POSITION.Z = bezier(P0.Z, E0.Z, P1.Z, E1.Z, T);
+    POSITION.P = bezier(P0.P, E0.P, P1.P, E1.P, T);
+}
+
 void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME)
 {
     int n = SCENE.POSKEYS;
     const _SNV_VECTOR *P = SCENE.POSITION, *E = SCENE.EASE;
     if (n <= 0 || !P || !E || std::isnan(FRAME))
         return;
-    // Ties to even: FRAME 1.0 stays in the first segment, FRAME 2.0 lands on key 2.
-    double r = std::nearbyint((double)FRAME - SPLINE_CONST_05);
-    if (r <= 0) {
+    float t = 0;
+    const int i = SPLINE_SEGMENT(n, FRAME, &t);
+    if (i < 0)
         POSITION = P[0];
-        return;
-    }
-    if (r >= n - 1) {
+    else if (i >= n - 1)
         POSITION = P[n - 1];
-        return;
-    }
-    int i = (int)r;
-    float t = FRAME - i;
-    POSITION.X = bezier(P[i].X, E[i].X, P[i + 1].X, E[i + 1].X, t);
-    POSITION.Y = bezier(P[i].Y, E[i].Y, P[i + 1].Y, E[i + 1].Y, t);
-    POSITION.Z = bezier(P[i].Z, E[i].Z, P[i + 1].Z, E[i + 1].Z, t);
-    POSITION.P = bezier(P[i].P, E[i].P, P[i + 1].P, E[i + 1].P, t);
+    else
+        SPLINE_BEZIER(POSITION, P[i], E[i], P[i + 1], E[i + 1], t);
 }
 
 int LOADMESH2(TMESH &MESH, const char *NAME)

@@ -61,3 +61,11 @@ bool CHECK(_SNV_VECTOR V, float X, float Y, float Z);
 void SPLINE_INIT_EASE(_SNV_VECTOR &OUT, _SNV_VECTOR VEC1, _SNV_VECTOR VEC2);
 void SPLINE_INITIALIZE(SPLINE &SCENE);
 void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME);
+
+// The two halves of SPLINE_INTERPOLATE, for keys kept in another form.
+// The segment of FRAME (not NaN) on POSKEYS keys: -1 before the first key, POSKEYS - 1 at or past the
+// last, else the segment's first key I with *T the fraction of the way to key I + 1.
+int SPLINE_SEGMENT(int POSKEYS, float FRAME, float *T);
+// The point at T of the segment from key P0 (tangent E0) to key P1 (tangent E1).
+void SPLINE_BEZIER(_SNV_VECTOR &POSITION, const _SNV_VECTOR &P0, const _SNV_VECTOR &E0, const _SNV_VECTOR &P1,
+                   const _SNV_VECTOR &E1, float T);

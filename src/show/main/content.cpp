@@ -27,7 +27,6 @@
 #include "tl/tx.h"
 #include "tm/txman.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -182,48 +181,35 @@ static void load_overlays(void)
     LOADING();
 }
 
-// The walks and the burst vectors come from a seed of their own: a framework thread builds them while
-// the rest of the content loads, nothing else drawing random numbers meanwhile. Their loading-screen
-// steps are counted there and drawn here.
+// The tables are built on a framework thread while the rest of the content loads and the first scenes
+// play, nothing else drawing random numbers meanwhile: first the clock-seeded RAND, then from a seed
+// of their own the walks and the burst vectors. The scenes that use them wait for it (TABLES_WAIT).
 static SYS_Thread_t *tables_thread;
-static std::atomic<int> table_ticks;
-static std::atomic<bool> tables_done;
 
-static void count_table_tick(void)
+static void build_tables(void *)
 {
-    table_ticks++;
-}
-
-static void build_seeded_tables(void *)
-{
+    TABLES_BUILD_RAND(nullptr);
     // Everything from here on is the same on every run.
     RANDOMIZE(771);
     TABLES_BUILD_KOCK();
-    TABLES_BUILD_SP(count_table_tick);
-    TABLES_BUILD_RAND2(count_table_tick);
-    tables_done = true;
+    TABLES_BUILD_SP(nullptr);
+    TABLES_BUILD_RAND2(nullptr);
 }
 
-static void start_seeded_tables(void)
+static void start_tables(void)
 {
-    tables_thread = SYS_ThreadCreate(build_seeded_tables, nullptr, 0, "tables");
+    tables_thread = SYS_ThreadCreate(build_tables, nullptr, 0, "tables");
     if (!tables_thread)
-        build_seeded_tables(nullptr);
+        build_tables(nullptr);
+    else
+        TABLES_SET_WAIT(SHOW_ContentWait);
 }
 
-// Draws the tables' loading steps as they come, then joins their thread.
-static void finish_seeded_tables(void)
+// The loading screen steps the tables' loops stand for, drawn without waiting for them.
+static void loading_steps(int n)
 {
-    int drawn = 0;
-    while (!tables_done || drawn < table_ticks) {
-        if (drawn < table_ticks) {
-            LOADING();
-            drawn++;
-        } else {
-            SYS_Sleep(1);
-        }
-    }
-    SHOW_ContentWait();
+    for (int i = 0; i < n; i++)
+        LOADING();
 }
 
 void SHOW_ContentWait(void)
@@ -231,6 +217,7 @@ void SHOW_ContentWait(void)
     if (tables_thread)
         SYS_ThreadKill(tables_thread);  // joins; the thread ends by itself
     tables_thread = nullptr;
+    TABLES_SET_WAIT(nullptr);
 }
 
 void SHOW_BuildContent(void)
@@ -247,9 +234,9 @@ void SHOW_BuildContent(void)
 
     // The clock-seeded table first: the only random numbers drawn before the seeded ones.
     TABLES_ALLOC();
-    TABLES_BUILD_RAND(LOADING);
-    SHOW_Phase("random table");
-    start_seeded_tables();
+    start_tables();
+    loading_steps(TABLES_RAND_TICKS);
+    SHOW_Phase("random table's loading steps (tables built on their own thread)");
 
     load_sync();
     SHOW_Phase("sync data");
@@ -262,8 +249,8 @@ void SHOW_BuildContent(void)
     load_overlays();
     load_point_model();
     SHOW_Phase("overlays and point model");
-    finish_seeded_tables();
-    SHOW_Phase("walks (on their own thread)");
+    loading_steps(TABLES_SEEDED_TICKS);
+    SHOW_Phase("walks' loading steps");
     glEnable(GL_NORMALIZE);
     log_loading_screen();
 }

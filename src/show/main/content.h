@@ -6,5 +6,6 @@ extern unsigned FRAME_BUFFER_TEXTURE;
 
 // Builds everything the frames need, in the order that keeps the random tables identical on every run.
 void SHOW_BuildContent(void);
-// Joins the thread that builds the seeded tables, if it still runs (for the fatal exit mid-build).
+// Joins the thread that builds the seeded tables, if it still runs: before their first use and at
+// every exit, the fatal one mid-build included.
 void SHOW_ContentWait(void);

@@ -125,12 +125,14 @@ void SHOW_MAIN(void)
 
     int code = 0;
     if (SHOW_OFFLINE(&code) || SHOW_BENCH(&code)) {
+        SHOW_ContentWait();
         POINTS_STOP();
         DESTROYWINDOW();
         std::exit(code);
     }
     if (LIVE_Start(&WM_QUIT) != 0) {
-        MUSIC_LOAD_WAIT();  // no decoder left running at the exit
+        MUSIC_LOAD_WAIT();  // no decoder or table builder left running at the exit
+        SHOW_ContentWait();
         DESTROYWINDOW();
         std::exit(1);
     }
@@ -146,6 +148,7 @@ void SHOW_MAIN(void)
 
     if (!CFG_NOSOUND)
         MUSIC_STOP();
+    SHOW_ContentWait();
     POINTS_STOP();
     DESTROYWINDOW();
 }

@@ -4,6 +4,7 @@
 #include "show/loop/frameloop.h"
 #include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"
+#include "show/scenes/tables.h"
 #include "show/core/schedule.h"
 #include "show/fw/settings.h"
 #include "show/offline/offline.h"
@@ -301,6 +302,7 @@ bool SHOW_BENCH(int *exitCode)
     SHOW_DrawFrameAt(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
     present();
+    TABLES_WAIT();  // the peak of the whole content: the walks complete
     show_peak_mib = peak_mib();
     if (!create_other_quality()) {
         std::fprintf(stderr, "bench: cannot create the effects of the other quality\n");

@@ -7,6 +7,7 @@ int SCENE_PART17(POINTOBJECT *P, int CAP)
 {
     TIME3 = TIME2;
     const float *KV = SCONTENT.KOCKAV, *KN = SCONTENT.KOCKAN, *KC = SCONTENT.KOCKAC;
+    TABLES_WAIT();
     if (!RAND || !KV || !KN || !KC || !SCONTENT.CHROME || SCONTENT.CHROME_SIZE < CHROME_MINSIZE)
         return 0;
     int n = SCONTENT.KOCKN < KOCK_VERTICES ? SCONTENT.KOCKN : KOCK_VERTICES;
@@ -62,6 +63,7 @@ int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROT
     const float angle = std::fmod(s, 180.0f) - 90;
     *ROTX = sx * angle;
     *ROTZ = sy * angle;
+    TABLES_WAIT();
     if (!RAND)
         return 0;
     // Panel panel + 1 is shown; a panel past the image reads as black.

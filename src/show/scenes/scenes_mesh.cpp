@@ -37,6 +37,7 @@ static int sample_mesh(const TMESH &M, float D, int cap, F &&emit)
 
 static bool mesh_ready(const TMESH *m)
 {
+    TABLES_WAIT();
     return m && m->FACES > 0 && m->VERTICES > 0 && RAND && SCONTENT.CHROME && SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
 }
 

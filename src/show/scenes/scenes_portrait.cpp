@@ -25,6 +25,7 @@ int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP)
     const portrait_t &t = PORTRAITS[q];
     TIME3 = TIME2 - t.start;
     const uint8_t *img = SCONTENT.PORTRAIT[q];
+    TABLES_WAIT();
     if (!img || SCONTENT.PORTRAIT_SIZE[q] < PORTRAIT_MINSIZE || !RAND)
         return 0;
     const int cap = point_cap(CAP);

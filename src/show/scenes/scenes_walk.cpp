@@ -18,6 +18,7 @@ static int cell_of(float x)
 int SCENE_PART10(POINTOBJECT *P, int CAP)
 {
     TIME3 = TIME2 - 200000;
+    TABLES_WAIT();
     if (!RAND || !SP)
         return 0;
     const int n = point_cap(CAP) < SP_COUNT ? point_cap(CAP) : SP_COUNT;
@@ -27,7 +28,7 @@ int SCENE_PART10(POINTOBJECT *P, int CAP)
         for (int i = b; i < e; i++) {
             const _SNV_VECTOR r = RAND[i];
             _SNV_VECTOR VV{};
-            SPLINE_INTERPOLATE(VV, SP[i], TIME3 / 2400.0f + 1 + r.X / 5);
+            WALK_INTERPOLATE(VV, i, TIME3 / 2400.0f + 1 + r.X / 5);
             const int cell = 9 * cell_of(VV.X) + 3 * cell_of(VV.Y) + cell_of(VV.Z);
             float v = std::fabs(std::sin(TIME3 / 1000.0f + r.X * (float)M_PI)) / 1.2f;
             v *= v;
@@ -55,6 +56,7 @@ int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP)
     default: return 0;
     }
     TIME3 = TIME2 - start;
+    TABLES_WAIT();
     if (!RAND2)
         return 0;
     const int cap = point_cap(CAP);
@@ -111,6 +113,7 @@ int SCENE_PART12(POINTOBJECT *P, int CAP)
     TIME3 = TIME2;
     const TMESH *src = SCONTENT.MTORUS;
     TMESH *knot = SCONTENT.MTORUS2;
+    TABLES_WAIT();
     if (!RAND || !src || !knot || src->VERTICES <= 0 || knot->VERTICES < src->VERTICES)
         return 0;
     const float alpha = TIME / 13.0f, beta = -TIME / 15.0f;

@@ -4,10 +4,12 @@
 
 #include "base/mem.h"
 
+#include <cmath>
+
 _SNV_VECTOR *RAND;
 _SNV_VECTOR *RAND2;
-SPLINE *SP;
-static _SNV_VECTOR *sp_position, *sp_ease;
+WALK *SP;
+static void (*tables_wait)(void);
 
 void TABLES_ALLOC(void)
 {
@@ -16,9 +18,7 @@ void TABLES_ALLOC(void)
     // A few large blocks instead of two per spline: the walks are never released one by one.
     RAND = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND_COUNT, "RAND");
     RAND2 = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND2_COUNT, "RAND2");
-    SP = (SPLINE *)SYS_MemGet(sizeof(SPLINE) * SP_COUNT, "SP");
-    sp_position = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * SP_COUNT * SP_KEYS, "SP.POSITION");
-    sp_ease = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * SP_COUNT * SP_KEYS, "SP.EASE");
+    SP = (WALK *)SYS_MemGet(sizeof(WALK) * SP_COUNT, "SP");
 }
 
 static float random_unit(void)
@@ -132,28 +132,69 @@ void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT)
     if (COUNT > SP_COUNT)
         COUNT = SP_COUNT;
     for (int s = 0; s < COUNT; s++) {
-        SPLINE &sp = SP[s];
-        sp.POSKEYS = SP_KEYS;
-        sp.POSITION = sp_position + (size_t)s * SP_KEYS;
-        sp.EASE = sp_ease + (size_t)s * SP_KEYS;
-        sp.POSITION[0] = _SNV_VECTOR{0, 0, 0, 0};
-        int n = 1;
-        for (int k = 1; k <= 9; k++) {
+        _SNV_VECTOR at{0, 0, 0, 0};
+        for (int k = 1; k <= SP_POINTS; k++) {
             for (int x = 0; x < 3; x++)
                 for (int y = 0; y < 3; y++)
                     for (int z = 0; z < 3; z++)
                         KOCKC[x][y][z] = KOCK[x][y][z][k];
             _SNV_VECTOR next;
-            WALK_STEP(sp.POSITION[n - 1], &next);
-            // The walk rests at each point: two equal keys.
-            sp.POSITION[n] = next;
-            sp.POSITION[n + 1] = next;
-            n += 2;
+            WALK_STEP(at, &next);
+            float *p = SP[s].POINT[k - 1];
+            p[0] = next.X, p[1] = next.Y, p[2] = next.Z;
+            at = _SNV_VECTOR{next.X, next.Y, next.Z, 0};
         }
-        SPLINE_INITIALIZE(sp);
         if (s % 5000 == 0 && tick)
             tick();
     }
+}
+
+_SNV_VECTOR WALK_KEY(int S, int K)
+{
+    if (K <= 0)
+        return _SNV_VECTOR{0, 0, 0, 0};
+    const float *p = SP[S].POINT[(K + 1) / 2 - 1];
+    return _SNV_VECTOR{p[0], p[1], p[2], 0};
+}
+
+// The tangent SPLINE_INITIALIZE gives key K of walk S.
+static _SNV_VECTOR walk_ease(int S, int K)
+{
+    _SNV_VECTOR e;
+    if (K == 0)
+        SPLINE_INIT_EASE(e, WALK_KEY(S, 0), WALK_KEY(S, 1));
+    else if (K == SP_KEYS - 1)
+        SPLINE_INIT_EASE(e, WALK_KEY(S, K - 1), WALK_KEY(S, K));
+    else
+        SPLINE_INIT_EASE(e, WALK_KEY(S, K - 1), WALK_KEY(S, K + 1));
+    return e;
+}
+
+void WALK_INTERPOLATE(_SNV_VECTOR &POSITION, int S, float FRAME)
+{
+    if (std::isnan(FRAME))
+        return;
+    float t = 0;
+    const int i = SPLINE_SEGMENT(SP_KEYS, FRAME, &t);
+    if (i < 0 || i >= SP_KEYS - 1) {
+        POSITION = WALK_KEY(S, i < 0 ? 0 : SP_KEYS - 1);
+        return;
+    }
+    SPLINE_BEZIER(POSITION, WALK_KEY(S, i), walk_ease(S, i), WALK_KEY(S, i + 1), walk_ease(S, i + 1), t);
+}
+
+void TABLES_SET_WAIT(void (*WAIT)(void))
+{
+    tables_wait = WAIT;
+}
+
+void TABLES_WAIT(void)
+{
+    if (!tables_wait)
+        return;
+    void (*wait)(void) = tables_wait;
+    tables_wait = nullptr;
+    wait();
 }
 
 void TABLES_BUILD_RAND2(TABLES_TICK tick)

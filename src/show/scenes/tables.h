@@ -3,11 +3,17 @@
 
 #include "show/core/geom.h"
 
-enum { RAND_COUNT = 500001, RAND2_COUNT = 100001, SP_COUNT = 100000, SP_KEYS = 19 };
+enum { RAND_COUNT = 500001, RAND2_COUNT = 100001, SP_COUNT = 100000, SP_POINTS = 9, SP_KEYS = 2 * SP_POINTS + 1 };
+
+// A walk from the origin through SP_POINTS points (X, Y, Z). As a spline it has SP_KEYS keys: the
+// origin, then every point twice, as the walk rests at each; only the points are kept.
+struct WALK {
+    float POINT[SP_POINTS][3];
+};
 
 extern _SNV_VECTOR *RAND;   // components in -1 .. 1
 extern _SNV_VECTOR *RAND2;  // unit vectors
-extern SPLINE *SP;          // SP_COUNT walks of SP_KEYS keys
+extern WALK *SP;            // SP_COUNT walks
 
 // Called at the loading-screen steps of the long loops; may be null.
 typedef void (*TABLES_TICK)(void);
@@ -19,6 +25,21 @@ void TABLES_BUILD_KOCK(void);              // every pattern 1 .. 9 gets at least
 // Builds the first COUNT walks; ticks at every 5000th.
 void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT = SP_COUNT);
 void TABLES_BUILD_RAND2(TABLES_TICK tick);  // ticks at every 20000th vector
+// The ticks of TABLES_BUILD_RAND, and of TABLES_BUILD_SP (all walks) and TABLES_BUILD_RAND2 together.
+enum { TABLES_RAND_TICKS = (RAND_COUNT + 99999) / 100000 };
+enum { TABLES_SEEDED_TICKS = (SP_COUNT + 4999) / 5000 + (RAND2_COUNT + 19999) / 20000 };
+
+// Key K (0 .. SP_KEYS - 1) of walk S as a spline key (P is 0).
+_SNV_VECTOR WALK_KEY(int S, int K);
+// Walk S at FRAME: what SPLINE_INTERPOLATE gives on its SP_KEYS keys with the tangents of
+// SPLINE_INITIALIZE, bit for bit. POSITION is left as it is when FRAME is NaN.
+void WALK_INTERPOLATE(_SNV_VECTOR &POSITION, int S, float FRAME);
+
+// The tables may be built on another thread while the rest of the content loads: their builder sets
+// WAIT, which returns once they are complete. Every scene that reads them runs TABLES_WAIT first (on
+// the thread that draws the frames): the first one runs WAIT; without a WAIT it does nothing.
+void TABLES_SET_WAIT(void (*WAIT)(void));
+void TABLES_WAIT(void);
 
 // One step of a walk from FROM into a cell of value 1 of KOCKC. Gives up random draws after a bounded
 // number of tries and then steps to a random interior point of a 1-cell, one within a step's reach when

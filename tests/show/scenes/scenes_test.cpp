@@ -74,22 +74,112 @@ TEST(Tables, EveryPatternHasAOneCell)
 
 TEST(Tables, WalksRestInsideTheirCellsAndRepeat)
 {
+    ASSERT_EQ(SP_KEYS, 19);
     for (int s = 0; s < SP_COUNT; s += 997) {
-        const SPLINE &sp = SP[s];
-        ASSERT_EQ(sp.POSKEYS, SP_KEYS);
-        EXPECT_EQ(sp.POSITION[0].X, 0);
+        EXPECT_EQ(WALK_KEY(s, 0).X, 0);
         for (int k = 1; k <= 9; k++) {
-            const _SNV_VECTOR &a = sp.POSITION[2 * k - 1], &b = sp.POSITION[2 * k];
+            const _SNV_VECTOR a = WALK_KEY(s, 2 * k - 1), b = WALK_KEY(s, 2 * k);
             EXPECT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z);
             EXPECT_TRUE(strictly_inside_one_cell(a, k)) << s << " " << k;
         }
     }
     // The fixed seed gives the same walks on every run.
-    _SNV_VECTOR keep = SP[42].POSITION[17];
+    _SNV_VECTOR keep = WALK_KEY(42, 17);
     RANDOMIZE(771);
     TABLES_BUILD_KOCK();
     TABLES_BUILD_SP(nullptr, 100);
-    EXPECT_EQ(std::memcmp(&keep, &SP[42].POSITION[17], sizeof keep), 0);
+    const _SNV_VECTOR again = WALK_KEY(42, 17);
+    EXPECT_EQ(std::memcmp(&keep, &again, sizeof keep), 0);
+}
+
+// A walk kept as its points moves exactly as the full spline of its keys and their tangents.
+TEST(Tables, WalkMovesAsItsFullSpline)
+{
+    const float frames[] = {-3,    0,     0.5f, 1,     1.25f, 1.5f,  1.5001f, 2,   2.5f, 3.75f, 9.5f,  10,
+                            16.9f, 17.5f, 18,   18.4f, 18.5f, 18.6f, 19,      100, 1e9f, -1e9f, 1.001f};
+    for (int s : {0, 1, 4999, 5000, 77777, SP_COUNT - 1}) {
+        _SNV_VECTOR key[SP_KEYS], ease[SP_KEYS];
+        for (int k = 0; k < SP_KEYS; k++)
+            key[k] = WALK_KEY(s, k);
+        SPLINE full{SP_KEYS, ease, key, 0};
+        SPLINE_INITIALIZE(full);
+        for (float f : frames) {
+            _SNV_VECTOR want{-7, -7, -7, -7}, got{-7, -7, -7, -7};
+            SPLINE_INTERPOLATE(want, full, f);
+            WALK_INTERPOLATE(got, s, f);
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << s << " at " << f;
+        }
+        _SNV_VECTOR untouched{-7, -7, -7, -7};
+        WALK_INTERPOLATE(untouched, s, std::nanf(""));
+        EXPECT_EQ(untouched.X, -7);
+    }
+}
+
+static int ticks_seen;
+static void count_tick(void)
+{
+    ticks_seen++;
+}
+
+// The loading screen draws the tables' steps without waiting for them: as many as they tick.
+TEST(Tables, TicksAreCountedAhead)
+{
+    const _SNV_VECTOR keep = WALK_KEY(SP_COUNT - 1, SP_KEYS - 1);
+    const _SNV_VECTOR rand_keep = RAND[RAND_COUNT - 1];
+    ticks_seen = 0;
+    RANDOMIZE(12345);
+    TABLES_BUILD_RAND(count_tick);
+    EXPECT_EQ(ticks_seen, TABLES_RAND_TICKS);
+    EXPECT_EQ(std::memcmp(&rand_keep, &RAND[RAND_COUNT - 1], sizeof rand_keep), 0);
+    ticks_seen = 0;
+    RANDOMIZE(771);
+    TABLES_BUILD_KOCK();
+    TABLES_BUILD_SP(count_tick);
+    TABLES_BUILD_RAND2(count_tick);
+    EXPECT_EQ(ticks_seen, TABLES_SEEDED_TICKS);
+    const _SNV_VECTOR again = WALK_KEY(SP_COUNT - 1, SP_KEYS - 1);
+    EXPECT_EQ(std::memcmp(&keep, &again, sizeof keep), 0);
+}
+
+static int waits;
+static void wait_once(void)
+{
+    waits++;
+}
+
+// Tables built on another thread are waited for before any scene reads them, once; without a builder to
+// wait for the scenes read them at once.
+TEST(Tables, EveryTableReaderWaitsForTheBuilderOnce)
+{
+    static float rx, rz;
+    const struct {
+        const char *name;
+        int (*scene)(void);
+    } readers[] = {
+        {"portrait", [] { return SCENE_PORTRAIT(2, points.data(), SCENE_MAXPOINTS); }},
+        {"part06", [] { return SCENE_PART06(points.data(), SCENE_MAXPOINTS); }},
+        {"part08", [] { return SCENE_PART08(points.data(), SCENE_MAXPOINTS); }},
+        {"part09", [] { return SCENE_PART09(points.data(), SCENE_MAXPOINTS); }},
+        {"part10", [] { return SCENE_PART10(points.data(), SCENE_MAXPOINTS); }},
+        {"burst", [] { return SCENE_BURST(11, points.data(), SCENE_MAXPOINTS); }},
+        {"part12", [] { return SCENE_PART12(points.data(), SCENE_MAXPOINTS); }},
+        {"part17", [] { return SCENE_PART17(points.data(), SCENE_MAXPOINTS); }},
+        {"greets", [] { return SCENE_GREETS_HALF(0, points.data(), SCENE_MAXPOINTS, &rx, &rz); }},
+    };
+    SHOW_SetClock(200000);
+    for (const auto &r : readers) {
+        waits = 0;
+        TABLES_SET_WAIT(wait_once);
+        r.scene();
+        EXPECT_EQ(waits, 1) << r.name;
+        r.scene();
+        TABLES_WAIT();
+        EXPECT_EQ(waits, 1) << r.name;
+    }
+    waits = 0;
+    TABLES_SET_WAIT(nullptr);
+    EXPECT_EQ(SCENE_PART10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
+    EXPECT_EQ(waits, 0);
 }
 
 TEST(Tables, WalkStepFallsBackToAReachableCell)
