@@ -157,19 +157,6 @@ _SNV_VECTOR WALK_KEY(int S, int K)
     return _SNV_VECTOR{p[0], p[1], p[2], 0};
 }
 
-// The tangent SPLINE_INITIALIZE gives key K of walk S.
-static _SNV_VECTOR walk_ease(int S, int K)
-{
-    _SNV_VECTOR e;
-    if (K == 0)
-        SPLINE_INIT_EASE(e, WALK_KEY(S, 0), WALK_KEY(S, 1));
-    else if (K == SP_KEYS - 1)
-        SPLINE_INIT_EASE(e, WALK_KEY(S, K - 1), WALK_KEY(S, K));
-    else
-        SPLINE_INIT_EASE(e, WALK_KEY(S, K - 1), WALK_KEY(S, K + 1));
-    return e;
-}
-
 void WALK_INTERPOLATE(_SNV_VECTOR &POSITION, int S, float FRAME)
 {
     if (std::isnan(FRAME))
@@ -180,7 +167,14 @@ void WALK_INTERPOLATE(_SNV_VECTOR &POSITION, int S, float FRAME)
         POSITION = WALK_KEY(S, i < 0 ? 0 : SP_KEYS - 1);
         return;
     }
-    SPLINE_BEZIER(POSITION, WALK_KEY(S, i), walk_ease(S, i), WALK_KEY(S, i + 1), walk_ease(S, i + 1), t);
+    // The tangent of key k is (key k + 1 - key k - 1) / 6 with the end keys standing in for the ones
+    // past them, as SPLINE_INITIALIZE gives it: segment i needs keys i - 1 .. i + 2.
+    const _SNV_VECTOR k0 = WALK_KEY(S, i - 1), k1 = WALK_KEY(S, i), k2 = WALK_KEY(S, i + 1),
+                      k3 = WALK_KEY(S, i + 2 < SP_KEYS ? i + 2 : SP_KEYS - 1);
+    _SNV_VECTOR e1, e2;
+    SPLINE_INIT_EASE(e1, k0, k2);
+    SPLINE_INIT_EASE(e2, k1, k3);
+    SPLINE_BEZIER(POSITION, k1, e1, k2, e2, t);
 }
 
 void TABLES_SET_WAIT(void (*WAIT)(void))
