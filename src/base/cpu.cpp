@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "base/error.h"
 #include "base/log.h"
@@ -116,7 +117,7 @@ static const cpu_model_t models[] = {
 };
 
 static SYS_CPU_t cpu;
-static bool cpu_detected;
+static std::once_flag cpu_once;
 
 // The table's name for a vendor's basic family and model field; Intel's families 13-15 name the
 // cells they do not list by "family:model".
@@ -229,10 +230,8 @@ SYS_CPU_t *SYS_GetCPU(void)
 {
     errClear();
 #if HAVE_CPUID
-    if (!cpu_detected) {
-        detect();
-        cpu_detected = true;
-    }
+    // Once, whichever thread asks first; the others wait for the record.
+    std::call_once(cpu_once, detect);
     return &cpu;
 #else
     SYS_DBG(2 * dbg_cpu, "cpu", "This processor dosent have CPUID instruction.\n");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 #include "base/base.h"
@@ -17,9 +18,34 @@ SYS_CPU_t CPU;
 static void NOTHING(void)
 {}
 
+// The processor's description measures its clock over five sleeps of 50 ms: it is made on a thread of
+// its own while the window and the content start, and complete before the first frame.
+struct CPU_THREAD {
+    std::thread t;
+    void wait()
+    {
+        if (t.joinable())
+            t.join();
+    }
+    ~CPU_THREAD() { wait(); }
+};
+static CPU_THREAD cpu_thread;
+
+static void describe_cpu(void)
+{
+    if (const SYS_CPU_t *c = SYS_GetCPU())
+        CPU = *c;
+}
+
+void BASE_CPUWAIT(void)
+{
+    cpu_thread.wait();
+}
+
 void BASEINIT(int argc, const char *const *argv)
 {
-    SYS_BaseInit(nullptr, argc, argv, &CPU);
+    SYS_BaseInit(nullptr, argc, argv, nullptr);
+    cpu_thread.t = std::thread(describe_cpu);
     SYS_REGISTEREXITPROC("Release base lib ...", SYS_BASE, NOTHING);
     BASEDIR = SYS_PathGet(SYS_PATH_PROGRAM, "");
     // Relative content names resolve against the program directory.

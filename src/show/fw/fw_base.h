@@ -22,8 +22,10 @@ extern SYS_TEXITLISTENTRY INITLIST[SYS_LISTSIZE], EXITLIST[SYS_LISTSIZE];
 extern char *BASEDIR;  // program directory, with a trailing '/'
 extern SYS_CPU_t CPU;
 
-// Starts the framework with the program's arguments and moves into the program directory.
+// Starts the framework with the program's arguments and moves into the program directory. CPU is
+// filled on a thread of its own: BASE_CPUWAIT waits for it (done before the first frame).
 void BASEINIT(int argc, const char *const *argv);
+void BASE_CPUWAIT(void);
 
 // LEVEL must be 0..31; a used slot is overwritten.
 void SYS_REGISTERINITPROC(const char *NAME, int LEVEL, SYS_PROC PROC);

@@ -3,6 +3,7 @@
 #include "show/core/clock.h"
 #include "base/rng.h"
 #include "show/core/win_music.h"
+#include "show/fw/fw_base.h"
 #include "show/fw/fw_wm.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"
@@ -118,6 +119,7 @@ void SHOW_MAIN(void)
     begin_music();
 
     SHOW_BuildContent();
+    BASE_CPUWAIT();  // its clock measurement reads the timer that is reset from here on
 
     SHOW_SetClock(0);
     SHOW_ResetFrameStats();

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -83,4 +84,22 @@ TEST_F(ShowTables, MessageBoxIsFatalAndFallsBackToStandardError)
         },
         testing::ExitedWithCode(1), "Error!: WM initialization error\\.");
     EXPECT_NE(ReadFile("debug.log").find("WM initialization error.\n[exit] --- subsystems\n"), std::string::npos);
+}
+
+// The processor's description comes from a thread of its own: after the wait it is the framework's
+// record, clock speed included.
+static void CpuRun()
+{
+    const char *argv[] = {"prog"};
+    BASEINIT(1, argv);
+    BASE_CPUWAIT();
+    const SYS_CPU_t *c = SYS_GetCPU();
+    const bool ok = !c || (std::memcmp(&CPU, c, sizeof CPU) == 0 && (!c->TSC || CPU.Speed > 0));
+    std::exit(ok ? 0 : 2);
+}
+
+TEST(ShowBase, CpuDescriptionIsCompleteAfterTheWait)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CpuRun(), testing::ExitedWithCode(0), "");
 }
