@@ -10,7 +10,9 @@ static_assert(sizeof(PointObject) == 32, "points are 32-byte records");
 
 bool ParticlesObject::CREATE(uint32_t _COUNT, const char *FILENAME)
 {
-    LIST.assign(_COUNT, PointObject{});
+    LIST.clear();
+    LIST.shrink_to_fit();
+    LIST.resize(_COUNT);  // zeros that take no memory until written
     COUNT = _COUNT - 1;
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, ALIASEDPOINTSIZERANGE);
     if (!FILENAME || !FILENAME[0]) {

@@ -4,6 +4,8 @@
 #include "gfx/texture2d.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 struct PointObject {
@@ -13,11 +15,43 @@ struct PointObject {
 };
 typedef PointObject *PointObjectPtr;
 
+// Allocates zeroed memory with calloc and leaves default-made elements as they are: a large list
+// sized once stays out of the resident memory until its points are written.
+template <class T>
+struct GfxZeroAllocator {
+    using value_type = T;
+    GfxZeroAllocator() = default;
+    template <class U>
+    GfxZeroAllocator(const GfxZeroAllocator<U> &)
+    {}
+    T *allocate(size_t n)
+    {
+        if (void *p = std::calloc(n, sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, size_t) { std::free(p); }
+    template <class U>
+    void construct(U *) noexcept
+    {}  // calloc's zeros are the value of a point made without arguments
+    template <class U, class... A>
+    void construct(U *p, A &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U>
+    bool operator==(const GfxZeroAllocator<U> &) const
+    {
+        return true;
+    }
+};
+typedef std::vector<PointObject, GfxZeroAllocator<PointObject>> PointList;
+
 struct ParticlesObject {
     ShaderProgramObject POINTPRG;
     Texture2DObject TEXTURE;
-    std::vector<PointObject> LIST;  // the owner writes the points directly
-    uint32_t COUNT;                 // highest index of LIST
+    PointList LIST;  // the owner writes the points directly
+    uint32_t COUNT;  // highest index of LIST
     float ALIASEDPOINTSIZERANGE[2];
     bool TEXTUREMODE;
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<PointObject> generated(uint64_t seed)
+PointList generated(uint64_t seed)
 {
     ParticlesObject parts{};
     parts.LIST.assign(100, PointObject{});
@@ -19,7 +19,7 @@ std::vector<PointObject> generated(uint64_t seed)
     return parts.LIST;
 }
 
-bool same(const std::vector<PointObject> &a, const std::vector<PointObject> &b)
+bool same(const PointList &a, const PointList &b)
 {
     return a.size() == b.size() && !std::memcmp(a.data(), b.data(), a.size() * sizeof(PointObject));
 }
@@ -34,6 +34,12 @@ TEST(ParticlesGenerate, WritesBelowTheHighestIndexOnly)
     EXPECT_EQ(parts.LIST[99].A, 0);
     EXPECT_FLOAT_EQ(parts.LIST[0].Y, 1);  // theta 0: the pole
 
+    // A list made by size alone holds zeros, as a list of value-made points does.
+    PointList zeros;
+    zeros.resize(1000);
+    const std::vector<char> none(zeros.size() * sizeof(PointObject), 0);
+    EXPECT_EQ(std::memcmp(zeros.data(), none.data(), none.size()), 0);
+
     ParticlesObject empty{};
     empty.COUNT = 0xFFFFFFFFu;  // what an empty creation leaves
     empty.GENERATE(10, 20);     // must not write anywhere
@@ -43,7 +49,7 @@ TEST(ParticlesGenerate, WritesBelowTheHighestIndexOnly)
 // Sizes and colours come from the program's generator, so a seed repeats the whole cloud.
 TEST(ParticlesGenerate, TheSameSeedGivesTheSamePoints)
 {
-    std::vector<PointObject> a = generated(771), b = generated(771), c = generated(772);
+    PointList a = generated(771), b = generated(771), c = generated(772);
     EXPECT_TRUE(same(a, b));
     EXPECT_FALSE(same(a, c));
     for (size_t i = 0; i < 99; i++) {
