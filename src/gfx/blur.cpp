@@ -89,18 +89,6 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
     return create_targets(*this, TRACE, _DEPTH, _DEPTHTEXTURE);
 }
 
-// A target of the fast quality takes another size in place: same texture and framebuffer.
-static void resize(R2TObject &t, int16_t w, int16_t h)
-{
-    GLint was = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
-    glBindTexture(GL_TEXTURE_2D, t.TEXTURECOLOR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)was);
-    t.WIDTH = w;
-    t.HEIGHT = h;
-}
-
 // Half the window size (rounded up) along the axes whose blur allows it, the window size along the others.
 static void fit_reduced(BlurObject &b)
 {
@@ -108,7 +96,7 @@ static void fit_reduced(BlurObject &b)
     const int16_t w = (int16_t)((b.FULLWIDTH + kx - 1) / kx), h = (int16_t)((b.FULLHEIGHT + ky - 1) / ky);
     for (R2TObject &t : b.R2T)
         if (t.WIDTH != w || t.HEIGHT != h)
-            resize(t, w, h);
+            t.RESIZECOLOR(w, h, false);
 }
 
 void BlurObject::BIND()

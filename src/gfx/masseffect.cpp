@@ -6,23 +6,11 @@
 
 #include <string>
 
-// The streak's target takes a float format of size w x h in place.
-static void float_target(R2TObject &t, int16_t w, int16_t h)
-{
-    GLint was = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
-    glBindTexture(GL_TEXTURE_2D, t.TEXTURECOLOR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)was);
-    t.WIDTH = w;
-    t.HEIGHT = h;
-}
-
 static bool create_fast(MassEffectObject &m, GfxTrace *TRACE, const std::string &path, int16_t WIDTH, int16_t HEIGHT)
 {
     if (!m.STREAK.CREATE(TRACE, (int16_t)((WIDTH + 1) / 2), (int16_t)((HEIGHT + 1) / 2), false, false))
         return false;
-    float_target(m.STREAK, m.STREAK.WIDTH, m.STREAK.HEIGHT);
+    m.STREAK.RESIZECOLOR(m.STREAK.WIDTH, m.STREAK.HEIGHT, true);
     const std::string vert = path + "fs.vert", frag = path + "massEffect.frag";
     if (!m.PROGSTREAK.CREATEDEFINED(TRACE, vert.c_str(), frag.c_str(), "#define MASS_STREAK 1") ||
         !m.PROGJOIN.CREATEDEFINED(TRACE, vert.c_str(), frag.c_str(), "#define MASS_JOIN 1"))
@@ -48,7 +36,7 @@ static void render_fast(MassEffectObject &m)
 {
     const R2TObject &blur = m.BLUR.R2T[0];
     if (m.STREAK.WIDTH != blur.WIDTH || m.STREAK.HEIGHT != blur.HEIGHT)
-        float_target(m.STREAK, blur.WIDTH, blur.HEIGHT);
+        m.STREAK.RESIZECOLOR(blur.WIDTH, blur.HEIGHT, true);
     GLint caller = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &caller);
     m.STREAK.BIND();

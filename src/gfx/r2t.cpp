@@ -96,6 +96,20 @@ bool R2TObject::CHECK(GfxTrace *TRACE, const char *)
     return false;
 }
 
+void R2TObject::RESIZECOLOR(int16_t W, int16_t H, bool HALFFLOAT)
+{
+    GLint was = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+    glBindTexture(GL_TEXTURE_2D, TEXTURECOLOR);
+    if (HALFFLOAT)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, W, H, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)was);
+    WIDTH = W;
+    HEIGHT = H;
+}
+
 void R2TObject::BIND()
 {
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, FBO);

@@ -14,6 +14,9 @@ struct R2TObject {
 
     bool CREATE(GfxTrace *TRACE, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH, bool _DEPTHTEXTURE);
     bool CHECK(GfxTrace *TRACE, const char *TITLE);
+    // Gives the colour texture a new size in place (same texture and framebuffer), as 8-bit RGB or,
+    // with HALFFLOAT, as half floats that hold values above 1. For targets without depth storage.
+    void RESIZECOLOR(int16_t W, int16_t H, bool HALFFLOAT);
     // Render into the target with its own viewport; UNBIND restores the caller's viewport.
     void BIND();
     void UNBIND();
