@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // Pairs of the fast quality's Gaussian programs, one per entry of BlurObject::GAUSSSHADER: a pass
 // takes the smallest that holds its kernel (the rest of it weighs nothing). At 16:9 the lens dirt
@@ -168,6 +171,121 @@ static void reduced_blur(BlurObject &b)
     b.GAUSSSHADER[0].UNBIND();
 }
 
+// Runs without a read-back after one that found the whole picture lit.
+static const int BLUR_UNCHECKED_RUNS = 15;
+
+// Target pixels [X0, X1) x [Y0, Y1).
+struct BlurBox {
+    int X0, Y0, X1, Y1;
+    bool EMPTY() const { return X0 >= X1 || Y0 >= Y1; }
+};
+
+// The box of the target's pixels that are not opaque black (what every pass makes of black), read
+// back; empty when there are none.
+static BlurBox lit_box(const R2TObject &t)
+{
+    static std::vector<uint32_t> pixels;  // the GL thread's alone
+    const int w = t.WIDTH, h = t.HEIGHT;
+    pixels.resize((size_t)w * h);
+    GLint caller = 0, align = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &caller);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &align);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, t.FBO);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, align);
+    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, (GLuint)caller);
+    const unsigned char black_bytes[4] = {0, 0, 0, 255};
+    uint32_t black;
+    std::memcpy(&black, black_bytes, 4);
+    BlurBox b{w, h, 0, 0};
+    for (int y = 0; y < h; y++) {
+        const uint32_t *row = pixels.data() + (size_t)y * w;
+        int x = 0;
+        while (x < w && row[x] == black)
+            x++;
+        if (x == w)
+            continue;
+        int last = w - 1;
+        while (row[last] == black)
+            last--;
+        b = {std::min(b.X0, x), std::min(b.Y0, y), std::max(b.X1, last + 1), y + 1};
+    }
+    return b;
+}
+
+// The box grown by DX and DY pixels each way, within the target.
+static BlurBox grow(const BlurBox &b, int dx, int dy, const R2TObject &t)
+{
+    return {std::max(b.X0 - dx, 0), std::max(b.Y0 - dy, 0), std::min(b.X1 + dx, (int)t.WIDTH),
+            std::min(b.Y1 + dy, (int)t.HEIGHT)};
+}
+
+static bool covers(const BlurBox &b, const R2TObject &t)
+{
+    return b.X0 == 0 && b.Y0 == 0 && b.X1 == t.WIDTH && b.Y1 == t.HEIGHT;
+}
+
+// How far a pass reads from its pixel: the linear filter of the outer fetches, 1.2 steps out, takes
+// texels up to the next whole pixel; one more for the rounding of the coordinates.
+static int reach(double step)
+{
+    return (int)std::min(std::ceil(1.2 * std::fabs(step)) + 1.0, 1e6);
+}
+
+static void full_pass(const R2TObject &dst, const R2TObject &src, ShaderProgramObject &prog, int32_t loc, float size,
+                      const BlurBox &box)
+{
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, dst.FBO);
+    glBindTexture(GL_TEXTURE_2D, src.TEXTURECOLOR);
+    if (covers(box, dst)) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0);
+    }
+    prog.BIND();
+    glUniform1fARB(loc, size);
+    gfxDrawScreenQuad();
+}
+
+// The iterated passes at window size. Black stays black, so each pass is drawn only over the box of
+// what is not black, grown by the pass's reach: the pixels are those of passes over the whole target.
+// A picture that was not black anywhere near its edges is not read back again for a while (the
+// passes then cover the target, as they would anyway).
+static void full_blur(BlurObject &b)
+{
+    const long n = std::lrint(b.ITERATION);
+    if (n <= 0)
+        return;
+    const R2TObject &a = b.R2T[0], &c = b.R2T[1];
+    const int rv = reach(b.STEPVERT()), rh = reach(b.STEPHORIZ());
+    BlurBox box{0, 0, a.WIDTH, a.HEIGHT};
+    if (b.UNCHECKED > 0) {
+        b.UNCHECKED--;
+    } else {
+        box = lit_box(a);
+        if (box.EMPTY())
+            return;  // every pass would give black again
+        if (covers(grow(box, rh, rv, a), a))
+            b.UNCHECKED = BLUR_UNCHECKED_RUNS;
+    }
+    glPushAttrib(GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT);
+    if (!covers(grow(box, 0, rv, c), c)) {  // the first horizontal pass reads beyond the box
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, c.FBO);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (long i = 0; i < n; i++) {
+        box = grow(box, 0, rv, c);
+        full_pass(c, a, b.BLURVERTSHADER, b.SIZEVERTLOC, b.SIZEVERT, box);
+        box = grow(box, rh, 0, a);
+        full_pass(a, c, b.BLURHORIZSHADER, b.SIZEHORIZLOC, b.SIZEHORIZ, box);
+    }
+    glPopAttrib();
+}
+
 void BlurObject::UNBIND()
 {
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -177,19 +295,7 @@ void BlurObject::UNBIND()
         R2T[0].UNBIND();
         return;
     }
-    long n = std::lrint(ITERATION);
-    for (long i = 0; i < n; i++) {
-        glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, R2T[1].FBO);
-        glBindTexture(GL_TEXTURE_2D, R2T[0].TEXTURECOLOR);
-        BLURVERTSHADER.BIND();
-        glUniform1fARB(SIZEVERTLOC, SIZEVERT);
-        gfxDrawScreenQuad();
-        glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, R2T[0].FBO);
-        glBindTexture(GL_TEXTURE_2D, R2T[1].TEXTURECOLOR);
-        BLURHORIZSHADER.BIND();
-        glUniform1fARB(SIZEHORIZLOC, SIZEHORIZ);
-        gfxDrawScreenQuad();
-    }
+    full_blur(*this);
     BLURHORIZSHADER.UNBIND();
     R2T[0].UNBIND();
 }

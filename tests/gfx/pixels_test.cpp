@@ -251,6 +251,51 @@ TEST_F(PixelTest, BlurSpreadsADotSymmetrically)
     EXPECT_EQ(at(33, 32), 0);
 }
 
+// The full passes are drawn only where light can reach, after a read-back of the picture: the same
+// pixels as passes over the whole target, whatever the target held before, wherever the light is.
+TEST_F(PixelTest, FullBlurWithinTheLitBoxEqualsTheWholeTarget)
+{
+    const int w = 160, h = 90;
+    static BlurObject blur{};
+    ASSERT_TRUE(blur.CREATE(nullptr, "", w, h, false, false));
+    struct Case {
+        const char *what;
+        int x, y, side;
+    } pictures[] = {{"black", 0, 0, 0},        {"middle", 70, 40, 3},         {"bottom left", 0, 0, 2},
+                    {"top right", 157, 87, 3}, {"near the bottom", 80, 4, 1}, {"everywhere", 0, 0, 160}};
+    struct Settings {
+        float sizeVert, sizeHoriz, iteration;
+    } settings[] = {{6.711f, 0.45f, 22}, {1, 1, 4}};
+    for (const Settings &st : settings)
+        for (const Case &c : pictures) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string((int)st.iteration) + " iterations");
+            blur.SIZEVERT = st.sizeVert;
+            blur.SIZEHORIZ = st.sizeHoriz;
+            blur.ITERATION = st.iteration;
+            std::vector<Rgba> want;
+            for (int unchecked : {1, 0}) {
+                blur.R2T[1].BIND();
+                drawSquare(0, 0, 0, Rgba{90, 40, 200, 255}, kBlack);  // left over from before
+                blur.R2T[1].UNBIND();
+                blur.UNCHECKED = unchecked;
+                blur.BIND();
+                drawSquare(c.x, c.y, c.side, kBlack, kWhite);
+                blur.UNBIND();
+                std::vector<Rgba> got = gltest::texels(blur.R2T[0].TEXTURECOLOR, w, h);
+                if (unchecked) {
+                    want = got;
+                    continue;
+                }
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < got.size(); i++)
+                    ASSERT_TRUE(got[i].r == want[i].r && got[i].g == want[i].g && got[i].b == want[i].b &&
+                                got[i].a == want[i].a)
+                        << "pixel " << i % w << ", " << i / w;
+                EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+            }
+        }
+}
+
 // Two stripe patterns: the near one in focus, the far one beyond the far focus distance.
 TEST_F(PixelTest, BokehKeepsFocusSharpAndBlursFarDepth)
 {
