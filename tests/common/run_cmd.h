@@ -1,6 +1,8 @@
 // Runs a child command for a test, with a hard time limit.
 #pragma once
 
+#include "common/tracer_crash.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -28,15 +30,11 @@ inline Outcome run_once(const std::string &cmd, int seconds)
     return r;
 }
 
-// The leak checker's own tracer sometimes crashes at a process's exit, with threads of the GL driver
-// still parked; that is no finding about the command, so such a run is made again (a real leak would
-// show on every run). stdout and stderr come back together.
+// stdout and stderr together; made again (twice at most) when the leak checker's tracer crashed.
 inline Outcome run(const std::string &cmd, int seconds = 30)
 {
     Outcome r = run_once(cmd, seconds);
-    for (int again = 0; again < 2 && r.out.find("Tracer caught signal") != std::string::npos &&
-                        r.out.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-         again++) {
+    for (int again = 0; again < 2 && tracer_crashed(r.out); again++) {
         std::fprintf(stderr, "note: the leak checker's tracer crashed at exit; running again: %s\n", cmd.c_str());
         r = run_once(cmd, seconds);
     }
