@@ -77,6 +77,8 @@ bool BlurObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16
                 prog->DESTROY();
         return create_targets(*this, TRACE, _DEPTH, _DEPTHTEXTURE);
     }
+    // A read-back is a copy on a software rasteriser, but a stall of the whole pipeline on a GPU.
+    LITBOX = gfxQualityForRenderer((const char *)glGetString(GL_RENDERER), nullptr) == GFX_QUALITY_FAST;
     if (!BLURVERTSHADER.CREATE(TRACE, (path + "fs.vert").c_str(), "", (path + "blurVert.frag").c_str()))
         return false;
     BLURVERTSHADER.BIND();
@@ -252,7 +254,7 @@ static void full_pass(const R2TObject &dst, const R2TObject &src, ShaderProgramO
 // The iterated passes at window size. Black stays black, so each pass is drawn only over the box of
 // what is not black, grown by the pass's reach: the pixels are those of passes over the whole target.
 // A picture that was not black anywhere near its edges is not read back again for a while (the
-// passes then cover the target, as they would anyway).
+// passes then cover the target, as they would anyway). On a GPU the passes always cover the target.
 static void full_blur(BlurObject &b)
 {
     const long n = std::lrint(b.ITERATION);
@@ -261,9 +263,9 @@ static void full_blur(BlurObject &b)
     const R2TObject &a = b.R2T[0], &c = b.R2T[1];
     const int rv = reach(b.STEPVERT()), rh = reach(b.STEPHORIZ());
     BlurBox box{0, 0, a.WIDTH, a.HEIGHT};
-    if (b.UNCHECKED > 0) {
+    if (b.LITBOX && b.UNCHECKED > 0) {
         b.UNCHECKED--;
-    } else {
+    } else if (b.LITBOX) {
         box = lit_box(a);
         if (box.EMPTY())
             return;  // every pass would give black again

@@ -24,7 +24,9 @@ struct BlurObject {
     float ITERATION;  // pass pairs, rounded when used
     int32_t SIZEVERTLOC;
     int32_t SIZEHORIZLOC;
-    // Full quality: runs left before the picture to blur is read back again to find its lit box.
+    // Full quality: passes only over the box of lit pixels, found by a read-back (on a software
+    // rasteriser), and the runs left before the picture to blur is read back again.
+    bool LITBOX = false;
     int UNCHECKED = 0;
     // Fast quality only: the window size the blur is measured in, and the Gaussian programs for
     // kernels of up to 2, 3, 4, 8, 14 and 24 pairs with their locations of "uStep", "uWeight", "uOffset".

@@ -252,12 +252,14 @@ TEST_F(PixelTest, BlurSpreadsADotSymmetrically)
 }
 
 // The full passes are drawn only where light can reach, after a read-back of the picture: the same
-// pixels as passes over the whole target, whatever the target held before, wherever the light is.
+// pixels as passes over the whole target (as on a GPU), whatever the target held before, wherever the
+// light is.
 TEST_F(PixelTest, FullBlurWithinTheLitBoxEqualsTheWholeTarget)
 {
     const int w = 160, h = 90;
     static BlurObject blur{};
     ASSERT_TRUE(blur.CREATE(nullptr, "", w, h, false, false));
+    EXPECT_TRUE(blur.LITBOX) << "chosen for software rasterisers, as the tests' is";
     struct Case {
         const char *what;
         int x, y, side;
@@ -273,16 +275,17 @@ TEST_F(PixelTest, FullBlurWithinTheLitBoxEqualsTheWholeTarget)
             blur.SIZEHORIZ = st.sizeHoriz;
             blur.ITERATION = st.iteration;
             std::vector<Rgba> want;
-            for (int unchecked : {1, 0}) {
+            for (bool litBox : {false, true}) {
                 blur.R2T[1].BIND();
                 drawSquare(0, 0, 0, Rgba{90, 40, 200, 255}, kBlack);  // left over from before
                 blur.R2T[1].UNBIND();
-                blur.UNCHECKED = unchecked;
+                blur.LITBOX = litBox;
+                blur.UNCHECKED = 0;
                 blur.BIND();
                 drawSquare(c.x, c.y, c.side, kBlack, kWhite);
                 blur.UNBIND();
                 std::vector<Rgba> got = gltest::texels(blur.R2T[0].TEXTURECOLOR, w, h);
-                if (unchecked) {
+                if (!litBox) {
                     want = got;
                     continue;
                 }
