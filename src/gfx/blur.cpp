@@ -173,7 +173,7 @@ static void reduced_blur(BlurObject &b)
     b.GAUSSSHADER[0].UNBIND();
 }
 
-// Runs without a read-back after one that found the whole picture lit.
+// Runs without a read-back after one whose lit box, grown by one pass pair, covered the target.
 static const int BLUR_UNCHECKED_RUNS = 15;
 
 // Target pixels [X0, X1) x [Y0, Y1).
