@@ -16,6 +16,12 @@ if(ORV_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every sanitized program gets the tree's sanitizer defaults: linked into each target made from here on.
+if(ORV_SANITIZE OR ORV_FUZZ)
+  add_library(orv_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/common/sanitizer_defaults.cpp)
+  link_libraries(orv_sanitizer_defaults)
+endif()
+
 # orv_add_library(name SOURCES... [DEPS ...]) : a subsystem library linked with the common flags.
 function(orv_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

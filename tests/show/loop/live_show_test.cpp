@@ -125,10 +125,6 @@ protected:
         if (pid == 0) {
             setenv("SDL_AUDIODRIVER", "disk", 1);
             setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-            // With the disk sound driver's thread running, the leak checker's own tracer sometimes
-            // crashes at exit ("Tracer caught signal 11") and aborts the show; the show's exit is
-            // leak-checked by the start-up tests, so this run leaves it out.
-            setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
             if (!freopen(out.c_str(), "w", stdout))
                 _exit(127);
             const std::string cmd = std::string("exec timeout -s KILL 400 ") + DEMO_PATH +
@@ -476,11 +472,7 @@ TEST(LiveSwitches, BadValuesAreRefused)
     ASSERT_EQ(SYS_SocketNew(&taken, "127.0.0.1", 0), 0);
     ASSERT_EQ(SYS_SocketListen(&taken), 0);
     const std::string port = std::to_string(taken.port);
-    // This run ends right after the content build, while the renderer's threads may still be settling;
-    // the leak checker then sometimes fails to stop them and aborts (its "fatal error"), which is not
-    // what is tested here.
-    Outcome r = run(
-        "env ASAN_OPTIONS=detect_leaks=0 " + std::string(DEMO_PATH) + " -default -c -width 320 -listen " + port, 120);
+    Outcome r = run(std::string(DEMO_PATH) + " -default -c -width 320 -listen " + port, 120);
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("creatwindow"), std::string::npos) << "this one is found when the show starts";
     EXPECT_NE(r.out.find("remote: cannot listen on 127.0.0.1:" + port), std::string::npos) << r.out;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,11 +24,10 @@ std::string capture(const std::string &cmd)
     return run(cmd, 15).out;
 }
 
-// Starts the demo in the background (its stderr to LOG.err), waits for its window and returns the X
-// window id.
+// Starts the demo in the background, waits for its window and returns the X window id.
 std::string start_demo(const std::string &log, pid_t *pid)
 {
-    std::string cmd = std::string(DEMO_PATH) + " -default -v -debug-log " + log + " 2>" + log + ".err";
+    std::string cmd = std::string(DEMO_PATH) + " -default -v -debug-log " + log;
     *pid = fork();
     if (*pid == 0) {
         execl("/bin/sh", "sh", "-c", ("exec timeout -s KILL 60 " + cmd).c_str(), (char *)nullptr);
@@ -59,39 +57,15 @@ std::string temp(const char *name)
     return ::testing::TempDir() + name;
 }
 
-// A show started with its log at LOG and ended by END (given its process and window): its exit code,
-// or -3 without a window. A run whose leak checker's tracer crashed at exit is made again.
-int show_ended_by(const std::string &log, const std::function<void(pid_t, const std::string &)> &end)
-{
-    int code = -3;
-    for (int attempt = 0; attempt < 3; attempt++) {
-        pid_t pid;
-        const std::string id = start_demo(log, &pid);
-        if (id.empty()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -3;
-        }
-        end(pid, id);
-        code = wait_exit(pid);
-        const std::string err = capture("cat " + log + ".err");
-        if (code == 0 || !tracer_crashed(err))
-            break;
-        std::fprintf(stderr, "note: the leak checker's tracer crashed at the show's exit; running it again\n");
-    }
-    return code;
-}
-
 TEST(ExitPaths, EscapeEndsTheShowWithZero)
 {
+    pid_t pid;
     std::string log = temp("demo_escape.log");
-    EXPECT_EQ(show_ended_by(log,
-                            [](pid_t, const std::string &id) {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                EXPECT_TRUE(xdo(("mousemove --window " + id + " 20 20 key Escape").c_str()));
-                            }),
-              0)
-        << capture("cat " + log + ".err");
+    std::string id = start_demo(log, &pid);
+    ASSERT_FALSE(id.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdo(("mousemove --window " + id + " 20 20 key Escape").c_str()));
+    EXPECT_EQ(wait_exit(pid), 0);
     std::string l = capture("cat " + log);
     EXPECT_NE(l.find("[cfg] windowed: true"), std::string::npos) << l;
     EXPECT_NE(l.find("[gl] --- check extensions:"), std::string::npos);
@@ -99,21 +73,21 @@ TEST(ExitPaths, EscapeEndsTheShowWithZero)
 
 TEST(ExitPaths, CloseRequestEndsTheShowWithZero)
 {
-    EXPECT_EQ(show_ended_by(temp("demo_close.log"),
-                            [](pid_t, const std::string &id) {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                EXPECT_TRUE(xSendDelete(std::stoul(id)));
-                            }),
-              0);
+    pid_t pid;
+    std::string id = start_demo(temp("demo_close.log"), &pid);
+    ASSERT_FALSE(id.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xSendDelete(std::stoul(id)));
+    EXPECT_EQ(wait_exit(pid), 0);
 }
 
 TEST(ExitPaths, TerminationSignalEndsTheShowWithZero)
 {
-    EXPECT_EQ(show_ended_by(temp("demo_term.log"),
-                            [](pid_t pid, const std::string &) {
-                                EXPECT_EQ(kill(pid, SIGTERM), 0);  // timeout hands it on to the demo
-                            }),
-              0);
+    pid_t pid;
+    std::string id = start_demo(temp("demo_term.log"), &pid);
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(kill(pid, SIGTERM), 0);  // timeout hands it on to the demo
+    EXPECT_EQ(wait_exit(pid), 0);
 }
 
 // What is missing is named, with the ways to render the show without a display; nothing from the

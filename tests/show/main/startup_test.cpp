@@ -180,29 +180,20 @@ protected:
     static void SetUpTestSuite()
     {
         logPath = new fs::path(fs::path(::testing::TempDir()) / "orv_startup_run.log");
-        const fs::path errPath = logPath->string() + ".err";
-        // A run whose leak checker's tracer crashed at exit (common/tracer_crash.h) is made again.
-        for (int attempt = 0; attempt < 3; attempt++) {
-            fs::remove(*logPath);
-            std::string cmd = std::string("exec timeout -s KILL 600 ") + quote(DEMO_PATH) +
-                              " -default -v -debug-file -debug-log " + quote(logPath->string()) + " 2>" +
-                              quote(errPath.string());
-            pid_t pid = fork();
-            if (pid == 0) {
-                execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
-                _exit(127);
-            }
-            Outcome win = run("xdotool search --sync --onlyvisible --name '^demo$'", 120);
-            EXPECT_EQ(win.code, 0) << "no demo window: " << win.out;
-            kill(pid, SIGTERM);  // timeout hands it on to the demo
-            int status = 0;
-            waitpid(pid, &status, 0);
-            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            if (exitCode == 0 || !tracer_crashed(readText(errPath)))
-                break;
-            std::fprintf(stderr, "note: the leak checker's tracer crashed at the show's exit; running it again\n");
+        fs::remove(*logPath);
+        std::string cmd = std::string("exec timeout -s KILL 600 ") + quote(DEMO_PATH) +
+                          " -default -v -debug-file -debug-log " + quote(logPath->string());
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
+            _exit(127);
         }
-        std::fprintf(stderr, "%s", readText(errPath).c_str());
+        Outcome win = run("xdotool search --sync --onlyvisible --name '^demo$'", 120);
+        EXPECT_EQ(win.code, 0) << "no demo window: " << win.out;
+        kill(pid, SIGTERM);  // timeout hands it on to the demo
+        int status = 0;
+        waitpid(pid, &status, 0);
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         log = new std::string(readText(*logPath));
     }
     static void TearDownTestSuite()

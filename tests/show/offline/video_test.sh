@@ -45,9 +45,7 @@ awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p > 30) }' || fail "frame 45 diff
 
 # Two segments joined equal one render of the same range, frame by frame (lossless, so exactly).
 "$demo" "${common[@]}" -fps 30 -crf 0 -from 20000 -to 22000 -video "$out/whole.mkv" 2> /dev/null || fail "whole"
-# The workers run without the leak checker, whose tracer sometimes crashes at a sanitized render's exit
-# (as in the live-show test); the renders around this one are leak-checked.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 DEMO=$demo "$script" -j 2 -fps 30 -crf 0 -width 320 -from 20000 -to 22000 "$out/joined.mkv" > /dev/null ||
+DEMO=$demo "$script" -j 2 -fps 30 -crf 0 -width 320 -from 20000 -to 22000 "$out/joined.mkv" > /dev/null ||
   fail "segments"
 ffmpeg -v error -i "$out/whole.mkv" -map 0:v -f framemd5 "$out/whole.md5" || fail "framemd5"
 ffmpeg -v error -i "$out/joined.mkv" -map 0:v -f framemd5 "$out/joined.md5" || fail "framemd5"
