@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,18 @@ static int write_numbered(const char *dir, long number, std::vector<uint8_t> &rg
     return 0;
 }
 
+// DIR of the numbered pictures, made with its parents when missing, before any frame is rendered;
+// false, and why on stderr, when it cannot be.
+static bool make_folder(const char *dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && std::filesystem::is_directory(dir, ec))
+        return true;
+    std::fprintf(stderr, "cannot make the folder %s: %s\n", dir, ec ? ec.message().c_str() : "not a folder");
+    return false;
+}
+
 // "-snapshots LIST DIR": every time of the list, in show order so that effect settings carry over
 // as in a real run, into DIR/MMMMMM.png. One start-up for many pictures.
 static int snapshots(const char *list, const char *dir, std::vector<uint8_t> &rgb)
@@ -140,6 +153,8 @@ static int snapshots(const char *list, const char *dir, std::vector<uint8_t> &rg
             std::fprintf(stderr, "usage: -snapshots LIST DIR (LIST: a readable file of MS lines)\n");
         return 2;
     }
+    if (!make_folder(dir))
+        return 1;
     for (int ms : times) {
         SHOW_RenderAt(ms);
         if (write_numbered(dir, ms, rgb) != 0)
@@ -167,6 +182,8 @@ static int frames(int fps, const char *dir, int from, int to, std::vector<uint8_
         std::fprintf(stderr, "usage: -frames FPS DIR [-from MS] [-to MS]\n");
         return 2;
     }
+    if (!make_folder(dir))
+        return 1;
     for (long f = 0; !WM_QUIT; f++) {
         long ms = from + f * 1000 / fps;
         if (ms >= to)
