@@ -151,13 +151,13 @@ void sceneOpening(Effects &e)
     camera(e.w, e.h);
     glEnable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 1);
-    CHAIN_SKY(e.set);
+    CHAIN_Sky(e.set);
 }
 
 template <SHOW_CHAIN C>
 void chain(Effects &e)
 {
-    CHAIN_RUN(C, e.set, kPost, kNear, kFar);
+    CHAIN_Run(C, e.set, kPost, kNear, kFar);
 }
 
 // Single stages, to see where a chain's time goes.

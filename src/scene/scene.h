@@ -296,35 +296,35 @@ enum {
 enum { _SNV_MAXELEMENTS = 500001, _SNV_MAXOBJECTS = 8001, _SNV_MAXMATERIALS = 5001 };
 
 // Texts.
-void _SNV_TEXT_SET(_SNV_TEXT &T, const char *S);  // longer texts are cut at 255 characters
+void SNV_TextSet(_SNV_TEXT &T, const char *S);  // longer texts are cut at 255 characters
 // Writes T as a C string into BUF (at least 256 bytes) and returns BUF.
-const char *_SNV_TEXT_STR(const _SNV_TEXT &T, char *BUF);
+const char *SNV_TextStr(const _SNV_TEXT &T, char *BUF);
 
 // Loads the scene file NAME (through the file layer, so packs work) into SCENE, which is released
 // first. Derives face planes, normals, centres, tangents, connectivity and the shadow-volume arrays,
-// but creates no GPU buffers (see _SNV_UPLOAD). 0, or -1 with the reason logged and SCENE empty.
+// but creates no GPU buffers (see SNV_Upload). 0, or -1 with the reason logged and SCENE empty.
 int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME);
 // The same from a file image in memory; NAME only names the arrays and log lines.
-int _SNV_LOAD_MEMORY(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME);
+int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME);
 
 // Writes SCENE to NAME through a temporary file that replaces NAME only when every write succeeded.
 // 0, or -1 with the failure logged and NAME left as it was.
 int _SNV_SAVE(const _SNV_SCENE &SCENE, const char *NAME);
 // The bytes _SNV_SAVE writes.
-void _SNV_SAVE_MEMORY(const _SNV_SCENE &SCENE, std::vector<uint8_t> &OUT);
+void SNV_SaveMemory(const _SNV_SCENE &SCENE, std::vector<uint8_t> &OUT);
 
 // Steps after the chunk loop: counts reconciled with the arrays, camera tangents, face data,
 // tangents, connectivity where absent, shadow-volume arrays. _SNV_LOAD calls it; a scene built in
 // memory calls it before drawing. 0, or -1 when memory ran out (SCENE then released).
-int _SNV_DERIVE(_SNV_SCENE &SCENE);
+int SNV_Derive(_SNV_SCENE &SCENE);
 
 // Creates the GPU buffers of the scene (needs a current GL context): per object VERTEXVBO,
 // FACEVBO, NORMALVBO, UVWVBO, and the scene's VOLUMEARRAYINDEX_VBO and VOLUMEARRAY_VBO.
-void _SNV_UPLOAD(_SNV_SCENE &SCENE);
+void SNV_Upload(_SNV_SCENE &SCENE);
 // Deletes the GPU buffers (needs the GL context) and zeroes their names.
-void _SNV_RELEASE_GPU(_SNV_SCENE &SCENE);
+void SNV_ReleaseGpu(_SNV_SCENE &SCENE);
 // Releases every array of SCENE and zeroes it; GPU buffer names are dropped, not deleted.
-void _SNV_FREE(_SNV_SCENE &SCENE);
+void SNV_Free(_SNV_SCENE &SCENE);
 
 // Derived data of one object.
 void _SNV_SETCONNECTIVITY(_SNV_OBJECT &OBJ);
@@ -333,17 +333,17 @@ void _SNV_DOT3TANGENTBASIS(_SNV_VECTOR V0, _SNV_VECTOR V1, _SNV_VECTOR V2, _SNV_
 _SNV_VECTOR UVW2XYZ(_SNV_TEXTCOORD UVW);
 
 // The object's material, or null when its index is outside the scene's materials.
-const _SNV_MATERIAL *_SNV_OBJMATERIAL(const _SNV_SCENE &SCENE, int OBJNUM);
+const _SNV_MATERIAL *SNV_ObjMaterial(const _SNV_SCENE &SCENE, int OBJNUM);
 // The distinct PASSNO values of the scene's objects in ascending order (at most MAX are stored);
 // returns how many there are.
-int _SNV_PASSES(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX);
+int SNV_Passes(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX);
 
 // Settings text file. The dump replaces OUTPUTNAME (0, or -1 logged); the load applies every
 // recognised line and logs the others (0, or -1 when NAME cannot be read).
 int _SNV_DUMPCFG(const _SNV_SCENE &SCENE, const char *OUTPUTNAME);
-void _SNV_DUMPCFG_TEXT(const _SNV_SCENE &SCENE, std::vector<char> &OUT);
+void SNV_DumpCfgText(const _SNV_SCENE &SCENE, std::vector<char> &OUT);
 int _SNV_LOADCFG(_SNV_SCENE &SCENE, const char *NAME);
-void _SNV_LOADCFG_TEXT(_SNV_SCENE &SCENE, const char *TEXT, size_t SIZE);
+void SNV_LoadCfgText(_SNV_SCENE &SCENE, const char *TEXT, size_t SIZE);
 
 // Tracks. Results go into X, Y, Z of the out vectors; P is left alone. Keys out of order never read
 // outside the track: a frame no segment holds gives the nearest end key.
@@ -352,5 +352,5 @@ void SPLINE_CAMVECTORS(_SNV_VECTOR &POSITION, _SNV_VECTOR &TARGET, const _SNV_SC
 void SPLINE_LINEAR_POS(_SNV_VECTOR &POSITION, const _SNV_SCENE &SCENE, int OBJNUM, float FRAME);
 void SPLINE_LIGHT_POS(_SNV_VECTOR &POSITION, const _SNV_SCENE &SCENE, int LIGHTNUM, float FRAME);
 // One track: cubic through KEYS with tangent terms EASE (null: zero tangents), or linear.
-void SPLINE_TRACK_CUBIC(_SNV_VECTOR &OUT, const _SNV_KEYVECTOR *KEYS, const _SNV_VECTOR *EASE, int N, float FRAME);
-void SPLINE_TRACK_LINEAR(_SNV_VECTOR &OUT, const _SNV_KEYVECTOR *KEYS, int N, float FRAME);
+void SPLINE_TrackCubic(_SNV_VECTOR &OUT, const _SNV_KEYVECTOR *KEYS, const _SNV_VECTOR *EASE, int N, float FRAME);
+void SPLINE_TrackLinear(_SNV_VECTOR &OUT, const _SNV_KEYVECTOR *KEYS, int N, float FRAME);

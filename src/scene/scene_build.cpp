@@ -33,12 +33,12 @@ void addVertex(SNVB_MESH &m, float x, float y, float z, float nx, float ny, floa
 
 }  // namespace
 
-bool SNVB_BEGIN(_SNV_SCENE &S, const char *NAME, int FRAMES, int MATERIALS, int OBJECTS)
+bool SNVB_Begin(_SNV_SCENE &S, const char *NAME, int FRAMES, int MATERIALS, int OBJECTS)
 {
     S = _SNV_SCENE{};
     S.MAJORVERSION = 1;
     S.MINORVERSION = 2;
-    _SNV_TEXT_SET(S.NAME, NAME);
+    SNV_TextSet(S.NAME, NAME);
     S.FRAMES = FRAMES;
     S.CAMFOV = 0.8f;
     S.CAMNEAR = 0.1f;
@@ -56,7 +56,7 @@ _SNV_MATERIAL &SNVB_MATERIAL(_SNV_SCENE &S, int I, const char *NAME)
 {
     _SNV_MATERIAL &m = S.MATERIAL[I];
     m = _SNV_MATERIAL{};
-    _SNV_TEXT_SET(m.NAME, NAME);
+    SNV_TextSet(m.NAME, NAME);
     m.UTILE = m.VTILE = 1;
     m.TEXTURETYPE = 24;
     m.AMBIENT = {0.2f, 0.2f, 0.2f};
@@ -76,7 +76,7 @@ _SNV_OBJECT &SNVB_OBJECT(_SNV_SCENE &S, int I, const char *NAME, int MATERIAL, c
 {
     _SNV_OBJECT &o = S.OBJ[I];
     o = _SNV_OBJECT{};
-    _SNV_TEXT_SET(o.NAME, NAME);
+    SNV_TextSet(o.NAME, NAME);
     o.RENDERMODE = _SNV_FACED;
     o.VISIBLE = true;
     o.BACKFACECULL = true;
@@ -104,13 +104,13 @@ _SNV_OBJECT &SNVB_OBJECT(_SNV_SCENE &S, int I, const char *NAME, int MATERIAL, c
     return o;
 }
 
-void SNVB_OBJECTKEYS(_SNV_OBJECT &O, const std::vector<_SNV_KEYVECTOR> &KEYS)
+void SNVB_ObjectKeys(_SNV_OBJECT &O, const std::vector<_SNV_KEYVECTOR> &KEYS)
 {
     O.POSKEYS = int32_t(KEYS.size());
     O.POSITION = copyKeys(KEYS, "scene build position vectors");
 }
 
-void SNVB_CAMERA(_SNV_SCENE &S, const std::vector<_SNV_KEYVECTOR> &POS, const std::vector<_SNV_KEYVECTOR> &TARGET)
+void SNVB_Camera(_SNV_SCENE &S, const std::vector<_SNV_KEYVECTOR> &POS, const std::vector<_SNV_KEYVECTOR> &TARGET)
 {
     S.CAMPOSKEYS = int32_t(POS.size());
     S.CAMPOSITION = copyKeys(POS, "scene build camera positions");
@@ -118,10 +118,10 @@ void SNVB_CAMERA(_SNV_SCENE &S, const std::vector<_SNV_KEYVECTOR> &POS, const st
     S.CAMTARGET = copyKeys(TARGET, "scene build camera target positions");
 }
 
-void SNVB_LIGHT(_SNV_SCENE &S, int I, const char *NAME, _SNV_VECTOR POS, _SNV_RGB DIFFUSE, _SNV_RGB AMBIENT)
+void SNVB_Light(_SNV_SCENE &S, int I, const char *NAME, _SNV_VECTOR POS, _SNV_RGB DIFFUSE, _SNV_RGB AMBIENT)
 {
     _SNV_LIGHT &l = S.LIGHT[I];
-    _SNV_TEXT_SET(l.NAME, NAME);
+    SNV_TextSet(l.NAME, NAME);
     l.POS = POS;
     l.DIFFUSE = DIFFUSE;
     l.SPECULAR = DIFFUSE;
@@ -129,13 +129,13 @@ void SNVB_LIGHT(_SNV_SCENE &S, int I, const char *NAME, _SNV_VECTOR POS, _SNV_RG
     l.ENABLED = true;
 }
 
-void SNVB_LIGHTKEYS(_SNV_LIGHT &L, const std::vector<_SNV_KEYVECTOR> &KEYS)
+void SNVB_LightKeys(_SNV_LIGHT &L, const std::vector<_SNV_KEYVECTOR> &KEYS)
 {
     L.POSKEYS = int32_t(KEYS.size());
     L.POSITION = copyKeys(KEYS, "scene build light positions");
 }
 
-SNVB_MESH SNVB_BOX(float CX, float CY, float CZ, float HX, float HY, float HZ)
+SNVB_MESH SNVB_Box(float CX, float CY, float CZ, float HX, float HY, float HZ)
 {
     // Per face: normal axis and sign; corners walk counter-clockwise seen from outside.
     static const float faces[6][4][3] = {
@@ -155,7 +155,7 @@ SNVB_MESH SNVB_BOX(float CX, float CY, float CZ, float HX, float HY, float HZ)
     return m;
 }
 
-SNVB_MESH SNVB_GRID(float X0, float Y0, float X1, float Y1, float Z, int N)
+SNVB_MESH SNVB_Grid(float X0, float Y0, float X1, float Y1, float Z, int N)
 {
     SNVB_MESH m;
     for (int j = 0; j <= N; j++)
@@ -171,7 +171,7 @@ SNVB_MESH SNVB_GRID(float X0, float Y0, float X1, float Y1, float Z, int N)
     return m;
 }
 
-SNVB_MESH SNVB_SPHERE(float CX, float CY, float CZ, float R, int SEGS)
+SNVB_MESH SNVB_Sphere(float CX, float CY, float CZ, float R, int SEGS)
 {
     SNVB_MESH m;
     const int rings = SEGS / 2;
@@ -197,7 +197,7 @@ SNVB_MESH SNVB_SPHERE(float CX, float CY, float CZ, float R, int SEGS)
     return m;
 }
 
-void SNVB_APPEND(SNVB_MESH &A, const SNVB_MESH &B)
+void SNVB_Append(SNVB_MESH &A, const SNVB_MESH &B)
 {
     const int32_t base = A.vertices();
     A.v.insert(A.v.end(), B.v.begin(), B.v.end());

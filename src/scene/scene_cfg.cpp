@@ -137,7 +137,7 @@ std::string format(const Setting &s, const void *rec)
         memcpy(&v, p, 1);
         return v ? "1" : "0";
     }
-    case K_TEXT: return _SNV_TEXT_STR(*reinterpret_cast<const _SNV_TEXT *>(p), b);
+    case K_TEXT: return SNV_TextStr(*reinterpret_cast<const _SNV_TEXT *>(p), b);
     case K_TRIPLE: {
         float v[3];
         memcpy(v, p, sizeof v);
@@ -151,7 +151,7 @@ void settingLines(Out &o, Section sec, const char *prefix, const _SNV_TEXT &name
                   std::initializer_list<const char *> keys)
 {
     char n[256];
-    _SNV_TEXT_STR(name, n);
+    SNV_TextStr(name, n);
     for (const char *k : keys)
         o.line(std::string(prefix) + "(" + n + ")." + k + "=" + format(*settingOf(sec, k), rec));
 }
@@ -164,7 +164,7 @@ void dumpMaterial(Out &o, const _SNV_MATERIAL &m)
                   "texturewrap", "constantalpha", "flaresize"});
     // The blend line is a suggestion from the texture type, not the material's own value.
     char n[256];
-    std::string head = std::string("material(") + _SNV_TEXT_STR(m.NAME, n) + ").blend=";
+    std::string head = std::string("material(") + SNV_TextStr(m.NAME, n) + ").blend=";
     if (m.TEXTURETYPE == 24 && m.TRANSPARENCY == 0)
         o.line(head + "0");
     else if (m.TEXTURETYPE == 24 && m.TRANSPARENCY > 0)
@@ -181,17 +181,17 @@ void dumpObject(Out &o, const _SNV_SCENE &S, const _SNV_OBJECT &obj)
                   "colorspread", "colorattrib", "power", "deltapower", "newparticle", "particletexture", "size"});
     // A suggested pass from the material's texture type.
     char n[256], t[256];
-    std::string head = std::string("object(") + _SNV_TEXT_STR(obj.NAME, n) + ").passno=";
+    std::string head = std::string("object(") + SNV_TextStr(obj.NAME, n) + ").passno=";
     const _SNV_MATERIAL *m = obj.MATERIAL >= 0 && obj.MATERIAL < S.MATERIALS ? &S.MATERIAL[obj.MATERIAL] : nullptr;
     if (m && m->TEXTURETYPE == 24 && m->TRANSPARENCY == 0) {
         o.line(head + "0");
-        o.line(std::string("#standard texture :") + _SNV_TEXT_STR(m->TEXTNAME, t));
+        o.line(std::string("#standard texture :") + SNV_TextStr(m->TEXTNAME, t));
     } else if (m && m->TEXTURETYPE == 24 && m->TRANSPARENCY > 0) {
         o.line(head + "1");
-        o.line(std::string("#transparent material :") + _SNV_TEXT_STR(m->TEXTNAME, t));
+        o.line(std::string("#transparent material :") + SNV_TextStr(m->TEXTNAME, t));
     } else if (m && m->TEXTURETYPE == 32) {
         o.line(head + "2");
-        o.line(std::string("#alpha channel texture :") + _SNV_TEXT_STR(m->TEXTNAME, t));
+        o.line(std::string("#alpha channel texture :") + SNV_TextStr(m->TEXTNAME, t));
     }
     settingLines(o, SEC_OBJECT, "object", obj.NAME, &obj, {"backfacecull"});
     o.line("#");
@@ -385,7 +385,7 @@ void applyLine(_SNV_SCENE &S, std::string_view line, int lineNo)
 
 }  // namespace
 
-void _SNV_DUMPCFG_TEXT(const _SNV_SCENE &SCENE, std::vector<char> &OUT)
+void SNV_DumpCfgText(const _SNV_SCENE &SCENE, std::vector<char> &OUT)
 {
     OUT.clear();
     Out o{OUT};
@@ -416,7 +416,7 @@ void _SNV_DUMPCFG_TEXT(const _SNV_SCENE &SCENE, std::vector<char> &OUT)
 int _SNV_DUMPCFG(const _SNV_SCENE &SCENE, const char *OUTPUTNAME)
 {
     std::vector<char> text;
-    _SNV_DUMPCFG_TEXT(SCENE, text);
+    SNV_DumpCfgText(SCENE, text);
     SYS_FILE_P f = OUTPUTNAME ? SYS_FileOpen(OUTPUTNAME, SYS_FILE_WRITE | SYS_FILE_TEXT) : nullptr;
     if (!f) {
         SYS_DbgPrintf(1, "[snv] settings: cannot create %s\n", OUTPUTNAME ? OUTPUTNAME : "");
@@ -429,7 +429,7 @@ int _SNV_DUMPCFG(const _SNV_SCENE &SCENE, const char *OUTPUTNAME)
     return rc ? -1 : 0;
 }
 
-void _SNV_LOADCFG_TEXT(_SNV_SCENE &SCENE, const char *TEXT, size_t SIZE)
+void SNV_LoadCfgText(_SNV_SCENE &SCENE, const char *TEXT, size_t SIZE)
 {
     std::string_view text(TEXT ? TEXT : "", TEXT ? SIZE : 0);
     int lineNo = 0;
@@ -470,6 +470,6 @@ int _SNV_LOADCFG(_SNV_SCENE &SCENE, const char *NAME)
         SYS_DbgPrintf(1, "[snv] settings: reading %s failed\n", NAME);
         return -1;
     }
-    _SNV_LOADCFG_TEXT(SCENE, text.data(), text.size());
+    SNV_LoadCfgText(SCENE, text.data(), text.size());
     return 0;
 }

@@ -152,8 +152,8 @@ bool tangents(_SNV_OBJECT &o, const char *name)
 bool deriveObject(_SNV_SCENE &S, _SNV_OBJECT &o, bool oldFile)
 {
     char sname[256], owner[256], name[600];
-    _SNV_TEXT_STR(o.NAME, owner);
-    snprintf(name, sizeof name, "%s %s", _SNV_TEXT_STR(S.NAME, sname), owner);
+    SNV_TextStr(o.NAME, owner);
+    snprintf(name, sizeof name, "%s %s", SNV_TextStr(S.NAME, sname), owner);
     dropAbsent(o);
     bool dropped = checkFaces(o, owner);
     checkStrip(o, owner);
@@ -175,7 +175,7 @@ bool volumes(_SNV_SCENE &S, int64_t F)
     if (F <= 0)
         return true;
     char sname[256], name[300];
-    snprintf(name, sizeof name, "%s shadow volumes", _SNV_TEXT_STR(S.NAME, sname));
+    snprintf(name, sizeof name, "%s shadow volumes", SNV_TextStr(S.NAME, sname));
     if (!alloc(S.VOLUMEARRAY, 12 * F, name) || !alloc(S.VOLUMEARRAYINDEX, 6 * F, name)) {
         SYS_MemFree(&S.VOLUMEARRAY);
         return false;
@@ -196,7 +196,7 @@ bool cameraTangents(_SNV_SCENE &S)
     if (!S.CAMTARGET || S.CAMTARGETKEYS < 0)
         S.CAMTARGETKEYS = 0;
     char sname[256], name[300];
-    snprintf(name, sizeof name, "%s camera tangents", _SNV_TEXT_STR(S.NAME, sname));
+    snprintf(name, sizeof name, "%s camera tangents", SNV_TextStr(S.NAME, sname));
     if (!alloc(S.CAMPOSEASE, S.CAMPOSKEYS, name) || !alloc(S.CAMTARGETEASE, S.CAMTARGETKEYS, name))
         return false;
     SPLINE_INITIALIZE(S);
@@ -205,7 +205,7 @@ bool cameraTangents(_SNV_SCENE &S)
 
 }  // namespace
 
-int _SNV_DERIVE(_SNV_SCENE &SCENE)
+int SNV_Derive(_SNV_SCENE &SCENE)
 {
     _SNV_SCENE &S = SCENE;
     if (!S.MATERIAL || S.MATERIALS < 0)
@@ -233,7 +233,7 @@ int _SNV_DERIVE(_SNV_SCENE &SCENE)
     }
     if (!ok) {
         SYS_DbgPrintf(1, "[snv] out of memory for the derived data\n");
-        _SNV_FREE(S);
+        SNV_Free(S);
         return -1;
     }
     return 0;
@@ -301,7 +301,7 @@ _SNV_VECTOR UVW2XYZ(_SNV_TEXTCOORD UVW)
     return _SNV_VECTOR{UVW.U, UVW.V, 0, 0};
 }
 
-const _SNV_MATERIAL *_SNV_OBJMATERIAL(const _SNV_SCENE &SCENE, int OBJNUM)
+const _SNV_MATERIAL *SNV_ObjMaterial(const _SNV_SCENE &SCENE, int OBJNUM)
 {
     if (!SCENE.OBJ || OBJNUM < 0 || OBJNUM >= SCENE.OBJECTS || !SCENE.MATERIAL)
         return nullptr;
@@ -309,7 +309,7 @@ const _SNV_MATERIAL *_SNV_OBJMATERIAL(const _SNV_SCENE &SCENE, int OBJNUM)
     return m >= 0 && m < SCENE.MATERIALS ? &SCENE.MATERIAL[m] : nullptr;
 }
 
-int _SNV_PASSES(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX)
+int SNV_Passes(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX)
 {
     std::vector<int32_t> p;
     for (int i = 0; SCENE.OBJ && i < SCENE.OBJECTS; i++)

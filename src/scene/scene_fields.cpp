@@ -136,7 +136,7 @@ const SnvArrayDef SNV_ARRAYS[SNV_A_COUNT] = {
     {sizeof(_SNV_KEYVECTOR), offsetof(_SNV_LIGHT, NAME), " light positions"},
 };
 
-const SnvField *SnvFieldOf(int id)
+const SnvField *SNV_FieldOf(int id)
 {
     static const SnvField *byId[256] = {};
     static bool ready = [] {

@@ -56,4 +56,4 @@ struct SnvArrayDef {
 extern const SnvArrayDef SNV_ARRAYS[SNV_A_COUNT];
 
 // The field of a value identifier, or null for identifiers without one.
-const SnvField *SnvFieldOf(int id);
+const SnvField *SNV_FieldOf(int id);

@@ -24,7 +24,7 @@ static_assert(sizeof(_SNV_TEXT) == 256 && sizeof(_SNV_FACE) == 12 && sizeof(_SNV
                   sizeof(_SNV_MATRIX) == 64,
               "file elements are copied as they are in memory");
 
-void _SNV_TEXT_SET(_SNV_TEXT &T, const char *S)
+void SNV_TextSet(_SNV_TEXT &T, const char *S)
 {
     T = _SNV_TEXT{};
     size_t n = S ? strnlen(S, sizeof T.CH) : 0;
@@ -32,7 +32,7 @@ void _SNV_TEXT_SET(_SNV_TEXT &T, const char *S)
     T.LEN = uint8_t(n);
 }
 
-const char *_SNV_TEXT_STR(const _SNV_TEXT &T, char *BUF)
+const char *SNV_TextStr(const _SNV_TEXT &T, char *BUF)
 {
     memcpy(BUF, T.CH, T.LEN);
     BUF[T.LEN] = 0;
@@ -63,7 +63,7 @@ static void freeObject(_SNV_OBJECT &o)
     SYS_MemFree(&o.FACECENTER);
 }
 
-void _SNV_FREE(_SNV_SCENE &SCENE)
+void SNV_Free(_SNV_SCENE &SCENE)
 {
     for (int i = 0; SCENE.OBJ && i < SCENE.OBJECTS; i++)
         freeObject(SCENE.OBJ[i]);
@@ -144,7 +144,7 @@ bool storeRecords(Loader &L, int id, int32_t n)
         return false;
     }
     char sname[256], info[300];
-    _SNV_TEXT_STR(S.NAME, sname);
+    SNV_TextStr(S.NAME, sname);
     if (id == CDMATERIALS) {
         snprintf(info, sizeof info, "%s materials", sname);
         S.MATERIAL = n ? (_SNV_MATERIAL *)SYS_MemGet(size_t(n) * sizeof(_SNV_MATERIAL), info) : nullptr;
@@ -168,11 +168,11 @@ bool storeArray(Loader &L, const SnvField &f, unsigned char *rec, int32_t ref, u
     if (count == 0)
         return true;
     char sname[256], oname[256], info[600];
-    _SNV_TEXT_STR(L.S.NAME, sname);
+    SNV_TextStr(L.S.NAME, sname);
     if (f.scope == SNV_SCENE)
         snprintf(info, sizeof info, "%s%s", sname, a.suffix);
     else
-        snprintf(info, sizeof info, "%s %s%s", sname, _SNV_TEXT_STR(*(const _SNV_TEXT *)(rec + a.nameOffset), oname),
+        snprintf(info, sizeof info, "%s %s%s", sname, SNV_TextStr(*(const _SNV_TEXT *)(rec + a.nameOffset), oname),
                  a.suffix);
     unsigned char *dst = (unsigned char *)SYS_MemGet(size_t(count) * a.memSize, info);
     if (!dst) {
@@ -195,7 +195,7 @@ bool storeArray(Loader &L, const SnvField &f, unsigned char *rec, int32_t ref, u
 // Stores one chunk's data by its identifier; the data has already been checked against its size.
 void store(Loader &L, int type, int id, uint32_t count, int32_t ref, const uint8_t *src)
 {
-    const SnvField *f = SnvFieldOf(id);
+    const SnvField *f = SNV_FieldOf(id);
     if (!f) {
         SYS_DbgPrintf(1, "[snv] chunk %d has no field; dropped\n", id);
         return;
@@ -309,7 +309,7 @@ void dropShort(T *&array, int32_t loaded, int32_t need, const char *what, const 
 void reconcileObject(_SNV_OBJECT &o, const SnvArrayCounts &n)
 {
     char owner[256];
-    _SNV_TEXT_STR(o.NAME, owner);
+    SNV_TextStr(o.NAME, owner);
     o.VERTICES = clampCount(o.VERTICES, n[SNV_A_VERTEX], "vertices", owner);
     o.FACES = clampCount(o.FACES, n[SNV_A_FACE], "faces", owner);
     o.STRIPLENGTH = clampCount(o.STRIPLENGTH, n[SNV_A_STRIP], "strip indices", owner);
@@ -340,8 +340,7 @@ void reconcile(Loader &L)
     for (int i = 0; i < _SNV_LIGHTS; i++) {
         char owner[256];
         _SNV_LIGHT &l = S.LIGHT[i];
-        l.POSKEYS =
-            clampCount(l.POSKEYS, L.lightCount[i][SNV_A_LIGHTPOS], "position keys", _SNV_TEXT_STR(l.NAME, owner));
+        l.POSKEYS = clampCount(l.POSKEYS, L.lightCount[i][SNV_A_LIGHTPOS], "position keys", SNV_TextStr(l.NAME, owner));
     }
     S.CAMPOSKEYS = clampCount(S.CAMPOSKEYS, L.sceneCount[SNV_A_CAMPOS], "keys", "camera position");
     S.CAMTARGETKEYS = clampCount(S.CAMTARGETKEYS, L.sceneCount[SNV_A_CAMTARGET], "keys", "camera target");
@@ -351,9 +350,9 @@ void reconcile(Loader &L)
 
 }  // namespace
 
-int _SNV_LOAD_MEMORY(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME)
+int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME)
 {
-    _SNV_FREE(SCENE);
+    SNV_Free(SCENE);
     Loader L{SCENE, static_cast<const uint8_t *>(DATA), DATA ? SIZE : 0, 0, NAME ? NAME : "", {}, {}};
     int chunks = 0;
     while (L.size - L.pos >= 4) {
@@ -371,12 +370,12 @@ int _SNV_LOAD_MEMORY(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const cha
         return -1;
     }
     reconcile(L);
-    return _SNV_DERIVE(SCENE);
+    return SNV_Derive(SCENE);
 }
 
 int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME)
 {
-    _SNV_FREE(SCENE);
+    SNV_Free(SCENE);
     if (!NAME)
         NAME = "";
     SYS_DbgPrintf(1, "[snv] load: %s\n", NAME);
@@ -393,7 +392,7 @@ int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME)
         SYS_DbgPrintf(1, "[snv] %s: read failed\n", NAME);
         return -1;
     }
-    return _SNV_LOAD_MEMORY(SCENE, image.data(), image.size(), NAME);
+    return SNV_LoadMemory(SCENE, image.data(), image.size(), NAME);
 }
 
 // ---- saving ----
@@ -433,7 +432,7 @@ struct Writer {
     // A single value of the record REC.
     void value(int id, const void *rec, int32_t ref)
     {
-        const SnvField &f = *SnvFieldOf(id);
+        const SnvField &f = *SNV_FieldOf(id);
         const unsigned char *src = static_cast<const unsigned char *>(rec) + f.offset;
         head(f.type, id, 1, ref);
         if (f.kind == SNV_BOOL) {
@@ -448,7 +447,7 @@ struct Writer {
     // An array of the record REC with COUNT elements, written only when it exists.
     void array(int id, const void *rec, int32_t count, int32_t ref)
     {
-        const SnvField &f = *SnvFieldOf(id);
+        const SnvField &f = *SNV_FieldOf(id);
         const SnvArrayDef &a = SNV_ARRAYS[f.arr];
         const unsigned char *base;
         memcpy(&base, static_cast<const unsigned char *>(rec) + f.offset, sizeof base);
@@ -531,7 +530,7 @@ int writeFile(const std::string &path, const std::vector<uint8_t> &image)
 
 }  // namespace
 
-void _SNV_SAVE_MEMORY(const _SNV_SCENE &S, std::vector<uint8_t> &OUT)
+void SNV_SaveMemory(const _SNV_SCENE &S, std::vector<uint8_t> &OUT)
 {
     OUT.clear();
     Writer w{OUT};
@@ -567,7 +566,7 @@ int _SNV_SAVE(const _SNV_SCENE &SCENE, const char *NAME)
     std::replace(path.begin(), path.end(), '\\', '/');
     SYS_DbgPrintf(1, "[snv] save: %s\n", path.c_str());
     std::vector<uint8_t> image;
-    _SNV_SAVE_MEMORY(SCENE, image);
+    SNV_SaveMemory(SCENE, image);
     // The old file stays until the new one is complete on disk.
     std::string tmp = path + ".tmp";
     if (writeFile(tmp, image) != 0)

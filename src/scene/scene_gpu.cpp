@@ -28,14 +28,14 @@ void drop(int32_t &NAME)
 
 }  // namespace
 
-void _SNV_UPLOAD(_SNV_SCENE &SCENE)
+void SNV_Upload(_SNV_SCENE &SCENE)
 {
     if (!orv_glGenBuffers || !orv_glBindBuffer || !orv_glBufferData || !orv_glDeleteBuffers)
         return;
-    _SNV_RELEASE_GPU(SCENE);
+    SNV_ReleaseGpu(SCENE);
     for (int i = 0; SCENE.OBJ && i < SCENE.OBJECTS; i++) {
         _SNV_OBJECT &o = SCENE.OBJ[i];
-        const _SNV_MATERIAL *m = _SNV_OBJMATERIAL(SCENE, i);
+        const _SNV_MATERIAL *m = SNV_ObjMaterial(SCENE, i);
         // Only arrays that hold VERTICES or FACES elements are loaded (the load reconciles them).
         fill(o.VERTEXVBO, GL_ARRAY_BUFFER, o.VERTEX, int64_t(o.VERTICES) * 16, GL_STATIC_DRAW);
         fill(o.FACEVBO, GL_ELEMENT_ARRAY_BUFFER, o.FACE, int64_t(o.FACES) * 12, GL_STATIC_DRAW);
@@ -51,7 +51,7 @@ void _SNV_UPLOAD(_SNV_SCENE &SCENE)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void _SNV_RELEASE_GPU(_SNV_SCENE &SCENE)
+void SNV_ReleaseGpu(_SNV_SCENE &SCENE)
 {
     if (!orv_glDeleteBuffers)
         return;

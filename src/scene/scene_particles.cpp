@@ -162,7 +162,7 @@ void _SNV_FREEPARTICLES(void)
     std::vector<_SNV_PARTICLE>().swap(alive);
 }
 
-const _SNV_PARTICLE *_SNV_PARTICLELIST(int *COUNT)
+const _SNV_PARTICLE *SNV_ParticleList(int *COUNT)
 {
     *COUNT = int(alive.size());
     return alive.data();

@@ -69,7 +69,7 @@ void setLights(const _SNV_SCENE &SCENE, float FRAME)
         const GLfloat amb[4] = {l.AMBIENT.R, l.AMBIENT.G, l.AMBIENT.B, 1};
         const GLfloat dif[4] = {l.DIFFUSE.R, l.DIFFUSE.G, l.DIFFUSE.B, 1};
         const GLfloat spe[4] = {l.SPECULAR.R, l.SPECULAR.G, l.SPECULAR.B, 1};
-        _SNV_VECTOR p = _SNV_LIGHTPOS(SCENE, i, FRAME);
+        _SNV_VECTOR p = SNV_LightPos(SCENE, i, FRAME);
         const GLfloat pos[4] = {p.X, p.Y, p.Z, 1};
         glEnable(id);
         glLightfv(id, GL_AMBIENT, amb);
@@ -230,7 +230,7 @@ void drawBase(const _SNV_MATERIAL &m, const _SNV_OBJECT &o)
         glTexCoordPointer(2, GL_FLOAT, sizeof(_SNV_TEXTCOORD), nullptr);
     }
     glColor4f(m.AMBIENT.R, m.AMBIENT.G, m.AMBIENT.B, m.CONSTANTALPHA);
-    drawFaces(o, _SNV_RANGEINDICES(o.FACES));
+    drawFaces(o, SNV_RangeIndices(o.FACES));
     unbindArrays();
 }
 
@@ -266,7 +266,7 @@ void drawEnvironment(const _SNV_MATERIAL &m, const _SNV_OBJECT &o)
 
 }  // namespace
 
-int _SNV_RANGEINDICES(int FACES)
+int SNV_RangeIndices(int FACES)
 {
     if (FACES <= 0)
         return 0;
@@ -277,7 +277,7 @@ int _SNV_RANGEINDICES(int FACES)
     return 3 * int(std::trunc(float(FACES) * r));
 }
 
-_SNV_VECTOR _SNV_LIGHTPOS(const _SNV_SCENE &SCENE, int I, float FRAME)
+_SNV_VECTOR SNV_LightPos(const _SNV_SCENE &SCENE, int I, float FRAME)
 {
     const _SNV_LIGHT &l = SCENE.LIGHT[I];
     _SNV_VECTOR p = l.POS;
@@ -314,11 +314,11 @@ void _SNV_RENDERSCENEANIM(_SNV_SCENE &SCENE, float FRAME)
 
     // Only the pass numbers that occur are walked: a huge PASSNO costs nothing.
     std::vector<int32_t> passes(size_t(std::max(SCENE.OBJECTS, 1)));
-    int n = std::min(_SNV_PASSES(SCENE, passes.data(), int(passes.size())), int(passes.size()));
+    int n = std::min(SNV_Passes(SCENE, passes.data(), int(passes.size())), int(passes.size()));
     for (int k = 0; k < n; k++)
         for (int i = 0; i < SCENE.OBJECTS; i++) {
             const _SNV_OBJECT &o = SCENE.OBJ[i];
-            const _SNV_MATERIAL *m = _SNV_OBJMATERIAL(SCENE, i);
+            const _SNV_MATERIAL *m = SNV_ObjMaterial(SCENE, i);
             if (!o.VISIBLE || o.PASSNO != passes[k] || !m)
                 continue;
             setMaterialState(*m);
@@ -333,7 +333,7 @@ void _SNV_RENDEROBJECT(_SNV_SCENE &SCENE, int OBJNUM, float FRAME)
 {
     if (OBJNUM < 0 || OBJNUM >= SCENE.OBJECTS || !SCENE.OBJ)
         return;
-    const _SNV_MATERIAL *m = _SNV_OBJMATERIAL(SCENE, OBJNUM);
+    const _SNV_MATERIAL *m = SNV_ObjMaterial(SCENE, OBJNUM);
     if (!m)
         return;
     const _SNV_OBJECT &o = SCENE.OBJ[OBJNUM];
@@ -360,22 +360,22 @@ void _SNV_RENDEROBJECT(_SNV_SCENE &SCENE, int OBJNUM, float FRAME)
     glDisable(GL_FOG);
 }
 
-void _SNV_LOADTEXTURES(_SNV_SCENE &SCENE, uint32_t (*LOAD)(const char *NAME, int KIND))
+void SNV_LoadTextures(_SNV_SCENE &SCENE, uint32_t (*LOAD)(const char *NAME, int KIND))
 {
     char buf[256];
     for (int i = 0; i < SCENE.MATERIALS && SCENE.MATERIAL; i++) {
         _SNV_MATERIAL &m = SCENE.MATERIAL[i];
         int kind = std::clamp(int(m.MAGTYPE), 0, 3);
-        m.TEXTURE = m.TEXTURED && m.TEXTNAME.LEN ? int32_t(LOAD(_SNV_TEXT_STR(m.TEXTNAME, buf), kind)) : 0;
-        m.ENVTEXTURE = m.ENVMAP && m.ENVTEXTNAME.LEN ? int32_t(LOAD(_SNV_TEXT_STR(m.ENVTEXTNAME, buf), kind)) : 0;
+        m.TEXTURE = m.TEXTURED && m.TEXTNAME.LEN ? int32_t(LOAD(SNV_TextStr(m.TEXTNAME, buf), kind)) : 0;
+        m.ENVTEXTURE = m.ENVMAP && m.ENVTEXTNAME.LEN ? int32_t(LOAD(SNV_TextStr(m.ENVTEXTNAME, buf), kind)) : 0;
     }
     for (int i = 0; i < SCENE.OBJECTS && SCENE.OBJ; i++) {
         _SNV_PARTICLEDATA &p = SCENE.OBJ[i].PARTICLE;
-        p.TEXTURE = p.ENABLED && p.TEXTURENAME.LEN ? int32_t(LOAD(_SNV_TEXT_STR(p.TEXTURENAME, buf), 1)) : 0;
+        p.TEXTURE = p.ENABLED && p.TEXTURENAME.LEN ? int32_t(LOAD(SNV_TextStr(p.TEXTURENAME, buf), 1)) : 0;
     }
 }
 
-void _SNV_STENCILRECEIVERS(_SNV_SCENE &SCENE, float FRAME)
+void SNV_StencilReceivers(_SNV_SCENE &SCENE, float FRAME)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -390,7 +390,7 @@ void _SNV_STENCILRECEIVERS(_SNV_SCENE &SCENE, float FRAME)
     glDisable(GL_FOG);
     for (int i = 0; i < SCENE.OBJECTS && SCENE.OBJ; i++) {
         const _SNV_OBJECT &o = SCENE.OBJ[i];
-        const _SNV_MATERIAL *m = _SNV_OBJMATERIAL(SCENE, i);
+        const _SNV_MATERIAL *m = SNV_ObjMaterial(SCENE, i);
         // Only surfaces that are in the depth buffer can hide a shadow.
         if (!m || !o.VISIBLE || o.RECEIVESHADOW || m->DEPTHTEST != 0 || m->BLEND != 0 || !o.VERTEXVBO || !o.FACEVBO ||
             o.FACES <= 0 || !lodVisible(SCENE, o))
@@ -429,7 +429,7 @@ void clearColour(const _SNV_SCENE &SCENE)
 
 }  // namespace
 
-void _SNV_DRAWFRAME(_SNV_SCENE &SCENE, float FRAME, bool SHADOWS)
+void SNV_DrawFrame(_SNV_SCENE &SCENE, float FRAME, bool SHADOWS)
 {
     clearColour(SCENE);
     glClearStencil(0);
@@ -441,7 +441,7 @@ void _SNV_DRAWFRAME(_SNV_SCENE &SCENE, float FRAME, bool SHADOWS)
     if (SCENE.CAMPOSKEYS < 1 || SCENE.CAMTARGETKEYS < 1)
         return;
     if (SHADOWS)
-        _SNV_RENDERSHADOWS(SCENE, FRAME);
+        SNV_RenderShadows(SCENE, FRAME);
     _SNV_GENPARTICLES(SCENE, FRAME);
     _SNV_RENDERPARTICLES(SCENE);
     glDisable(GL_LIGHTING);

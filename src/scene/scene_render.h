@@ -1,7 +1,7 @@
 // Scene renderer: draws a loaded scene at any frame with the fixed-function pipeline (camera and light
 // tracks, materials pass by pass, environment layer, fog), counts shadow volumes into the stencil
 // buffer, darkens the stencilled area, and draws the particle emitters. Needs a current GL context
-// with the scene's buffers uploaded (_SNV_UPLOAD), except for the silhouette steps, which are plain
+// with the scene's buffers uploaded (SNV_Upload), except for the silhouette steps, which are plain
 // CPU work on the derived data.
 #pragma once
 
@@ -30,7 +30,7 @@ extern uint32_t _SNV_FRAME_BUFFER_TEXTURE, _SNV_GLOW_TEXTURE;
 
 // Indices drawn for an object of FACES faces at the current _SNV_RENDERRANGE: all for a negative
 // range, else 3 x trunc(FACES x range) with the range clamped to 1.
-int _SNV_RANGEINDICES(int FACES);
+int SNV_RangeIndices(int FACES);
 
 // The whole scene at FRAME: camera, lights, every visible object pass by pass. A scene without
 // camera position or target keys is logged and not drawn.
@@ -51,22 +51,22 @@ void _SNV_CALC_VOLUME(_SNV_SCENE &SCENE, _SNV_OBJECT &OBJ, _SNV_VECTOR LIGHT, _S
 
 // Where a non-receiving object is the visible surface, the stencil goes back to 0, so only
 // RECEIVESHADOW objects show the shadow. Call after _SNV_RENDERSTENCIL with the same camera.
-void _SNV_STENCILRECEIVERS(_SNV_SCENE &SCENE, float FRAME);
+void SNV_StencilReceivers(_SNV_SCENE &SCENE, float FRAME);
 // Multiplies the colour of every pixel whose stencil value is not 0 by VALUE (0 black .. 1 unchanged).
-void _SNV_DARKENSTENCIL(float VALUE);
+void SNV_DarkenStencil(float VALUE);
 // The light of index I at FRAME (its track, or POS).
-_SNV_VECTOR _SNV_LIGHTPOS(const _SNV_SCENE &SCENE, int I, float FRAME);
+_SNV_VECTOR SNV_LightPos(const _SNV_SCENE &SCENE, int I, float FRAME);
 // Lights whose shadows are drawn: enabled lights carrying at least a tenth of the scene's diffuse
 // light. Fills WEIGHT[i] with the light's share (0 for lights without shadow).
-void _SNV_SHADOWLIGHTS(const _SNV_SCENE &SCENE, float WEIGHT[_SNV_LIGHTS]);
+void SNV_ShadowLights(const _SNV_SCENE &SCENE, float WEIGHT[_SNV_LIGHTS]);
 // Shadows of every shadow light over the scene already drawn at FRAME: per light, the stencil is
 // cleared, the volumes counted, non-receivers masked and the area darkened by
 // 1 - (1 - SHADOWVALUE) x share (a light carrying all the light darkens by SHADOWVALUE).
-void _SNV_RENDERSHADOWS(_SNV_SCENE &SCENE, float FRAME);
+void SNV_RenderShadows(_SNV_SCENE &SCENE, float FRAME);
 
 // Loads the texture handles of the materials (TEXTNAME, ENVTEXTNAME) and particle emitters with
 // LOAD(name, filter kind); empty names and failures leave 0 (drawn untextured).
-void _SNV_LOADTEXTURES(_SNV_SCENE &SCENE, uint32_t (*LOAD)(const char *NAME, int KIND));
+void SNV_LoadTextures(_SNV_SCENE &SCENE, uint32_t (*LOAD)(const char *NAME, int KIND));
 
 // Particle emitters: an object with PARTICLE.ENABLED emits NEWPARTICLE particles a frame from its
 // vertices (its position without vertices), each moving by DELTAVECTOR (+ spread) a frame and losing
@@ -79,8 +79,8 @@ int _SNV_GENPARTICLES(_SNV_SCENE &SCENE, float FRAME);
 void _SNV_RENDERPARTICLES(_SNV_SCENE &SCENE);
 void _SNV_FREEPARTICLES(void);
 // The particles of the last generation.
-const _SNV_PARTICLE *_SNV_PARTICLELIST(int *COUNT);
+const _SNV_PARTICLE *SNV_ParticleList(int *COUNT);
 
 // One whole picture into the bound framebuffer, which must have depth and stencil: clears to black,
 // draws the scene, its shadows (when SHADOWS), then the particles.
-void _SNV_DRAWFRAME(_SNV_SCENE &SCENE, float FRAME, bool SHADOWS);
+void SNV_DrawFrame(_SNV_SCENE &SCENE, float FRAME, bool SHADOWS);

@@ -147,7 +147,7 @@ void _SNV_RENDERSTENCIL(_SNV_SCENE &SCENE, _SNV_VECTOR LIGHT, float FRAME)
     glEnable(GL_TEXTURE_2D);
 }
 
-void _SNV_DARKENSTENCIL(float VALUE)
+void SNV_DarkenStencil(float VALUE)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -182,7 +182,7 @@ void _SNV_DARKENSTENCIL(float VALUE)
     glPopAttrib();
 }
 
-void _SNV_SHADOWLIGHTS(const _SNV_SCENE &SCENE, float WEIGHT[_SNV_LIGHTS])
+void SNV_ShadowLights(const _SNV_SCENE &SCENE, float WEIGHT[_SNV_LIGHTS])
 {
     float total = 0;
     for (const _SNV_LIGHT &l : SCENE.LIGHT)
@@ -194,18 +194,18 @@ void _SNV_SHADOWLIGHTS(const _SNV_SCENE &SCENE, float WEIGHT[_SNV_LIGHTS])
     }
 }
 
-void _SNV_RENDERSHADOWS(_SNV_SCENE &SCENE, float FRAME)
+void SNV_RenderShadows(_SNV_SCENE &SCENE, float FRAME)
 {
     float weight[_SNV_LIGHTS];
-    _SNV_SHADOWLIGHTS(SCENE, weight);
+    SNV_ShadowLights(SCENE, weight);
     for (int i = 0; i < _SNV_LIGHTS; i++) {
         if (weight[i] <= 0)
             continue;
         glClearStencil(0);
         glClear(GL_STENCIL_BUFFER_BIT);
-        _SNV_RENDERSTENCIL(SCENE, _SNV_LIGHTPOS(SCENE, i, FRAME), FRAME);
-        _SNV_STENCILRECEIVERS(SCENE, FRAME);
-        _SNV_DARKENSTENCIL(1 - (1 - SCENE.SHADOWVALUE) * weight[i]);
+        _SNV_RENDERSTENCIL(SCENE, SNV_LightPos(SCENE, i, FRAME), FRAME);
+        SNV_StencilReceivers(SCENE, FRAME);
+        SNV_DarkenStencil(1 - (1 - SCENE.SHADOWVALUE) * weight[i]);
     }
     glDisable(GL_STENCIL_TEST);
 }

@@ -422,7 +422,7 @@ TEST_F(IfeGl, LoadingDrawsInTheBandAndCounts)
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::current_path(tmp);
     IFE_SETFAIL(nullptr);
-    LOADBAR_LOAD();
+    LOADBAR_Load();
     ASSERT_EQ(LOADBAR.NUMOFLAYERS, 4);
     PERCENT = 0;
     for (int i = 0; i < 2; i++)

@@ -35,7 +35,7 @@ inline _SNV_KEYVECTOR K(int key, float x, float y, float z)
 inline int BuildSampleScene(_SNV_SCENE &S)
 {
     S = _SNV_SCENE{};
-    _SNV_TEXT_SET(S.NAME, "sample");
+    SNV_TextSet(S.NAME, "sample");
     S.FRAMES = 120;
     S.CAMFOV = 0.8f;
     S.CAMNEAR = 0.1f;
@@ -47,9 +47,9 @@ inline int BuildSampleScene(_SNV_SCENE &S)
     const char *mnames[] = {"stone", "glass"};
     for (int i = 0; i < 2; i++) {
         _SNV_MATERIAL &m = S.MATERIAL[i];
-        _SNV_TEXT_SET(m.NAME, mnames[i]);
-        _SNV_TEXT_SET(m.TEXTNAME, i ? "glass.tga" : "stone.tga");
-        _SNV_TEXT_SET(m.ENVTEXTNAME, "env.tga");
+        SNV_TextSet(m.NAME, mnames[i]);
+        SNV_TextSet(m.TEXTNAME, i ? "glass.tga" : "stone.tga");
+        SNV_TextSet(m.ENVTEXTNAME, "env.tga");
         m.TRANSPARENCY = i ? 0.5f : 0;
         m.UTILE = 1 + i;
         m.VTILE = 2;
@@ -76,7 +76,7 @@ inline int BuildSampleScene(_SNV_SCENE &S)
     S.OBJECTS = 3;
     S.OBJ = static_cast<_SNV_OBJECT *>(SYS_MemGet(3 * sizeof(_SNV_OBJECT), "test objects"));
     _SNV_OBJECT &t = S.OBJ[0];
-    _SNV_TEXT_SET(t.NAME, "tetra");
+    SNV_TextSet(t.NAME, "tetra");
     t.RENDERMODE = _SNV_FACED;
     t.VISIBLE = t.TEXTURE = t.NORMALS = t.CASTSHADOW = t.BACKFACECULL = true;
     t.MATERIAL = 0;
@@ -103,7 +103,7 @@ inline int BuildSampleScene(_SNV_SCENE &S)
     t.USEFOG = true;
     t.FOGMODE = 1;
     _SNV_OBJECT &q = S.OBJ[1];
-    _SNV_TEXT_SET(q.NAME, "floor");
+    SNV_TextSet(q.NAME, "floor");
     q.RENDERMODE = _SNV_FACED;
     q.VISIBLE = q.COLOR = q.NORMALS = q.RECEIVESHADOW = true;
     q.MATERIAL = 1;
@@ -116,7 +116,7 @@ inline int BuildSampleScene(_SNV_SCENE &S)
     q.FACES = 2;
     q.FACE = SceneArray<_SNV_FACE>({{0, 1, 2}, {0, 2, 3}});
     _SNV_OBJECT &e = S.OBJ[2];
-    _SNV_TEXT_SET(e.NAME, "sparks");
+    SNV_TextSet(e.NAME, "sparks");
     e.VISIBLE = true;
     e.MATERIAL = 1;
     e.PASSNO = 2;
@@ -130,10 +130,10 @@ inline int BuildSampleScene(_SNV_SCENE &S)
     e.PARTICLE.DELTAPOWER = -0.02f;
     e.PARTICLE.NEWPARTICLE = 5;
     e.PARTICLE.SIZE = 0.3f;
-    _SNV_TEXT_SET(e.PARTICLE.TEXTURENAME, "spark.tga");
+    SNV_TextSet(e.PARTICLE.TEXTURENAME, "spark.tga");
     for (int i = 0; i < _SNV_LIGHTS; i++) {
         _SNV_LIGHT &l = S.LIGHT[i];
-        _SNV_TEXT_SET(l.NAME, ("lamp" + std::to_string(i)).c_str());
+        SNV_TextSet(l.NAME, ("lamp" + std::to_string(i)).c_str());
         l.ENABLED = i < 2;
         l.POS = V(float(i), 2, 10);
         l.AMBIENT = {0.1f, 0.1f, 0.1f};
@@ -148,5 +148,5 @@ inline int BuildSampleScene(_SNV_SCENE &S)
     S.CAMTARGET = SceneArray({K(0, 0, 0, 0), K(120, 1, 1, 0)});
     S.MAJORVERSION = 1;
     S.MINORVERSION = 2;
-    return _SNV_DERIVE(S);
+    return SNV_Derive(S);
 }

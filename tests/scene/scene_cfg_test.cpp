@@ -14,20 +14,20 @@ namespace {
 std::string Dump(const _SNV_SCENE &s)
 {
     std::vector<char> t;
-    _SNV_DUMPCFG_TEXT(s, t);
+    SNV_DumpCfgText(s, t);
     return std::string(t.begin(), t.end());
 }
 
 Bytes Image(const _SNV_SCENE &s)
 {
     Bytes b;
-    _SNV_SAVE_MEMORY(s, b);
+    SNV_SaveMemory(s, b);
     return b;
 }
 
 void Load(_SNV_SCENE &s, const std::string &text)
 {
-    _SNV_LOADCFG_TEXT(s, text.data(), text.size());
+    SNV_LoadCfgText(s, text.data(), text.size());
 }
 
 // The sample scene with its own dump read back once: the dump suggests blend and pass values of
@@ -62,7 +62,7 @@ TEST(SceneCfg, ADumpReadBackChangesNothingFurther)
     EXPECT_NE(once.find("camerafov=0.8000\n"), std::string::npos);
     EXPECT_NE(once.find("light(lamp1).pos=1.0000,2.0000,10.0000\n"), std::string::npos);
     EXPECT_EQ(s.MAXPASS, 1);
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 TEST(SceneCfg, AnEditedLineChangesExactlyItsValue)
@@ -83,7 +83,7 @@ TEST(SceneCfg, AnEditedLineChangesExactlyItsValue)
          }},
         {"material(glass).envmap=1", "material(glass).envmap=yes", [](_SNV_SCENE &s) { s.MATERIAL[1].ENVMAP = false; }},
         {"material(stone).texturename=stone.tga", "material(stone).texturename=rock 2.tga",
-         [](_SNV_SCENE &s) { _SNV_TEXT_SET(s.MATERIAL[0].TEXTNAME, "rock 2.tga"); }},
+         [](_SNV_SCENE &s) { SNV_TextSet(s.MATERIAL[0].TEXTNAME, "rock 2.tga"); }},
         {"material(stone).shine=20", "material(stone).shine=64", [](_SNV_SCENE &s) { s.MATERIAL[0].SHINE = 64; }},
         {"material(stone).depthtest=0", "material(stone).depthtest=3",
          [](_SNV_SCENE &s) { s.MATERIAL[0].DEPTHTEST = 3; }},
@@ -96,7 +96,7 @@ TEST(SceneCfg, AnEditedLineChangesExactlyItsValue)
         {"object(sparks).deltavector=0.0000,0.0000,0.5000", "object(sparks).deltavector=1,2,3",
          [](_SNV_SCENE &s) { s.OBJ[2].PARTICLE.DELTAVECTOR = V(1, 2, 3); }},
         {"object(sparks).particletexture=spark.tga",
-         "object(sparks).particletexture=", [](_SNV_SCENE &s) { _SNV_TEXT_SET(s.OBJ[2].PARTICLE.TEXTURENAME, ""); }},
+         "object(sparks).particletexture=", [](_SNV_SCENE &s) { SNV_TextSet(s.OBJ[2].PARTICLE.TEXTURENAME, ""); }},
         {"object(sparks).colorattrib=2", "object(sparks).colorattrib=255",
          [](_SNV_SCENE &s) { s.OBJ[2].PARTICLE.COLORATTRIB = 255; }},
         {"object(floor).visible=1", "object(floor).visible=0", [](_SNV_SCENE &s) { s.OBJ[1].VISIBLE = false; }},
@@ -107,7 +107,7 @@ TEST(SceneCfg, AnEditedLineChangesExactlyItsValue)
     _SNV_SCENE base{};
     Settled(base);
     const std::string dump = Dump(base);
-    _SNV_FREE(base);
+    SNV_Free(base);
     for (const Edit &e : edits) {
         SCOPED_TRACE(e.to);
         _SNV_SCENE got{}, want{};
@@ -117,8 +117,8 @@ TEST(SceneCfg, AnEditedLineChangesExactlyItsValue)
         e.expect(want);
         EXPECT_EQ(Image(got), Image(want));
         EXPECT_EQ(got.MAXPASS, want.MAXPASS);
-        _SNV_FREE(got);
-        _SNV_FREE(want);
+        SNV_Free(got);
+        SNV_Free(want);
     }
 }
 
@@ -162,7 +162,7 @@ TEST(SceneCfg, LinesThatDoNotParseOrNameNothingAreSkipped)
         EXPECT_EQ(Image(base), before);
         EXPECT_NE(log.text().find(b.log), std::string::npos) << log.text();
     }
-    _SNV_FREE(base);
+    SNV_Free(base);
 
     // A scene with no materials, objects or named lights takes no section line.
     _SNV_SCENE empty{};
@@ -175,11 +175,11 @@ TEST(SceneCfg, TheLastRecordOfANameTakesTheLine)
 {
     _SNV_SCENE s{};
     ASSERT_EQ(BuildSampleScene(s), 0);
-    _SNV_TEXT_SET(s.MATERIAL[0].NAME, "glass");
+    SNV_TextSet(s.MATERIAL[0].NAME, "glass");
     Load(s, "material(glass).shine=5\n");
     EXPECT_EQ(s.MATERIAL[0].SHINE, 20);
     EXPECT_EQ(s.MATERIAL[1].SHINE, 5);
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 class SceneCfgFile : public SceneDir {};
@@ -197,7 +197,7 @@ TEST_F(SceneCfgFile, DumpAndLoadThroughFiles)
     DbgLogCapture log("scene_cfgfile.log");
     EXPECT_EQ(_SNV_LOADCFG(s, "missing.cfg"), -1);
     EXPECT_NE(log.text().find("Config file (missing.cfg) not found."), std::string::npos) << log.text();
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ struct OneObject {
             o.TEXCOORD = SceneArray(uv);
             o.TEXTURE = true;
         }
-        EXPECT_EQ(_SNV_DERIVE(s), 0);
+        EXPECT_EQ(SNV_Derive(s), 0);
     }
-    ~OneObject() { _SNV_FREE(s); }
+    ~OneObject() { SNV_Free(s); }
     const _SNV_OBJECT &obj() const { return s.OBJ[0]; }
 };
 
@@ -187,12 +187,12 @@ TEST(SceneDerive, ConnectivityMatchesTheLiteralPairingOnLargerMeshes)
     s.OBJ[0].FACES = int32_t(f.size());
     s.OBJ[0].FACE = static_cast<_SNV_FACE *>(SYS_MemGet(f.size() * sizeof(_SNV_FACE), "grid"));
     std::copy(f.begin(), f.end(), s.OBJ[0].FACE);
-    ASSERT_EQ(_SNV_DERIVE(s), 0);
+    ASSERT_EQ(SNV_Derive(s), 0);
     auto ref = ReferenceNeighbours(s.OBJ[0]);
     for (size_t i = 0; i < f.size(); i++)
         for (int e = 0; e < 3; e++)
             EXPECT_EQ((&s.OBJ[0].NEIGHBOUR[i].A)[e], ref[i][size_t(e)]) << "face " << i << " edge " << e;
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 // The tangent of a textured triangle is the direction in which U grows, the binormal that of V.
@@ -240,14 +240,14 @@ TEST(SceneDerive, PassesAndMaterialsOfObjects)
     s.OBJ[2].PASSNO = 2147483647;
     s.OBJ[1].MATERIAL = 2;
     int32_t p[4] = {};
-    ASSERT_EQ(_SNV_PASSES(s, p, 4), 3);
+    ASSERT_EQ(SNV_Passes(s, p, 4), 3);
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 1);
     EXPECT_EQ(p[2], 2147483647);
-    EXPECT_EQ(_SNV_OBJMATERIAL(s, 0), &s.MATERIAL[0]);
-    EXPECT_EQ(_SNV_OBJMATERIAL(s, 1), nullptr);
-    EXPECT_EQ(_SNV_OBJMATERIAL(s, 3), nullptr);
-    _SNV_FREE(s);
+    EXPECT_EQ(SNV_ObjMaterial(s, 0), &s.MATERIAL[0]);
+    EXPECT_EQ(SNV_ObjMaterial(s, 1), nullptr);
+    EXPECT_EQ(SNV_ObjMaterial(s, 3), nullptr);
+    SNV_Free(s);
 }
 
 }  // namespace

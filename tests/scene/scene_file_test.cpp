@@ -23,8 +23,8 @@ Bytes SampleImage()
     _SNV_SCENE s{};
     EXPECT_EQ(BuildSampleScene(s), 0);
     Bytes image;
-    _SNV_SAVE_MEMORY(s, image);
-    _SNV_FREE(s);
+    SNV_SaveMemory(s, image);
+    SNV_Free(s);
     return image;
 }
 
@@ -36,7 +36,7 @@ Bytes Prefix(const Bytes &b, size_t n)
 Bytes Resave(const _SNV_SCENE &s)
 {
     Bytes b;
-    _SNV_SAVE_MEMORY(s, b);
+    SNV_SaveMemory(s, b);
     return b;
 }
 
@@ -82,21 +82,21 @@ TEST_F(SceneFile, SaveLoadSaveIsByteIdenticalAndRestoresTheValues)
     _SNV_SCENE s{};
     ASSERT_EQ(BuildSampleScene(s), 0);
     ASSERT_EQ(_SNV_SAVE(s, "a.snv"), 0);
-    _SNV_FREE(s);
+    SNV_Free(s);
     int blocks = SYS_MemBlocks();
 
     ASSERT_EQ(_SNV_LOAD(s, "a.snv"), 0);
     EXPECT_EQ(Resave(s), get("a.snv"));
     ExpectConsistent(s, "round trip");
     char b[256];
-    EXPECT_STREQ(_SNV_TEXT_STR(s.NAME, b), "sample");
+    EXPECT_STREQ(SNV_TextStr(s.NAME, b), "sample");
     EXPECT_EQ(s.MAJORVERSION, 1);
     EXPECT_EQ(s.MINORVERSION, 2);
     EXPECT_EQ(s.FRAMES, 120);
     EXPECT_FLOAT_EQ(s.SHADOWVALUE, 0.4f);
     ASSERT_EQ(s.OBJECTS, 3);
     const _SNV_OBJECT &t = s.OBJ[0];
-    EXPECT_STREQ(_SNV_TEXT_STR(t.NAME, b), "tetra");
+    EXPECT_STREQ(SNV_TextStr(t.NAME, b), "tetra");
     // Vertices are three floats in the file and four in memory.
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(t.VERTEX[i].P, 0);
@@ -111,7 +111,7 @@ TEST_F(SceneFile, SaveLoadSaveIsByteIdenticalAndRestoresTheValues)
     EXPECT_TRUE(s.OBJ[1].COLOR);
     EXPECT_FLOAT_EQ(s.OBJ[1].CVERTEX[2].B, 1);
     EXPECT_EQ(s.OBJ[2].PARTICLE.NEWPARTICLE, 5);
-    EXPECT_STREQ(_SNV_TEXT_STR(s.OBJ[2].PARTICLE.TEXTURENAME, b), "spark.tga");
+    EXPECT_STREQ(SNV_TextStr(s.OBJ[2].PARTICLE.TEXTURENAME, b), "spark.tga");
     EXPECT_TRUE(s.MATERIAL[1].ENVMODE);
     EXPECT_EQ(s.MATERIAL[1].BLEND, 2);
     EXPECT_EQ(s.MATERIAL[0].TEXTURETYPE, 24);
@@ -123,14 +123,14 @@ TEST_F(SceneFile, SaveLoadSaveIsByteIdenticalAndRestoresTheValues)
     // The untextured floor has no tangent frame.
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(s.OBJ[1].TANGENT[i].X + s.OBJ[1].TANGENT[i].Y + s.OBJ[1].TANGENT[i].Z, 0);
-    _SNV_FREE(s);
+    SNV_Free(s);
     EXPECT_EQ(SYS_MemBlocks(), blocks);
 }
 
 TEST_F(SceneFile, EveryValueFieldHoldsItsChunkElement)
 {
     for (int id = 0; id < 256; id++) {
-        const SnvField *f = SnvFieldOf(id);
+        const SnvField *f = SNV_FieldOf(id);
         if (!f)
             continue;
         SCOPED_TRACE(id);
@@ -164,7 +164,7 @@ TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
         std::function<std::string(int)> log;  // expected in the log; empty: nothing required
         bool sameScene;                       // the load must equal the undamaged one
     };
-    auto scope = [](int id) { return SnvFieldOf(id) ? SnvFieldOf(id)->scope : SNV_SCENE; };
+    auto scope = [](int id) { return SNV_FieldOf(id) ? SNV_FieldOf(id)->scope : SNV_SCENE; };
     const Damage damages[] = {
         {"missing",
          [&](int id) {
@@ -219,14 +219,14 @@ TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
             int blocks = SYS_MemBlocks();
             _SNV_SCENE s{};
             Bytes file = d.make(id);
-            _SNV_LOAD_MEMORY(s, file.data(), file.size(), "damaged");
+            SNV_LoadMemory(s, file.data(), file.size(), "damaged");
             ExpectConsistent(s, what);
             if (d.sameScene)
                 EXPECT_EQ(Resave(s), image) << what;
             std::string expect = d.log(id);
             if (!expect.empty())
                 EXPECT_NE(log.text().find(expect), std::string::npos) << what << "\n" << log.text();
-            _SNV_FREE(s);
+            SNV_Free(s);
             EXPECT_EQ(SYS_MemBlocks(), blocks) << what;
         }
     }
@@ -290,11 +290,11 @@ TEST_F(SceneFile, HandMadeChunksAreRefusedWithAReason)
         log.restart();
         int blocks = SYS_MemBlocks();
         _SNV_SCENE s{};
-        _SNV_LOAD_MEMORY(s, c.file.data(), c.file.size(), "made");
+        SNV_LoadMemory(s, c.file.data(), c.file.size(), "made");
         ExpectConsistent(s, c.name);
         c.check(s);
         EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
-        _SNV_FREE(s);
+        SNV_Free(s);
         EXPECT_EQ(SYS_MemBlocks(), blocks);
     }
 }
@@ -331,7 +331,7 @@ TEST_F(SceneFile, CountsFollowTheLoadedArraysAndBadIndicesAreDropped)
     });
     DbgLogCapture log("scene_counts.log");
     _SNV_SCENE s{};
-    ASSERT_EQ(_SNV_LOAD_MEMORY(s, file.data(), file.size(), "counts"), 0);
+    ASSERT_EQ(SNV_LoadMemory(s, file.data(), file.size(), "counts"), 0);
     ExpectConsistent(s, "counts");
     const _SNV_OBJECT &o = s.OBJ[0];
     EXPECT_EQ(o.VERTICES, 4);
@@ -348,11 +348,11 @@ TEST_F(SceneFile, CountsFollowTheLoadedArraysAndBadIndicesAreDropped)
     EXPECT_EQ(o.NEIGHBOUR[0].C, 1);
     EXPECT_EQ(o.NEIGHBOUR[1].A, 0);
     EXPECT_EQ(o.NEIGHBOUR[0].A, -1);
-    EXPECT_EQ(_SNV_OBJMATERIAL(s, 0), nullptr);
+    EXPECT_EQ(SNV_ObjMaterial(s, 0), nullptr);
     for (const char *line : {"faces name missing vertices", "material 3 does not exist", "vertex normals for 2 of 4",
                              "10 vertices, 4 loaded", "5 position keys, 2 loaded"})
         EXPECT_NE(log.text().find(line), std::string::npos) << line << "\n" << log.text();
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 TEST_F(SceneFile, StoredNeighboursOutsideTheFacesBecomeOpenEdges)
@@ -360,7 +360,7 @@ TEST_F(SceneFile, StoredNeighboursOutsideTheFacesBecomeOpenEdges)
     _SNV_SCENE s{};
     ASSERT_EQ(BuildSampleScene(s), 0);
     Bytes image = Resave(s);
-    _SNV_FREE(s);
+    SNV_Free(s);
     // The tetrahedron's connectivity chunk with entries past its four faces.
     for (const ChunkAt &c : ChunksOf(image)) {
         if (c.id == CDOBJECTNEIGHBOURS && c.ref == 0) {
@@ -368,11 +368,11 @@ TEST_F(SceneFile, StoredNeighboursOutsideTheFacesBecomeOpenEdges)
             StoreU32(image, c.off + 24, uint32_t(-2));
         }
     }
-    ASSERT_EQ(_SNV_LOAD_MEMORY(s, image.data(), image.size(), "n"), 0);
+    ASSERT_EQ(SNV_LoadMemory(s, image.data(), image.size(), "n"), 0);
     EXPECT_EQ(s.OBJ[0].NEIGHBOUR[0].A, -1);
     EXPECT_EQ(s.OBJ[0].NEIGHBOUR[0].B, -1);
     EXPECT_GE(s.OBJ[0].NEIGHBOUR[0].C, 0);
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 TEST_F(SceneFile, FilesBeforeVersionOneTwoGetTheirConnectivityComputed)
@@ -391,7 +391,7 @@ TEST_F(SceneFile, FilesBeforeVersionOneTwoGetTheirConnectivityComputed)
                       Chunk(CTTRIPLEFLOAT, CDOBJECTVERTEX, 4, 0, data({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0})),
                       Chunk(CTTRIPLEINT, CDOBJECTFACE, 2, 0, f)});
     _SNV_SCENE s{};
-    ASSERT_EQ(_SNV_LOAD_MEMORY(s, file.data(), file.size(), "old"), 0);
+    ASSERT_EQ(SNV_LoadMemory(s, file.data(), file.size(), "old"), 0);
     const _SNV_FACE *n = s.OBJ[0].NEIGHBOUR;
     ASSERT_NE(n, nullptr);
     // Face 0's edge 1-2 (its second) is face 1's edge 2-1 (its first); all others are open.
@@ -401,7 +401,7 @@ TEST_F(SceneFile, FilesBeforeVersionOneTwoGetTheirConnectivityComputed)
     EXPECT_EQ(n[1].A, 0);
     EXPECT_EQ(n[1].B, -1);
     EXPECT_EQ(n[1].C, -1);
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 TEST_F(SceneFile, AMissingFileLeavesTheSceneEmpty)
@@ -442,7 +442,7 @@ TEST_F(SceneFile, SaveWritesOnlyArraysThatExist)
         EXPECT_EQ(arrays.count(absent), 0u) << absent.first << " of object " << absent.second;
     for (auto present : {std::pair{CDOBJECTSCALES, 0}, {CDOBJECTVERTEXCOLOR, 1}, {CDOBJECTNEIGHBOURS, 1}})
         EXPECT_EQ(arrays.count(present), 1u) << present.first << " of object " << present.second;
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 TEST_F(SceneFile, AFailedSaveKeepsTheOldFile)
@@ -478,7 +478,7 @@ TEST_F(SceneFile, AFailedSaveKeepsTheOldFile)
     // And a save that succeeds replaces it.
     EXPECT_EQ(_SNV_SAVE(s, "a.snv"), 0);
     EXPECT_EQ(get("a.snv"), Resave(s));
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 }  // namespace

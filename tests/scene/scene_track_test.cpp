@@ -86,9 +86,9 @@ struct TrackScene {
         s.OBJ[0].POSITION = copy();
         s.LIGHT[3].POSKEYS = n;
         s.LIGHT[3].POSITION = copy();
-        EXPECT_EQ(_SNV_DERIVE(s), 0);
+        EXPECT_EQ(SNV_Derive(s), 0);
     }
-    ~TrackScene() { _SNV_FREE(s); }
+    ~TrackScene() { SNV_Free(s); }
 };
 
 void ExpectNear(const _SNV_VECTOR &got, const P3 &want, const std::string &what)

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         die("scenegen: out of memory building the set");
     const std::string scene = joinPath(dir, "stage.snv"), cfg = joinPath(dir, "stage.cfg");
     bool ok = _SNV_SAVE(stage, scene.c_str()) == 0 && _SNV_DUMPCFG(stage, cfg.c_str()) == 0;
-    _SNV_FREE(stage);
+    SNV_Free(stage);
     SYS_BaseDone();
     if (!ok)
         die("scenegen: cannot write the set into " + dir);

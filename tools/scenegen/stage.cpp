@@ -31,20 +31,20 @@ enum {
 void materials(_SNV_SCENE &S)
 {
     _SNV_MATERIAL &floor = SNVB_MATERIAL(S, M_FLOOR, "floor");
-    _SNV_TEXT_SET(floor.TEXTNAME, "stage_floor.png");
+    SNV_TextSet(floor.TEXTNAME, "stage_floor.png");
     floor.TEXTURED = true;
     floor.UTILE = floor.VTILE = 6;
     floor.AMBIENT = {0.35f, 0.35f, 0.35f};
     floor.DIFFUSE = {0.9f, 0.9f, 0.9f};
 
     _SNV_MATERIAL &stone = SNVB_MATERIAL(S, M_STONE, "stone");
-    _SNV_TEXT_SET(stone.TEXTNAME, "stage_stone.png");
+    SNV_TextSet(stone.TEXTNAME, "stage_stone.png");
     stone.TEXTURED = true;
     stone.VTILE = 4;
     stone.AMBIENT = {0.3f, 0.3f, 0.3f};
 
     _SNV_MATERIAL &chrome = SNVB_MATERIAL(S, M_CHROME, "chrome");
-    _SNV_TEXT_SET(chrome.ENVTEXTNAME, "stage_chrome.png");
+    SNV_TextSet(chrome.ENVTEXTNAME, "stage_chrome.png");
     chrome.ENVMAP = true;
     chrome.ENVMAPCOLOR = {0.85f, 0.85f, 0.9f};
     chrome.AMBIENT = {0.1f, 0.1f, 0.12f};
@@ -69,7 +69,7 @@ void materials(_SNV_SCENE &S)
     glass.SHINE = 100;
 
     _SNV_MATERIAL &grate = SNVB_MATERIAL(S, M_GRATE, "grate");
-    _SNV_TEXT_SET(grate.TEXTNAME, "stage_grate.png");
+    SNV_TextSet(grate.TEXTNAME, "stage_grate.png");
     grate.TEXTURED = true;
     grate.ALPHATEST = 0.5f;
     grate.UTILE = 4;
@@ -77,7 +77,7 @@ void materials(_SNV_SCENE &S)
     grate.AMBIENT = {0.3f, 0.3f, 0.3f};
 
     _SNV_MATERIAL &runes = SNVB_MATERIAL(S, M_RUNES, "runes");
-    _SNV_TEXT_SET(runes.TEXTNAME, "stage_runes.png");
+    SNV_TextSet(runes.TEXTNAME, "stage_runes.png");
     runes.TEXTURED = true;
     runes.RECEIVELIGHT = false;
     runes.BLEND = 1;
@@ -164,31 +164,31 @@ void emitter(_SNV_OBJECT &o, _SNV_RGB colour, uint8_t attrib, int rate, float ri
     p.COLORSPREAD = {0.08f, 0.08f, 0.05f};
     p.COLORATTRIB = attrib;
     p.SIZE = 0.3f;
-    _SNV_TEXT_SET(p.TEXTURENAME, "stage_spark.png");
+    SNV_TextSet(p.TEXTURENAME, "stage_spark.png");
 }
 
 void objects(_SNV_SCENE &S)
 {
-    SNVB_OBJECT(S, O_FLOOR, "floor", M_FLOOR, SNVB_GRID(-12, -12, 12, 12, 0, 16));
+    SNVB_OBJECT(S, O_FLOOR, "floor", M_FLOOR, SNVB_Grid(-12, -12, 12, 12, 0, 16));
 
     _SNV_OBJECT &knot = SNVB_OBJECT(S, O_KNOT, "knot", M_CHROME, fromTool(makeTorusKnot(), 1.4f, 0, 0, 2.3f));
     knot.CASTSHADOW = true;
     std::vector<_SNV_KEYVECTOR> bob;
     for (int i = 0; i <= 8; i++)
         bob.push_back({kFrames * i / 8, 0, 0, i % 2 ? 0.45f : -0.15f});
-    SNVB_OBJECTKEYS(knot, bob);
+    SNVB_ObjectKeys(knot, bob);
 
     for (int i = 0; i < 4; i++) {
         float x = i & 1 ? 5.f : -5.f, y = i & 2 ? 5.f : -5.f;
         std::string name = "pillar" + std::to_string(i);
-        SNVB_OBJECT(S, O_PILLAR0 + i, name.c_str(), M_STONE, SNVB_BOX(x, y, 2, 0.4f, 0.4f, 2)).CASTSHADOW = true;
+        SNVB_OBJECT(S, O_PILLAR0 + i, name.c_str(), M_STONE, SNVB_Box(x, y, 2, 0.4f, 0.4f, 2)).CASTSHADOW = true;
     }
 
-    _SNV_OBJECT &ball = SNVB_OBJECT(S, O_BALL, "ball", M_PAINT, SNVB_SPHERE(0, 0, 0, 0.55f, 24));
+    _SNV_OBJECT &ball = SNVB_OBJECT(S, O_BALL, "ball", M_PAINT, SNVB_Sphere(0, 0, 0, 0.55f, 24));
     ball.CASTSHADOW = true;
-    SNVB_OBJECTKEYS(ball, circle(3.4f, 1.1f, 0, 12, 0.5f));
+    SNVB_ObjectKeys(ball, circle(3.4f, 1.1f, 0, 12, 0.5f));
 
-    _SNV_OBJECT &glass = SNVB_OBJECT(S, O_GLASS, "glass", M_GLASS, SNVB_SPHERE(-2.8f, 3.2f, 1.0f, 0.9f, 32));
+    _SNV_OBJECT &glass = SNVB_OBJECT(S, O_GLASS, "glass", M_GLASS, SNVB_Sphere(-2.8f, 3.2f, 1.0f, 0.9f, 32));
     glass.PASSNO = 1;
     glass.RECEIVESHADOW = false;
 
@@ -203,20 +203,20 @@ void objects(_SNV_SCENE &S)
     for (int i = 0; i < 2; i++) {
         float x = i ? 5.f : -5.f;
         std::string name = "torch" + std::to_string(i);
-        _SNV_OBJECT &t = SNVB_OBJECT(S, O_TORCH0 + i, name.c_str(), M_STONE, SNVB_BOX(x, 5, 4.15f, 0.2f, 0.2f, 0.1f));
+        _SNV_OBJECT &t = SNVB_OBJECT(S, O_TORCH0 + i, name.c_str(), M_STONE, SNVB_Box(x, 5, 4.15f, 0.2f, 0.2f, 0.1f));
         emitter(t, {1, 0.55f, 0.15f}, 0, 5, 0.035f);
     }
-    _SNV_OBJECT &trail = SNVB_OBJECT(S, O_TRAIL, "trail", M_STONE, SNVB_BOX(0, 0, 0, 0.3f, 0.3f, 0.3f));
+    _SNV_OBJECT &trail = SNVB_OBJECT(S, O_TRAIL, "trail", M_STONE, SNVB_Box(0, 0, 0, 0.3f, 0.3f, 0.3f));
     emitter(trail, {0.35f, 0.6f, 1}, 1, 3, 0.004f);
     trail.PARTICLE.SIZE = 0.18f;
-    SNVB_OBJECTKEYS(trail, circle(3.4f, 1.1f, 0, 12, 0.5f));
+    SNVB_ObjectKeys(trail, circle(3.4f, 1.1f, 0, 12, 0.5f));
 }
 
 void lights(_SNV_SCENE &S)
 {
-    SNVB_LIGHT(S, 0, "sun", {6, 0, 11, 0}, {1, 0.95f, 0.85f}, {0.08f, 0.08f, 0.1f});
-    SNVB_LIGHTKEYS(S.LIGHT[0], circle(6, 11, 0.6f, 8, 0));
-    SNVB_LIGHT(S, 1, "lamp", {-3, -2, 6.5f, 0}, {0.55f, 0.35f, 0.2f}, {0, 0, 0});
+    SNVB_Light(S, 0, "sun", {6, 0, 11, 0}, {1, 0.95f, 0.85f}, {0.08f, 0.08f, 0.1f});
+    SNVB_LightKeys(S.LIGHT[0], circle(6, 11, 0.6f, 8, 0));
+    SNVB_Light(S, 1, "lamp", {-3, -2, 6.5f, 0}, {0.55f, 0.35f, 0.2f}, {0, 0, 0});
     const struct {
         const char *name;
         _SNV_VECTOR pos;
@@ -225,9 +225,9 @@ void lights(_SNV_SCENE &S)
                  {"violet", {0, 8, 4, 0}, {0.14f, 0.05f, 0.18f}}, {"green", {0, -8, 4, 0}, {0.05f, 0.14f, 0.05f}},
                  {"warm", {6, 6, 2, 0}, {0.16f, 0.1f, 0.04f}},    {"cool", {-6, -6, 2, 0}, {0.06f, 0.08f, 0.14f}}};
     for (int i = 0; i < 6; i++)
-        SNVB_LIGHT(S, 2 + i, fills[i].name, fills[i].pos, fills[i].colour, {0, 0, 0});
+        SNVB_Light(S, 2 + i, fills[i].name, fills[i].pos, fills[i].colour, {0, 0, 0});
     // The violet fill circles the set the other way round.
-    SNVB_LIGHTKEYS(S.LIGHT[4], circle(8, 4, kPi / 2, 6, 0.5f, -1));
+    SNVB_LightKeys(S.LIGHT[4], circle(8, 4, kPi / 2, 6, 0.5f, -1));
 }
 
 void camera(_SNV_SCENE &S)
@@ -241,14 +241,14 @@ void camera(_SNV_SCENE &S)
         pos.push_back({key, radius * std::cos(a), radius * std::sin(a), z});
         target.push_back({key, 0.8f * std::sin(a), 0.8f * std::cos(a), 1.6f});
     }
-    SNVB_CAMERA(S, pos, target);
+    SNVB_Camera(S, pos, target);
 }
 
 }  // namespace
 
 bool buildStage(_SNV_SCENE &S)
 {
-    if (!SNVB_BEGIN(S, "stage", kFrames, M_COUNT, O_COUNT))
+    if (!SNVB_Begin(S, "stage", kFrames, M_COUNT, O_COUNT))
         return false;
     S.CAMFOV = 0.9f;
     S.CAMNEAR = 0.3f;
@@ -260,5 +260,5 @@ bool buildStage(_SNV_SCENE &S)
     lights(S);
     camera(S);
     setFog(S);
-    return _SNV_DERIVE(S) == 0;
+    return SNV_Derive(S) == 0;
 }

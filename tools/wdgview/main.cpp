@@ -133,7 +133,7 @@ bool snapshot(wdgList *list, wmHANDLE win, const char *path)
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
     for (int y = 0; y < h; y++)
         std::memcpy(&rgb[size_t(y) * row], &bottom_up[size_t(h - 1 - y) * row], row);
-    return SNAPSHOT_WRITEPNG(path, w, h, rgb.data(), 6) == 0;
+    return SNAPSHOT_WritePng(path, w, h, rgb.data(), 6) == 0;
 }
 
 int view(const Options &o)

@@ -237,7 +237,7 @@ bool writePicture(const std::string &path, int w, int h)
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
     for (int y = 0; y < h; y++)
         std::memcpy(&rgb[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
-    if (SNAPSHOT_WRITEPNG(path.c_str(), w, h, rgb.data(), 6) == 0)
+    if (SNAPSHOT_WritePng(path.c_str(), w, h, rgb.data(), 6) == 0)
         return true;
     std::fprintf(stderr, "sceneplay: %s: cannot write the picture\n", path.c_str());
     return false;
@@ -249,7 +249,7 @@ int frames(PLAYER &p, const Options &o)
     const float step = o.fps / o.framesFps;
     int n = 0;
     for (float f = o.from; f <= last + 1e-4f && n < 1000000; f = o.from + step * float(++n)) {
-        PLAYER_DRAW(p, f, o.width, o.height);
+        PLAYER_Draw(p, f, o.width, o.height);
         char name[32];
         std::snprintf(name, sizeof name, "/%06d.png", n);
         if (!writePicture(o.framesDir + name, o.width, o.height))
@@ -264,11 +264,11 @@ int bench(PLAYER &p, const Options &o)
 {
     std::vector<double> ms;
     const int frames = std::max(p.SCENE->FRAMES, 1);
-    PLAYER_DRAW(p, 0, o.width, o.height);  // first use: textures and programs settle
+    PLAYER_Draw(p, 0, o.width, o.height);  // first use: textures and programs settle
     glFinish();
     for (int i = 0; i < o.bench; i++) {
         double t0 = nowMs();
-        PLAYER_DRAW(p, float(i) * float(frames) / float(o.bench), o.width, o.height);
+        PLAYER_Draw(p, float(i) * float(frames) / float(o.bench), o.width, o.height);
         glFinish();
         ms.push_back(nowMs() - t0);
     }
@@ -295,14 +295,14 @@ void say(const char *format, ...)
 
 void toggle(PLAYER &p, int fx)
 {
-    bool on = PLAYER_SETFX(p, fx, !p.FX[fx]);
-    say("%s %s\n", PLAYER_FXNAME(fx), on ? "on" : "off");
+    bool on = PLAYER_SetFx(p, fx, !p.FX[fx]);
+    say("%s %s\n", PLAYER_FxName(fx), on ? "on" : "off");
 }
 
 int play(PLAYER &p, Window &w, const Options &o)
 {
     PLAYBACK clock;
-    PLAYBACK_START(clock, p.SCENE->FRAMES, o.fps, nowMs());
+    PLAYBACK_Start(clock, p.SCENE->FRAMES, o.fps, nowMs());
     while (!quit) {
         keys.clear();
         wmHandleEvents();
@@ -311,17 +311,17 @@ int play(PLAYER &p, Window &w, const Options &o)
             switch (k) {
             case WM_ESC: quit = true; break;
             case WM_SPACE:
-                PLAYBACK_PAUSE(clock, now);
-                say(clock.PAUSED ? "paused at frame %.2f\n" : "playing from frame %.2f\n", PLAYBACK_FRAME(clock, now));
+                PLAYBACK_Pause(clock, now);
+                say(clock.PAUSED ? "paused at frame %.2f\n" : "playing from frame %.2f\n", PLAYBACK_Frame(clock, now));
                 break;
             case WM_PERIOD:
             case WM_COMMA:
-                PLAYBACK_STEP(clock, k == WM_PERIOD ? 1 : -1, now);
-                say("frame %.0f\n", PLAYBACK_FRAME(clock, now));
+                PLAYBACK_Step(clock, k == WM_PERIOD ? 1 : -1, now);
+                say("frame %.0f\n", PLAYBACK_Frame(clock, now));
                 break;
             case WM_R:
             case WM_HOME:
-                PLAYBACK_RESTART(clock, now);
+                PLAYBACK_Restart(clock, now);
                 say("frame 0\n");
                 break;
             case WM_S:
@@ -335,7 +335,7 @@ int play(PLAYER &p, Window &w, const Options &o)
             default: break;
             }
         }
-        PLAYER_DRAW(p, PLAYBACK_FRAME(clock, now), w.width(), w.height());
+        PLAYER_Draw(p, PLAYBACK_Frame(clock, now), w.width(), w.height());
         wmSwapBuffers(w.win);
     }
     return 0;
@@ -355,14 +355,14 @@ int run(const Options &o)
     }
     if (!o.cfg.empty() && _SNV_LOADCFG(scene, o.cfg.c_str()) != 0) {
         std::fprintf(stderr, "sceneplay: %s: cannot read the settings\n", o.cfg.c_str());
-        _SNV_FREE(scene);
+        SNV_Free(scene);
         return 1;
     }
     if (!o.dumpcfg.empty()) {
         int rc = _SNV_DUMPCFG(scene, o.dumpcfg.c_str()) == 0 ? 0 : 1;
         if (rc)
             std::fprintf(stderr, "sceneplay: %s: cannot write the settings\n", o.dumpcfg.c_str());
-        _SNV_FREE(scene);
+        SNV_Free(scene);
         return rc;
     }
     Window w;
@@ -376,16 +376,16 @@ int run(const Options &o)
         txOptions(TXSETBYTEORDER, TXBGR);
         TXMAN_SETFAIL(textureFailed);
         TXMAN_INIT();
-        _SNV_UPLOAD(scene);
-        _SNV_LOADTEXTURES(scene, loadTexture);
+        SNV_Upload(scene);
+        SNV_LoadTextures(scene, loadTexture);
         _SNV_ASPECT = float(o.width) / float(o.height);
-        if (PLAYER_CREATE(p, scene, o.width, o.height)) {
+        if (PLAYER_Create(p, scene, o.width, o.height)) {
             p.SHADOWS = o.shadows;
             for (int k = 0; k < FX_COUNT; k++)
                 if (o.fx[k])
-                    PLAYER_SETFX(p, k, true);
+                    PLAYER_SetFx(p, k, true);
             if (o.snapshotFrame >= 0) {
-                PLAYER_DRAW(p, o.snapshotFrame, o.width, o.height);
+                PLAYER_Draw(p, o.snapshotFrame, o.width, o.height);
                 code = writePicture(o.snapshotFile, o.width, o.height) ? 0 : 1;
             } else if (o.framesFps > 0) {
                 code = frames(p, o);
@@ -394,13 +394,13 @@ int run(const Options &o)
             } else {
                 code = play(p, w, o);
             }
-            PLAYER_DESTROY(p);
+            PLAYER_Destroy(p);
         }
         _SNV_FREEPARTICLES();
-        _SNV_RELEASE_GPU(scene);
+        SNV_ReleaseGpu(scene);
         TXMAN_RELEASE_ALL();
     }
-    _SNV_FREE(scene);
+    SNV_Free(scene);
     w.close();
     return code;
 }

@@ -15,7 +15,7 @@ float wrap(double frame, int frames)
 
 }  // namespace
 
-void PLAYBACK_START(PLAYBACK &P, int FRAMES, float FPS, double NOW)
+void PLAYBACK_Start(PLAYBACK &P, int FRAMES, float FPS, double NOW)
 {
     P.FRAMES = FRAMES < 1 ? 1 : FRAMES;
     P.FPS = FPS > 0 && std::isfinite(FPS) ? FPS : 30;
@@ -24,28 +24,28 @@ void PLAYBACK_START(PLAYBACK &P, int FRAMES, float FPS, double NOW)
     P.FRAME0 = 0;
 }
 
-float PLAYBACK_FRAME(const PLAYBACK &P, double NOW)
+float PLAYBACK_Frame(const PLAYBACK &P, double NOW)
 {
     double run = P.PAUSED ? 0 : (NOW - P.ORIGIN) * P.FPS / 1000.0;
     return wrap(P.FRAME0 + run, P.FRAMES);
 }
 
-void PLAYBACK_PAUSE(PLAYBACK &P, double NOW)
+void PLAYBACK_Pause(PLAYBACK &P, double NOW)
 {
-    P.FRAME0 = PLAYBACK_FRAME(P, NOW);
+    P.FRAME0 = PLAYBACK_Frame(P, NOW);
     P.ORIGIN = NOW;
     P.PAUSED = !P.PAUSED;
 }
 
-void PLAYBACK_STEP(PLAYBACK &P, int DELTA, double NOW)
+void PLAYBACK_Step(PLAYBACK &P, int DELTA, double NOW)
 {
     if (!P.PAUSED)
-        PLAYBACK_PAUSE(P, NOW);
+        PLAYBACK_Pause(P, NOW);
     P.FRAME0 = wrap(std::floor(P.FRAME0) + DELTA, P.FRAMES);
     P.ORIGIN = NOW;
 }
 
-void PLAYBACK_RESTART(PLAYBACK &P, double NOW)
+void PLAYBACK_Restart(PLAYBACK &P, double NOW)
 {
     P.FRAME0 = 0;
     P.ORIGIN = NOW;

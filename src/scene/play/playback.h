@@ -11,12 +11,12 @@ struct PLAYBACK {
 };
 
 // Starts at frame 0, playing. FRAMES below 1 count as 1, FPS not above 0 as 30.
-void PLAYBACK_START(PLAYBACK &P, int FRAMES, float FPS, double NOW);
+void PLAYBACK_Start(PLAYBACK &P, int FRAMES, float FPS, double NOW);
 // The frame at NOW, in 0 .. FRAMES.
-float PLAYBACK_FRAME(const PLAYBACK &P, double NOW);
+float PLAYBACK_Frame(const PLAYBACK &P, double NOW);
 // Pause and resume; the frame does not jump.
-void PLAYBACK_PAUSE(PLAYBACK &P, double NOW);
+void PLAYBACK_Pause(PLAYBACK &P, double NOW);
 // Pauses (if playing) and moves to the whole frame DELTA frames away, wrapping round the loop.
-void PLAYBACK_STEP(PLAYBACK &P, int DELTA, double NOW);
+void PLAYBACK_Step(PLAYBACK &P, int DELTA, double NOW);
 // Back to frame 0, keeping the paused state.
-void PLAYBACK_RESTART(PLAYBACK &P, double NOW);
+void PLAYBACK_Restart(PLAYBACK &P, double NOW);

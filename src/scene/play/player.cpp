@@ -48,7 +48,7 @@ void aimRays(PLAYER &P, float frame, const float *mv, const float *pr)
     for (int i = 0; i < _SNV_LIGHTS; i++) {
         if (!P.SCENE->LIGHT[i].ENABLED)
             continue;
-        _SNV_VECTOR l = _SNV_LIGHTPOS(*P.SCENE, i, frame);
+        _SNV_VECTOR l = SNV_LightPos(*P.SCENE, i, frame);
         float e[4], c[4];
         for (int k = 0; k < 4; k++)
             e[k] = mv[k] * l.X + mv[4 + k] * l.Y + mv[8 + k] * l.Z + mv[12 + k];
@@ -90,7 +90,7 @@ void brightPass(Texture2DObject &colour)
 
 }  // namespace
 
-bool PLAYER_CREATE(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT)
+bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT)
 {
     P = PLAYER{};
     P.SCENE = &SCENE;
@@ -109,7 +109,7 @@ bool PLAYER_CREATE(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT)
     return true;
 }
 
-void PLAYER_DESTROY(PLAYER &P)
+void PLAYER_Destroy(PLAYER &P)
 {
     if (P.MADE[FX_SSAO])
         P.SSAO.DESTROY();
@@ -126,7 +126,7 @@ void PLAYER_DESTROY(PLAYER &P)
     P.TARGET.DESTROY();
 }
 
-bool PLAYER_SETFX(PLAYER &P, int FX, bool ON)
+bool PLAYER_SetFx(PLAYER &P, int FX, bool ON)
 {
     if (FX < 0 || FX >= FX_COUNT)
         return false;
@@ -139,16 +139,16 @@ bool PLAYER_SETFX(PLAYER &P, int FX, bool ON)
     return P.FX[FX];
 }
 
-const char *PLAYER_FXNAME(int FX)
+const char *PLAYER_FxName(int FX)
 {
     return FX >= 0 && FX < FX_COUNT ? kNames[FX] : "";
 }
 
-void PLAYER_DRAW(PLAYER &P, float FRAME, int WINW, int WINH)
+void PLAYER_Draw(PLAYER &P, float FRAME, int WINW, int WINH)
 {
     float mv[16], pr[16];
     P.TARGET.BIND();
-    _SNV_DRAWFRAME(*P.SCENE, FRAME, P.SHADOWS);
+    SNV_DrawFrame(*P.SCENE, FRAME, P.SHADOWS);
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);
     glGetFloatv(GL_PROJECTION_MATRIX, pr);
     P.TARGET.UNBIND();

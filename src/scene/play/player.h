@@ -31,11 +31,11 @@ struct PLAYER {
 
 // The off-screen target for a WIDTH x HEIGHT picture of SCENE (a current context is needed). False,
 // with the reason on standard error, when the driver cannot make it.
-bool PLAYER_CREATE(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT);
-void PLAYER_DESTROY(PLAYER &P);
+bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT);
+void PLAYER_Destroy(PLAYER &P);
 // Switches effect FX on or off; an effect is made the first time it is switched on, and one that
 // cannot be made (reason on standard error) stays off. Returns whether it is on.
-bool PLAYER_SETFX(PLAYER &P, int FX, bool ON);
-const char *PLAYER_FXNAME(int FX);
+bool PLAYER_SetFx(PLAYER &P, int FX, bool ON);
+const char *PLAYER_FxName(int FX);
 // The picture of FRAME over the window's framebuffer (its viewport WINW x WINH).
-void PLAYER_DRAW(PLAYER &P, float FRAME, int WINW, int WINH);
+void PLAYER_Draw(PLAYER &P, float FRAME, int WINW, int WINH);

@@ -8,9 +8,9 @@
 
 static FSS_Music_t *MUSIC;
 
-int FSSMUSIC_LOAD(const char *NAME)
+int FSSMUSIC_Load(const char *NAME)
 {
-    FSSMUSIC_STOP();
+    FSSMUSIC_Stop();
     if (FSS_Init(FSS_FREQ_44100 | FSS_CHANNEL_STEREO) != 0) {
         SYS_DbgPrintfEx(3, "[music] no sound device: no sound\n");
         MUSIC_NoOutput();
@@ -25,7 +25,7 @@ int FSSMUSIC_LOAD(const char *NAME)
     return 0;
 }
 
-void FSSMUSIC_PLAY(uint32_t POSITION)
+void FSSMUSIC_Play(uint32_t POSITION)
 {
     if (!MUSIC)
         return;
@@ -42,13 +42,13 @@ void FSSMUSIC_PLAY(uint32_t POSITION)
         SYS_Sleep(1);
 }
 
-void FSSMUSIC_STOP()
+void FSSMUSIC_Stop()
 {
     if (MUSIC)
         FSS_StopMusic(MUSIC);
 }
 
-int FSSMUSIC_LATENCY(int *queued_ms, int *device_ms)
+int FSSMUSIC_Latency(int *queued_ms, int *device_ms)
 {
     return MUSIC ? FSS_GetMusicLatency(MUSIC, queued_ms, device_ms) : -1;
 }

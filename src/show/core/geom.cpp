@@ -122,7 +122,7 @@ static void sin_cos_degrees(float a, double *s, double *c)
     *c = std::cos(r);
 }
 
-ROTATION3D ROTATION3D_MAKE(float ALPHA, float BETA)
+ROTATION3D ROTATION3D_Make(float ALPHA, float BETA)
 {
     ROTATION3D r;
     sin_cos_degrees(BETA, &r.SX, &r.CX);
@@ -130,7 +130,7 @@ ROTATION3D ROTATION3D_MAKE(float ALPHA, float BETA)
     return r;
 }
 
-void ROTATE3D_BY(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ)
+void ROTATE3D_By(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ)
 {
     const double sx = R.SX, cx = R.CX, sy = R.SY, cy = R.CY;
     // Inputs are copied first, so the outputs may alias them.
@@ -144,7 +144,7 @@ void ROTATE3D_BY(const ROTATION3D &R, float X, float Y, float Z, float &XX, floa
 
 void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, float &YY, float &ZZ)
 {
-    ROTATE3D_BY(ROTATION3D_MAKE(ALPHA, BETA), X, Y, Z, XX, YY, ZZ);
+    ROTATE3D_By(ROTATION3D_Make(ALPHA, BETA), X, Y, Z, XX, YY, ZZ);
 }
 
 float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI)
@@ -221,7 +221,7 @@ static float bezier(float p0, float e0, float p1, float e1, float t)
            t * t * t * p1;
 }
 
-int SPLINE_SEGMENT(int POSKEYS, float FRAME, float *T)
+int SPLINE_Segment(int POSKEYS, float FRAME, float *T)
 {
     // Ties to even: FRAME 1.0 stays in the first segment, FRAME 2.0 lands on key 2.
     double r = std::nearbyint((double)FRAME - SPLINE_CONST_05);
@@ -234,7 +234,7 @@ int SPLINE_SEGMENT(int POSKEYS, float FRAME, float *T)
     return i;
 }
 
-void SPLINE_BEZIER(_SNV_VECTOR &POSITION, const _SNV_VECTOR &P0, const _SNV_VECTOR &E0, const _SNV_VECTOR &P1,
+void SPLINE_Bezier(_SNV_VECTOR &POSITION, const _SNV_VECTOR &P0, const _SNV_VECTOR &E0, const _SNV_VECTOR &P1,
                    const _SNV_VECTOR &E1, float T)
 {
     POSITION.X = bezier(P0.X, E0.X, P1.X, E1.X, T);
@@ -250,13 +250,13 @@ void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME)
     if (n <= 0 || !P || !E || std::isnan(FRAME))
         return;
     float t = 0;
-    const int i = SPLINE_SEGMENT(n, FRAME, &t);
+    const int i = SPLINE_Segment(n, FRAME, &t);
     if (i < 0)
         POSITION = P[0];
     else if (i >= n - 1)
         POSITION = P[n - 1];
     else
-        SPLINE_BEZIER(POSITION, P[i], E[i], P[i + 1], E[i + 1], t);
+        SPLINE_Bezier(POSITION, P[i], E[i], P[i + 1], E[i + 1], t);
 }
 
 int LOADMESH2(TMESH &MESH, const char *NAME)

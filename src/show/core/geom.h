@@ -48,8 +48,8 @@ void ROTATE3D(float X, float Y, float Z, float ALPHA, float BETA, float &XX, flo
 struct ROTATION3D {
     double SX, CX, SY, CY;
 };
-ROTATION3D ROTATION3D_MAKE(float ALPHA, float BETA);
-void ROTATE3D_BY(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ);
+ROTATION3D ROTATION3D_Make(float ALPHA, float BETA);
+void ROTATE3D_By(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ);
 float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI);
 
 // Curves of the show clock TIME.
@@ -65,7 +65,7 @@ void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME)
 // The two halves of SPLINE_INTERPOLATE, for keys kept in another form.
 // The segment of FRAME (not NaN) on POSKEYS keys: -1 before the first key, POSKEYS - 1 at or past the
 // last, else the segment's first key I with *T the fraction of the way to key I + 1.
-int SPLINE_SEGMENT(int POSKEYS, float FRAME, float *T);
+int SPLINE_Segment(int POSKEYS, float FRAME, float *T);
 // The point at T of the segment from key P0 (tangent E0) to key P1 (tangent E1).
-void SPLINE_BEZIER(_SNV_VECTOR &POSITION, const _SNV_VECTOR &P0, const _SNV_VECTOR &E0, const _SNV_VECTOR &P1,
+void SPLINE_Bezier(_SNV_VECTOR &POSITION, const _SNV_VECTOR &P0, const _SNV_VECTOR &E0, const _SNV_VECTOR &P1,
                    const _SNV_VECTOR &E1, float T);

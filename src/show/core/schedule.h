@@ -17,7 +17,7 @@ extern const SCHEDULE_ENTRY SCHEDULE[SCHEDULE_SCENES];
 extern const int FLASH_STARTS[SCHEDULE_FLASHES];
 
 // The entry of PATTERN, or null (pattern 38 on: no scene, only the overlays).
-const SCHEDULE_ENTRY *SCHEDULE_FIND(int PATTERN);
+const SCHEDULE_ENTRY *SCHEDULE_Find(int PATTERN);
 
 // The overlays of one frame and the times on their own timelines, in drawing order.
 struct OVERLAY_TIMES {
@@ -28,4 +28,4 @@ struct OVERLAY_TIMES {
     bool VEGEA_ON;
     float VEGEA;
 };
-void SCHEDULE_OVERLAYS(int TIME2, float TRACK10, OVERLAY_TIMES *OUT);
+void SCHEDULE_Overlays(int TIME2, float TRACK10, OVERLAY_TIMES *OUT);

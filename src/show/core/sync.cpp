@@ -82,7 +82,7 @@ void SYNC_NoteEnvelopes(double ticks)
     }
 }
 
-void SYNC_SAMPLE()
+void SYNC_Sample()
 {
     sample_levels(TIME);
     sample_wub();
@@ -105,7 +105,7 @@ static void *load_one(const char *name, uint32_t minSize, uint32_t *size, const 
     return p;
 }
 
-int SYNC_LOAD(const char **BADNAME, const char **WHY)
+int SYNC_Load(const char **BADNAME, const char **WHY)
 {
     static char bad[16];
     *BADNAME = nullptr;

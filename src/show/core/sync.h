@@ -23,11 +23,11 @@ void SYNC_SetEvents(const void *bytes, size_t size);
 void SYNC_Reset();
 
 // Samples everything for the show time TIME (the stem levels, WUB, the note envelopes).
-void SYNC_SAMPLE();
+void SYNC_Sample();
 // The note envelopes and note numbers for a time in ticks.
 void SYNC_NoteEnvelopes(double ticks);
 
 // Loads "01.rms" .. "15.rms" and "music.msd" through the whole-file reader, with one more loading
 // redraw after each file and one at the end. 0, or -1 with the file that failed in *BADNAME and, when
 // it was read but is too short to hold one entry, "too short" in *WHY (null when it could not be read).
-int SYNC_LOAD(const char **BADNAME, const char **WHY);
+int SYNC_Load(const char **BADNAME, const char **WHY);

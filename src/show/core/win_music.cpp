@@ -93,7 +93,7 @@ void MUSIC_UseFSS(int on)
 void MUSIC_PLAY(uint32_t POSITION)
 {
     if (USE_FSS)
-        return FSSMUSIC_PLAY(POSITION);
+        return FSSMUSIC_Play(POSITION);
     if (!PLAYBUFFER)
         return;
     uint64_t jump = MUSIC_Jump(POSITION);
@@ -117,16 +117,16 @@ void MUSIC_PLAY(uint32_t POSITION)
 void MUSIC_STOP()
 {
     if (USE_FSS)
-        return FSSMUSIC_STOP();
+        return FSSMUSIC_Stop();
     if (PLAYBUFFER)
         plat_sndPlaySound(nullptr, SND_ASYNC | SND_MEMORY);
     restore_under_header();
 }
 
-int MUSIC_LATENCY(int *queued_ms, int *device_ms)
+int MUSIC_Latency(int *queued_ms, int *device_ms)
 {
     if (USE_FSS)
-        return FSSMUSIC_LATENCY(queued_ms, device_ms);
+        return FSSMUSIC_Latency(queued_ms, device_ms);
     int queued, buffer, rate;
     if (!PLAYBUFFER || plat_sndLatency(&queued, &buffer, &rate) != 0 || rate <= 0)
         return -1;
@@ -146,11 +146,11 @@ static void decode(void *)
     Vorbis_ReadInto(V, (char *)DECODING + 44);
 }
 
-int MUSIC_LOAD_START(const char *NAME)
+int MUSIC_LoadStart(const char *NAME)
 {
-    MUSIC_LOAD_WAIT();
+    MUSIC_LoadWait();
     if (USE_FSS)
-        return LOAD_RESULT = FSSMUSIC_LOAD(NAME);
+        return LOAD_RESULT = FSSMUSIC_Load(NAME);
     adopt(nullptr, 0);  // a new load replaces the old music
     LOAD_RESULT = -1;
     V = Vorbis_Open(NAME);
@@ -172,7 +172,7 @@ int MUSIC_LOAD_START(const char *NAME)
     return 0;
 }
 
-int MUSIC_LOAD_WAIT(void)
+int MUSIC_LoadWait(void)
 {
     if (!DECODING)
         return LOAD_RESULT;
@@ -190,5 +190,5 @@ int MUSIC_LOAD_WAIT(void)
 
 int MUSIC_LOAD(const char *NAME)
 {
-    return MUSIC_LOAD_START(NAME) == 0 ? MUSIC_LOAD_WAIT() : -1;
+    return MUSIC_LoadStart(NAME) == 0 ? MUSIC_LoadWait() : -1;
 }

@@ -9,15 +9,15 @@ int MUSIC_LOAD(const char *NAME);
 // MUSIC_LOAD in two halves: the start opens NAME (-1 when it cannot be opened; nothing more then) and
 // decodes it on a framework thread while the caller goes on; the wait joins that thread and makes the
 // music the one played, with the result of the whole load. A wait without a start gives the last result.
-int MUSIC_LOAD_START(const char *NAME);
-int MUSIC_LOAD_WAIT(void);
+int MUSIC_LoadStart(const char *NAME);
+int MUSIC_LoadWait(void);
 // Plays from POSITION ms to the end, asynchronously, replacing what plays. A position at or past
 // the end stops the music and plays nothing.
 void MUSIC_PLAY(uint32_t POSITION);
 void MUSIC_STOP();
 // What delays the music on its way to the ear, in ms: sound queued in front of the device and the
 // device's own buffer. 0, or -1 when no music plays (no device, sound off).
-int MUSIC_LATENCY(int *queued_ms, int *device_ms);
+int MUSIC_Latency(int *queued_ms, int *device_ms);
 // Non-zero: the three calls above stream through the framework's sound system instead.
 void MUSIC_UseFSS(int on);
 

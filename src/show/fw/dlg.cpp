@@ -59,7 +59,7 @@ void DONEDLG(void)
     INITED = false;
 }
 
-wdgList *DLG_LOAD(const char *file, wdg_callback_t callback)
+wdgList *DLG_Load(const char *file, wdg_callback_t callback)
 {
     // A dialog file that is missing is not a fatal file error: the caller falls back.
     errSetCallback(nullptr);
@@ -75,7 +75,7 @@ wdgList *DLG_LOAD(const char *file, wdg_callback_t callback)
     return set;
 }
 
-void DLG_RUN(wdgList *set)
+void DLG_Run(wdgList *set)
 {
     wdgShow(set);
     CFG_QUIT = 0;
@@ -130,7 +130,7 @@ int SHOWMSG(const char *S)
     if (unattended() || INITDLG() != 0)
         return -1;
     if (!_MSG)
-        _MSG = DLG_LOAD("msgbox.xml", MSG_CALLBACK);
+        _MSG = DLG_Load("msgbox.xml", MSG_CALLBACK);
     wdgi_t *text = _MSG ? wdgGetByID(_MSG, MSG_TEXT) : nullptr;
     if (!text) {
         DONEDLG();
@@ -138,7 +138,7 @@ int SHOWMSG(const char *S)
     }
     wdgSetTitle(text, S);
     SYS_DbgPrintfEx(2, "[dlg] message dialog: %s\n", S);
-    DLG_RUN(_MSG);
+    DLG_Run(_MSG);
     DONEDLG();
     return 0;
 }
@@ -162,8 +162,8 @@ void ERRCB(int CODE, const char *TEXT)
     MSGBOX(s.c_str());
 }
 
-void FW_DLG_START(void)
+void FW_DlgStart(void)
 {
     errSetCallback(ERRCB);
-    SHOWCFG_DIALOG = SETUP_DIALOG;
+    SHOWCFG_DIALOG = SETUP_Dialog;
 }

@@ -23,4 +23,4 @@ int MSG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT);
 // "File not found: NAME." (file errors) or the text it was given, and leaves through SYS_SYSEXIT(1).
 void ERRCB(int CODE, const char *TEXT);
 // Registers ERRCB with the framework and the setup dialog with the settings step.
-void FW_DLG_START(void);
+void FW_DlgStart(void);

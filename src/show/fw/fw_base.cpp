@@ -37,7 +37,7 @@ static void describe_cpu(void)
         CPU = *c;
 }
 
-void BASE_CPUWAIT(void)
+void BASE_CpuWait(void)
 {
     cpu_thread.wait();
 }
@@ -77,7 +77,7 @@ void SYS_REGISTEREXITPROC(const char *NAME, int LEVEL, SYS_PROC PROC)
     put(EXITLIST, &EXITSYSINITIALIZED, NAME, LEVEL, PROC);
 }
 
-void SYS_CLEARPROCS(void)
+void SYS_ClearProcs(void)
 {
     memset(INITLIST, 0, sizeof INITLIST);
     memset(EXITLIST, 0, sizeof EXITLIST);

@@ -23,9 +23,9 @@ extern char *BASEDIR;  // program directory, with a trailing '/'
 extern SYS_CPU_t CPU;
 
 // Starts the framework with the program's arguments and moves into the program directory. CPU is
-// filled on a thread of its own: BASE_CPUWAIT waits for it (done before the first frame).
+// filled on a thread of its own: BASE_CpuWait waits for it (done before the first frame).
 void BASEINIT(int argc, const char *const *argv);
-void BASE_CPUWAIT(void);
+void BASE_CpuWait(void);
 
 // LEVEL must be 0..31; a used slot is overwritten.
 void SYS_REGISTERINITPROC(const char *NAME, int LEVEL, SYS_PROC PROC);
@@ -37,4 +37,4 @@ void SYS_SYSINIT(void);
 
 void LOG(const char *STR);  // with a line feed
 // Forgets every registration (for tests that build the tables more than once).
-void SYS_CLEARPROCS(void);
+void SYS_ClearProcs(void);

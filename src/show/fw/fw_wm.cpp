@@ -7,7 +7,7 @@
 
 static void (*msgbox_hook)(void);
 
-void MSGBOX_SETHOOK(void (*HOOK)(void))
+void MSGBOX_SetHook(void (*HOOK)(void))
 {
     msgbox_hook = HOOK;
 }

@@ -5,4 +5,4 @@
 [[noreturn]] void MSGBOX(const char *S);
 // Called by MSGBOX before the box: ends the program's own threads before the framework goes away.
 // Null (the default) calls nothing.
-void MSGBOX_SETHOOK(void (*HOOK)(void));
+void MSGBOX_SetHook(void (*HOOK)(void));

@@ -25,7 +25,7 @@ void SYSGLUDONE(void)
     GLUUNLOADLIB();
 }
 
-void FW_GL_START(void)
+void FW_GlStart(void)
 {
     SYS_REGISTERINITPROC("GL unit ...", SYS_GL, SYSGLINIT);
     SYS_REGISTEREXITPROC("Uninit GL unit ...", SYS_GL, SYSGLDONE);

@@ -8,12 +8,12 @@
 
 // Each platform module registers its start-up and shutdown slots here, after the base:
 // window manager, GL, GLU, image loader; then the dialogs' error callback and the texture cache.
-void SHOW_MODULES_START(int argc, const char *const *argv)
+void SHOW_ModulesStart(int argc, const char *const *argv)
 {
     BASEINIT(argc, argv);
-    FW_WM_START();
-    FW_GL_START();
-    FW_TL_START();
-    FW_DLG_START();
+    FW_WmStart();
+    FW_GlStart();
+    FW_TlStart();
+    FW_DlgStart();
     TXMAN_INIT();
 }

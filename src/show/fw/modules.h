@@ -1,4 +1,4 @@
 // Module start-up of the show, in the order the modules depend on each other.
 #pragma once
 
-void SHOW_MODULES_START(int argc, const char *const *argv);
+void SHOW_ModulesStart(int argc, const char *const *argv);

@@ -24,7 +24,7 @@ void log_int(const char *prefix, int v)
 
 }  // namespace
 
-SHOWCFG_CHOICE SHOWCFG_DEFAULTS(void)
+SHOWCFG_CHOICE SHOWCFG_Defaults(void)
 {
     return {800, 600, 1, 1, 0, 0};
 }
@@ -34,7 +34,7 @@ int SHOWCFG(void)
     CFG_W = 800;
     CFG_H = 600;
     CFG_FS = -1;
-    SHOWCFG_CHOICE choice = SHOWCFG_DEFAULTS();
+    SHOWCFG_CHOICE choice = SHOWCFG_Defaults();
     if (SHOWCFG_DIALOG && SHOWCFG_DIALOG(&choice) != 0)
         return 1;
     CFG_W = choice.w;

@@ -19,7 +19,7 @@ struct SHOWCFG_CHOICE {
 extern int (*SHOWCFG_DIALOG)(SHOWCFG_CHOICE *choice);
 
 // The widgets' initial states: 800 x 600, windowed, vsync on, sound on, texture quality high.
-SHOWCFG_CHOICE SHOWCFG_DEFAULTS(void);
+SHOWCFG_CHOICE SHOWCFG_Defaults(void);
 
 // The settings step; 0 when it completed.
 int SHOWCFG(void);

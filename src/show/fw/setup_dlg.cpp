@@ -18,7 +18,7 @@ const int SETUP_RESOLUTIONS[10][2] = {{800, 600},  {1024, 768},  {1280, 720},  {
 
 static const char SETTINGS_NAME[] = "demo.cfg";
 
-char *SETUP_FILE(void)
+char *SETUP_File(void)
 {
     return SYS_PathGet(SYS_PATH_CONFIG, SETTINGS_NAME);
 }
@@ -47,9 +47,9 @@ struct SettingsRows {
     }
 };
 
-bool SETUP_RECALL(SHOWCFG_CHOICE *choice)
+bool SETUP_Recall(SHOWCFG_CHOICE *choice)
 {
-    char *file = SETUP_FILE();
+    char *file = SETUP_File();
     if (!file)
         return false;
     // A missing settings file is the first run, not a file error of the show.
@@ -69,9 +69,9 @@ bool SETUP_RECALL(SHOWCFG_CHOICE *choice)
     return ok;
 }
 
-bool SETUP_REMEMBER(const SHOWCFG_CHOICE &choice)
+bool SETUP_Remember(const SHOWCFG_CHOICE &choice)
 {
-    char *file = SETUP_FILE();
+    char *file = SETUP_File();
     char *dir = SYS_PathGet(SYS_PATH_CONFIG, "");
     if (dir)
         SYS_MkDir(dir);
@@ -102,7 +102,7 @@ static wdgi_t *offered_resolution(wdgList *set, const SHOWCFG_CHOICE &c)
     return chosen && !chosen->disabled ? chosen : nullptr;
 }
 
-void SETUP_APPLY(wdgList *set, const SHOWCFG_CHOICE &c)
+void SETUP_Apply(wdgList *set, const SHOWCFG_CHOICE &c)
 {
     if (wdgi_t *chosen = offered_resolution(set, c))
         for (int id = SETUP_RES_FIRST; id <= SETUP_RES_LAST; id++)
@@ -120,7 +120,7 @@ static int value_of(wdgList *set, int id)
     return item ? item->value_int : 0;
 }
 
-SHOWCFG_CHOICE SETUP_READ(wdgList *set, const SHOWCFG_CHOICE &before)
+SHOWCFG_CHOICE SETUP_Read(wdgList *set, const SHOWCFG_CHOICE &before)
 {
     SHOWCFG_CHOICE c = before;
     for (int id = SETUP_RES_FIRST; id <= SETUP_RES_LAST; id++) {
@@ -162,27 +162,27 @@ static void offer_modes(wdgList *set)
     wmFreeVideoModes(&modes);
 }
 
-int SETUP_DIALOG(SHOWCFG_CHOICE *choice)
+int SETUP_Dialog(SHOWCFG_CHOICE *choice)
 {
     // Tests and reference pictures need the same settings every time.
     if (SYS_CfgGet("default", 0))
         return 0;
-    SETUP_RECALL(choice);
-    wdgList *set = INITDLG() == 0 ? DLG_LOAD("cfg.xml", DLG_CALLBACK) : nullptr;
+    SETUP_Recall(choice);
+    wdgList *set = INITDLG() == 0 ? DLG_Load("cfg.xml", DLG_CALLBACK) : nullptr;
     if (!set) {
         LOG("[cfg] no setup dialog here: the remembered or initial settings are used");
         DONEDLG();
         return 0;
     }
     offer_modes(set);
-    SETUP_APPLY(set, *choice);
-    SHOWCFG_CHOICE offered = SETUP_READ(set, *choice);
+    SETUP_Apply(set, *choice);
+    SHOWCFG_CHOICE offered = SETUP_Read(set, *choice);
     SYS_DbgPrintfEx(2, "[cfg] setup dialog: %dx%d, %s, vsync %s, sound %s, texture quality %d\n", offered.w, offered.h,
                     offered.windowed ? "windowed" : "full screen", offered.vsync ? "on" : "off",
                     offered.nosound ? "off" : "on", offered.tq);
-    DLG_RUN(set);
+    DLG_Run(set);
     int quit = CFG_QUIT;
-    SHOWCFG_CHOICE chosen = SETUP_READ(set, *choice);
+    SHOWCFG_CHOICE chosen = SETUP_Read(set, *choice);
     wdgUnload(set);
     DONEDLG();
     if (quit == 2) {
@@ -190,6 +190,6 @@ int SETUP_DIALOG(SHOWCFG_CHOICE *choice)
         SYS_SYSEXIT(0);
     }
     *choice = chosen;
-    SETUP_REMEMBER(chosen);
+    SETUP_Remember(chosen);
     return 0;
 }

@@ -18,22 +18,22 @@ extern const int SETUP_RESOLUTIONS[10][2];
 
 // The engine's helpers for a dialog file: loaded with its default callback (null, logged, when the
 // file is missing or has no window), and run until CFG_QUIT is set.
-wdgList *DLG_LOAD(const char *file, wdg_callback_t callback);
-void DLG_RUN(wdgList *set);
+wdgList *DLG_Load(const char *file, wdg_callback_t callback);
+void DLG_Run(wdgList *set);
 
 // Where the chosen settings are kept: a new string (SYS_MemFree), or null.
-char *SETUP_FILE(void);
+char *SETUP_File(void);
 // The remembered settings over *choice; false, with *choice untouched and a log line, when there are
 // none or they do not make sense.
-bool SETUP_RECALL(SHOWCFG_CHOICE *choice);
+bool SETUP_Recall(SHOWCFG_CHOICE *choice);
 // Keeps *choice for the next run; false (logged) when it cannot be written.
-bool SETUP_REMEMBER(const SHOWCFG_CHOICE &choice);
+bool SETUP_Remember(const SHOWCFG_CHOICE &choice);
 
 // The dialog's state from a choice, and the choice the dialog shows.
-void SETUP_APPLY(wdgList *set, const SHOWCFG_CHOICE &choice);
-SHOWCFG_CHOICE SETUP_READ(wdgList *set, const SHOWCFG_CHOICE &before);
+void SETUP_Apply(wdgList *set, const SHOWCFG_CHOICE &choice);
+SHOWCFG_CHOICE SETUP_Read(wdgList *set, const SHOWCFG_CHOICE &before);
 
 // The settings step's dialog: with "default" it leaves the defaults as they are; else it shows the
 // dialog with the remembered settings, returns 0 with *choice when accepted and ends the process
 // (status 0) when cancelled. Where no dialog can be shown, the remembered settings are used.
-int SETUP_DIALOG(SHOWCFG_CHOICE *choice);
+int SETUP_Dialog(SHOWCFG_CHOICE *choice);

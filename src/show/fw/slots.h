@@ -12,6 +12,6 @@ void SYSTLINIT(void);
 void SYSTLDONE(void);
 
 // Register the WM, GL and GLU, and image loader start-up and shutdown slots.
-void FW_WM_START(void);
-void FW_GL_START(void);
-void FW_TL_START(void);
+void FW_WmStart(void);
+void FW_GlStart(void);
+void FW_TlStart(void);

@@ -12,7 +12,7 @@ void SYSTLINIT(void)
 void SYSTLDONE(void)
 {}
 
-void FW_TL_START(void)
+void FW_TlStart(void)
 {
     SYS_REGISTERINITPROC("Texture loader ...", SYS_TL, SYSTLINIT);
     SYS_REGISTEREXITPROC("Uninit texture loader ...", SYS_TL, SYSTLDONE);

@@ -15,7 +15,7 @@ void SYSWMDONE(void)
     wmRestoreDesktop();
 }
 
-void FW_WM_START(void)
+void FW_WmStart(void)
 {
     SYS_REGISTERINITPROC("Window manager ...", SYS_WM, SYSWMINIT);
     SYS_REGISTEREXITPROC("Uninit window manager ...", SYS_WM, SYSWMDONE);

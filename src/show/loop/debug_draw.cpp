@@ -3,7 +3,7 @@
 
 #include "gfx/gl/gl.h"
 
-void DEBUG_FRAME(int key)
+void DEBUG_Frame(int key)
 {
     if (!FIS_DEBUG)
         return;
@@ -19,5 +19,5 @@ void DEBUG_FRAME(int key)
     glDisable(GL_DEPTH_TEST);
     for (int i = 1; i < n; i++)
         DRAWSMALLSTRING(lines[i].text, (float)lines[i].x, (float)lines[i].y, false);
-    DEBUG_KEYS(key);
+    DEBUG_Keys(key);
 }

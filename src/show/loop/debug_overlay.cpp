@@ -75,7 +75,7 @@ int DEBUG_KeyAction(int key, int *adjust)
     }
 }
 
-void DEBUG_KEYS(int key)
+void DEBUG_Keys(int key)
 {
     if (!FIS_DEBUG)
         return;

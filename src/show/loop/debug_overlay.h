@@ -19,8 +19,8 @@ int DEBUG_KeyAction(int key, int *adjust);
 
 // With FIS_DEBUG on, a debug key moves the show clock through the transport, which restarts the music
 // at the new clock (nothing plays when sound is off, as then none was loaded).
-void DEBUG_KEYS(int key);
+void DEBUG_Keys(int key);
 
 // Draws the overlay (with FIS_DEBUG on) and acts on WM_KEY: the clock moves and the music restarts
 // at the new clock unless sound is off.
-void DEBUG_FRAME(int key);
+void DEBUG_Frame(int key);

@@ -30,7 +30,7 @@ void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void))
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SHOW_BandViewport(width, height);
     SHOW_SetClock(ms);
-    SYNC_SAMPLE();
+    SYNC_Sample();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);
@@ -100,7 +100,7 @@ static void draw_timeline(void)
     TIMELINE_Draw(t);
 }
 
-void SHOW_LOOP(const SHOW_LOOP_T &loop)
+void SHOW_Loop(const SHOW_LOOP_T &loop)
 {
     if (loop.events) {
         window_events = loop.events;
@@ -125,7 +125,7 @@ void SHOW_LOOP(const SHOW_LOOP_T &loop)
         state_2d();
         draw_timeline();
         if (FIS_DEBUG)
-            DEBUG_FRAME(*loop.key);
+            DEBUG_Frame(*loop.key);
         if (*loop.key == WM_Q)
             SHOW_PrintPosition(stdout);
 

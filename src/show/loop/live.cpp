@@ -79,7 +79,7 @@ int LIVE_Start(int *quit)
 void LIVE_LogLatency(void)
 {
     int queued, device;
-    if (MUSIC_LATENCY(&queued, &device) != 0) {
+    if (MUSIC_Latency(&queued, &device) != 0) {
         SYS_DbgPrintfEx(2, "[live] audio latency: no sound output\n");
         return;
     }

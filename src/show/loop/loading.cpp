@@ -12,7 +12,7 @@
 int PERCENT;
 ife_interface LOADBAR;
 
-void LOADBAR_LOAD(void)
+void LOADBAR_Load(void)
 {
     IFE_SETFAIL(MSGBOX);
     IFE_LOAD(LOADBAR, "loading.ife", "");

@@ -9,7 +9,7 @@ extern ife_interface LOADBAR;  // "loading.ife"
 
 // Loads LOADBAR from "loading.ife" (a file that cannot be loaded is fatal), clears the screen and
 // makes LOADING the redraw that follows every LOADFILE.
-void LOADBAR_LOAD(void);
+void LOADBAR_Load(void);
 
 // One loading-screen redraw: the bar at PERCENT x 9.61 in the 16:9 band, then the window's events.
 // Without a window only PERCENT moves.

@@ -70,7 +70,7 @@ void TIMELINE_Compose(int time, bool paused, int loopFirst, int loopLast, float 
         alpha = 1;
     time = time < 0 ? 0 : time > MUSICLENGTH ? MUSICLENGTH : time;
     rect(out, TIMELINE_LEFT - 0.02f, -0.95f, TIMELINE_RIGHT + 0.02f, -0.66f, 0, 0, 0, 0.6f * alpha);
-    const SCHEDULE_ENTRY *current = SCHEDULE_FIND(SHOW_PatternOf(time));
+    const SCHEDULE_ENTRY *current = SCHEDULE_Find(SHOW_PatternOf(time));
     scenes(out, current, alpha);
     if (loopFirst >= 0)
         rect(out, x_of_pattern(loopFirst), BAR_TOP + 0.01f, x_of_pattern(loopLast + 1), BAR_TOP + 0.03f, 0.3f, 0.9f,

@@ -60,7 +60,7 @@ static const uint8_t *load_raw(const char *name, size_t minSize, size_t *size)
 static void load_sync(void)
 {
     const char *name, *why;
-    if (SYNC_LOAD(&name, &why) == 0)
+    if (SYNC_Load(&name, &why) == 0)
         return;
     if (why)
         SHOW_FatalContent(name, why);
@@ -183,17 +183,17 @@ static void load_overlays(void)
 
 // The tables are built on a framework thread while the rest of the content loads and the first scenes
 // play, nothing else drawing random numbers meanwhile: first the clock-seeded RAND, then from a seed
-// of their own the walks and the burst vectors. The scenes that use them wait for it (TABLES_WAIT).
+// of their own the walks and the burst vectors. The scenes that use them wait for it (TABLES_Wait).
 static SYS_Thread_t *tables_thread;
 
 static void build_tables(void *)
 {
-    TABLES_BUILD_RAND(nullptr);
+    TABLES_BuildRand(nullptr);
     // Everything from here on is the same on every run.
     RANDOMIZE(771);
-    TABLES_BUILD_KOCK();
-    TABLES_BUILD_SP(nullptr);
-    TABLES_BUILD_RAND2(nullptr);
+    TABLES_BuildKock();
+    TABLES_BuildSp(nullptr);
+    TABLES_BuildRand2(nullptr);
 }
 
 static void start_tables(void)
@@ -202,7 +202,7 @@ static void start_tables(void)
     if (!tables_thread)
         build_tables(nullptr);
     else
-        TABLES_SET_WAIT(SHOW_ContentWait);
+        TABLES_SetWait(SHOW_ContentWait);
 }
 
 // The loading screen steps the tables' loops stand for, drawn without waiting for them.
@@ -217,14 +217,14 @@ void SHOW_ContentWait(void)
     if (tables_thread)
         SYS_ThreadKill(tables_thread);  // joins; the thread ends by itself
     tables_thread = nullptr;
-    TABLES_SET_WAIT(nullptr);
+    TABLES_SetWait(nullptr);
 }
 
 void SHOW_BuildContent(void)
 {
     install_hooks();
     // The overlay loader reports a missing file through the same exit as the other fatal errors.
-    LOADBAR_LOAD();
+    LOADBAR_Load();
     txOptions(TXSETBYTEORDER, TXBGR);
     txOptions(TXSETQUALITY, CFG_TQ);
     TXMAN_INIT();
@@ -233,7 +233,7 @@ void SHOW_BuildContent(void)
     SHOW_Phase("loading bar");
 
     // The clock-seeded table first: the only random numbers drawn before the seeded ones.
-    TABLES_ALLOC();
+    TABLES_Alloc();
     start_tables();
     loading_steps(TABLES_RAND_TICKS);
     SHOW_Phase("random table's loading steps (tables built on their own thread)");

@@ -14,9 +14,9 @@
 
 void SHOW_EndThreads(void)
 {
-    MUSIC_LOAD_WAIT();
+    MUSIC_LoadWait();
     SHOW_ContentWait();
-    POINTS_STOP();
+    POINTS_Stop();
 }
 
 void SHOW_Fatal(const char *text)

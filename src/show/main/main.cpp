@@ -12,10 +12,10 @@ int main(int argc, char **argv)
     if (code >= 0)
         return code;
     SHOW_KeepStartDir();
-    SHOW_MODULES_START(argc, argv);
+    SHOW_ModulesStart(argc, argv);
     SHOW_RequireDisplay();
     SYS_SYSINIT();
-    SHOW_MAIN();
+    SHOW_Main();
     // The normal end leaves without the shutdown table; the window manager puts the desktop back at exit.
     return 0;
 }

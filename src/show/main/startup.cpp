@@ -61,11 +61,11 @@ static void seed(void)
 // for it): the show plays what that load gave.
 static void begin_music(void)
 {
-    if (CFG_NOSOUND || SHOW_OFFLINE_ASKED())
+    if (CFG_NOSOUND || SHOW_OfflineAsked())
         return;
     // "-fss" streams the music through the framework's sound system.
     MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
-    MUSIC_LOAD_START("music.ogg");
+    MUSIC_LoadStart("music.ogg");
 }
 
 static void start_music(void)
@@ -73,7 +73,7 @@ static void start_music(void)
     if (CFG_NOSOUND)
         return;
     // Music that is there but cannot be played leaves a silent show; missing music is missing content.
-    if (MUSIC_LOAD_WAIT() == 0)
+    if (MUSIC_LoadWait() == 0)
         MUSIC_PLAY(0);
     else if (SYS_FileExist("music.ogg") != 0)
         SHOW_FatalMissing("music.ogg");
@@ -94,10 +94,10 @@ static char *pack_path(void)
     return beside;
 }
 
-void SHOW_MAIN(void)
+void SHOW_Main(void)
 {
     SHOW_Phase("framework");
-    MSGBOX_SETHOOK(SHOW_EndThreads);
+    MSGBOX_SetHook(SHOW_EndThreads);
     char *pack = pack_path();
     SYS_DbgPrintfEx(2, "[pack] %s\n", pack ? pack : "");
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
@@ -119,21 +119,21 @@ void SHOW_MAIN(void)
     begin_music();
 
     SHOW_BuildContent();
-    BASE_CPUWAIT();  // its clock measurement reads the timer that is reset from here on
+    BASE_CpuWait();  // its clock measurement reads the timer that is reset from here on
 
     SHOW_SetClock(0);
     SHOW_ResetFrameStats();
     SCREEN_FACTOR = SHOW_FitBox(FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT).w / 800.0f;  // the picture's width, not the bars'
 
     int code = 0;
-    if (SHOW_OFFLINE(&code) || SHOW_BENCH(&code)) {
+    if (SHOW_Offline(&code) || SHOW_Bench(&code)) {
         SHOW_ContentWait();
-        POINTS_STOP();
+        POINTS_Stop();
         DESTROYWINDOW();
         std::exit(code);
     }
     if (LIVE_Start(&WM_QUIT) != 0) {
-        MUSIC_LOAD_WAIT();  // no decoder or table builder left running at the exit
+        MUSIC_LoadWait();  // no decoder or table builder left running at the exit
         SHOW_ContentWait();
         DESTROYWINDOW();
         std::exit(1);
@@ -144,13 +144,13 @@ void SHOW_MAIN(void)
     SYS_TimerReset();
 
     SHOW_LOOP_T loop{WINDOW,    FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT,     &WM_QUIT, &WM_KEY, &CFG_VSYNC,
-                     SHOW_BODY, WINDOW_CALLBACK,  !FIS_WINDOW_FULLSCREEN};
-    SHOW_LOOP(loop);
+                     SHOW_Body, WINDOW_CALLBACK,  !FIS_WINDOW_FULLSCREEN};
+    SHOW_Loop(loop);
     LIVE_Done();
 
     if (!CFG_NOSOUND)
         MUSIC_STOP();
     SHOW_ContentWait();
-    POINTS_STOP();
+    POINTS_Stop();
     DESTROYWINDOW();
 }

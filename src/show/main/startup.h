@@ -2,4 +2,4 @@
 // the loading screen, music, then the frame loop (or an offline render or the bench) and the normal end.
 #pragma once
 
-void SHOW_MAIN(void);
+void SHOW_Main(void);

@@ -90,23 +90,23 @@ static int generate(int scene)
     case 2:
     case 3:
     case 4:
-    case 5: return SCENE_PORTRAIT(scene, p, cap);
-    case 6: return SCENE_PART06(p, cap);
-    case 7: return SCENE_PART07(p, cap);
-    case 8: return SCENE_PART08(p, cap);
-    case 9: return SCENE_PART09(p, cap);
-    case 10: return SCENE_PART10(p, cap);
+    case 5: return SCENE_Portrait(scene, p, cap);
+    case 6: return SCENE_Part06(p, cap);
+    case 7: return SCENE_Part07(p, cap);
+    case 8: return SCENE_Part08(p, cap);
+    case 9: return SCENE_Part09(p, cap);
+    case 10: return SCENE_Part10(p, cap);
     case 11:
     case 13:
     case 14:
-    case 15: return SCENE_BURST(scene, p, cap);
-    case 12: return SCENE_PART12(p, cap);
+    case 15: return SCENE_Burst(scene, p, cap);
+    case 12: return SCENE_Part12(p, cap);
     case 16: {
         float rx, rz;
-        int n = SCENE_GREETS_HALF(0, p, cap, &rx, &rz);
-        return n + SCENE_GREETS_HALF(1, p, cap, &rx, &rz);
+        int n = SCENE_GreetsHalf(0, p, cap, &rx, &rz);
+        return n + SCENE_GreetsHalf(1, p, cap, &rx, &rz);
     }
-    case 17: return SCENE_PART17(p, cap);
+    case 17: return SCENE_Part17(p, cap);
     default: return 0;  // part01 draws a textured quad, no points
     }
 }
@@ -174,7 +174,7 @@ static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
     for (int s = 0; s < k; s++) {
         const int ms = sample_ms(e, s, k);
         SHOW_SetClock(ms);
-        SYNC_SAMPLE();
+        SYNC_Sample();
         const double t0 = clock_ms(CLOCK_MONOTONIC), c0 = clock_ms(CLOCK_THREAD_CPUTIME_ID);
         out->points = generate(e.SCENE);
         const double c1 = clock_ms(CLOCK_THREAD_CPUTIME_ID), t1 = clock_ms(CLOCK_MONOTONIC);
@@ -204,12 +204,12 @@ static void bench_generation(const SCHEDULE_ENTRY &e, int k, int threads, GEN_RO
     std::vector<double> one, many, many_cpu;
     for (int s = 0; s < k; s++) {
         SHOW_SetClock(sample_ms(e, s, k));
-        SYNC_SAMPLE();
-        POINTS_SETWORKERS(1);
+        SYNC_Sample();
+        POINTS_SetWorkers(1);
         double t0 = clock_ms(CLOCK_MONOTONIC);
         generate(e.SCENE);
         one.push_back(clock_ms(CLOCK_MONOTONIC) - t0);
-        POINTS_SETWORKERS(threads);
+        POINTS_SetWorkers(threads);
         generate(e.SCENE);  // starts the workers outside the measurement
         const double c0 = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
         t0 = clock_ms(CLOCK_MONOTONIC);
@@ -226,7 +226,7 @@ static void bench_generation(const SCHEDULE_ENTRY &e, int k, int threads, GEN_RO
 // cost in CPU time of all threads together.
 static void print_generation(int k)
 {
-    const int threads = POINTS_WORKERS();
+    const int threads = POINTS_Workers();
     std::printf("point generation per frame, 1 thread against %d threads (median ms):\n", threads);
     std::printf("%3s  %-7s %9s %9s %11s %7s\n", "idx", "scene", "1 thread", "threads", "threads cpu", "ratio");
     for (int i = 0; i < SCHEDULE_SCENES; i++) {
@@ -239,7 +239,7 @@ static void print_generation(int k)
                     r.one_ms > 0 ? r.many_ms / r.one_ms : 0.0);
         std::fflush(stdout);
     }
-    POINTS_SETWORKERS(0);
+    POINTS_SetWorkers(0);
 }
 
 static int samples_wanted(void)
@@ -283,7 +283,7 @@ static void print_summary(double built_ms, double music_ms, double first_ms)
     std::printf("memory manager: no peak kept, %d named blocks live\n", SYS_MemBlocks());
 }
 
-bool SHOW_BENCH(int *exitCode)
+bool SHOW_Bench(int *exitCode)
 {
     if (!SYS_CfgGet("bench", SYS_CFG_PRESENT))
         return false;
@@ -297,12 +297,12 @@ bool SHOW_BENCH(int *exitCode)
     // The rest of the normal start-up before the first frame: the music decoded since the window
     // opened is waited for (not played).
     if (!CFG_NOSOUND)
-        MUSIC_LOAD_WAIT();
+        MUSIC_LoadWait();
     const double music_ms = process_age_ms();
     SHOW_DrawFrameAt(0);
     const double first_ms = built_ms >= 0 ? process_age_ms() : -1;
     present();
-    TABLES_WAIT();  // the peak of the whole content: the walks complete
+    TABLES_Wait();  // the peak of the whole content: the walks complete
     show_peak_mib = peak_mib();
     if (!create_other_quality()) {
         std::fprintf(stderr, "bench: cannot create the effects of the other quality\n");

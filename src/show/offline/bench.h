@@ -4,4 +4,4 @@
 
 // Runs the bench when "-bench" is on the command line (content built, window open) and sets
 // *exitCode; false when the bench was not asked for.
-bool SHOW_BENCH(int *exitCode);
+bool SHOW_Bench(int *exitCode);

@@ -29,7 +29,7 @@ static const int OFFLINE_WARM_MS = 100;
 
 void SHOW_DrawFrameAt(int ms)
 {
-    SHOW_DrawFrame(ms, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, SHOW_BODY);
+    SHOW_DrawFrame(ms, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, SHOW_Body);
     glFinish();
 }
 
@@ -111,7 +111,7 @@ static int write_frame(const char *path, std::vector<uint8_t> &rgb)
     const SHOW_BOX window = {0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
     read_pixels(window, rgb);
     flip_rows(rgb, (size_t)window.w * 3);
-    return SNAPSHOT_WRITEPNG(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
+    return SNAPSHOT_WritePng(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
 }
 
 // Writes DIR/NNNNNN.png and presents the frame so the window stays alive; 0 or -1.
@@ -146,7 +146,7 @@ static int snapshots(const char *list, const char *dir, std::vector<uint8_t> &rg
 {
     std::vector<int> times;
     int bad = 0;
-    if (!list || !dir || SNAPSHOT_READLIST(list, MUSICLENGTH, times, &bad) != 0) {
+    if (!list || !dir || SNAPSHOT_ReadList(list, MUSICLENGTH, times, &bad) != 0) {
         if (bad > 0)
             std::fprintf(stderr, "%s:%d: not a show time in ms (0 <= MS < %d)\n", list, bad, MUSICLENGTH);
         else
@@ -195,7 +195,7 @@ static int frames(int fps, const char *dir, int from, int to, std::vector<uint8_
     return 0;
 }
 
-bool SHOW_OFFLINE_ASKED(void)
+bool SHOW_OfflineAsked(void)
 {
     for (const char *name : {"snapshots", "snapshot", "video", "frames"})
         if (SYS_CfgGet(name, SYS_CFG_PRESENT))
@@ -203,7 +203,7 @@ bool SHOW_OFFLINE_ASKED(void)
     return false;
 }
 
-bool SHOW_OFFLINE(int *exitCode)
+bool SHOW_Offline(int *exitCode)
 {
     std::vector<uint8_t> rgb;
     if (SYS_CfgGet("snapshots", SYS_CFG_PRESENT))
@@ -211,7 +211,7 @@ bool SHOW_OFFLINE(int *exitCode)
     else if (SYS_CfgGet("snapshot", SYS_CFG_PRESENT))
         *exitCode = snapshot(SHOW_IntSwitch("snapshot", -1), SHOW_PathArg("snapshot", 2), rgb);
     else if (SYS_CfgGet("video", SYS_CFG_PRESENT))
-        *exitCode = SHOW_VIDEO();
+        *exitCode = SHOW_Video();
     else if (SYS_CfgGet("frames", SYS_CFG_PRESENT))
         *exitCode = frames(SHOW_IntSwitch("frames", 0), SHOW_PathArg("frames", 2), SHOW_IntSwitch("from", 0),
                            SHOW_IntSwitch("to", MUSICLENGTH), rgb);

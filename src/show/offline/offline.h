@@ -20,7 +20,7 @@ const char *SHOW_PathArg(const char *name, int k);
 // The integer value of switch NAME, FALLBACK when it is absent.
 int SHOW_IntSwitch(const char *name, int fallback);
 // True when the command line asks for an offline render.
-bool SHOW_OFFLINE_ASKED(void);
+bool SHOW_OfflineAsked(void);
 // Runs the offline render named on the command line and sets *exitCode (0, 1 when a file cannot be
 // written, 2 for a bad switch value); false when none was asked for.
-bool SHOW_OFFLINE(int *exitCode);
+bool SHOW_Offline(int *exitCode);

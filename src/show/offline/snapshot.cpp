@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-int SNAPSHOT_WRITEPNG(const char *path, int width, int height, const uint8_t *rgb, int level)
+int SNAPSHOT_WritePng(const char *path, int width, int height, const uint8_t *rgb, int level)
 {
     if (!path || !rgb || width <= 0 || height <= 0)
         return -1;

@@ -33,7 +33,7 @@ static int parse_line(const char *p, const char *end, int limit, int *ms)
     return 1;
 }
 
-int SNAPSHOT_PARSELIST(const char *TEXT, size_t SIZE, int LIMIT, std::vector<int> &OUT, int *BADLINE)
+int SNAPSHOT_ParseList(const char *TEXT, size_t SIZE, int LIMIT, std::vector<int> &OUT, int *BADLINE)
 {
     OUT.clear();
     *BADLINE = 0;
@@ -58,7 +58,7 @@ int SNAPSHOT_PARSELIST(const char *TEXT, size_t SIZE, int LIMIT, std::vector<int
     return OUT.empty() ? -1 : 0;
 }
 
-int SNAPSHOT_READLIST(const char *PATH, int LIMIT, std::vector<int> &OUT, int *BADLINE)
+int SNAPSHOT_ReadList(const char *PATH, int LIMIT, std::vector<int> &OUT, int *BADLINE)
 {
     OUT.clear();
     *BADLINE = 0;
@@ -71,5 +71,5 @@ int SNAPSHOT_READLIST(const char *PATH, int LIMIT, std::vector<int> &OUT, int *B
     std::fclose(f);
     if (failed || n > SNAPSHOT_LIST_MAXBYTES)
         return -1;
-    return SNAPSHOT_PARSELIST(text.data(), n, LIMIT, OUT, BADLINE);
+    return SNAPSHOT_ParseList(text.data(), n, LIMIT, OUT, BADLINE);
 }

@@ -10,7 +10,7 @@ enum { SNAPSHOT_LIST_MAXBYTES = 65536 };
 // comment. The times come back sorted without repeats, so a batch plays them in show order.
 // 0 on success; -1 on a bad line (its number in *BADLINE, 0 for an empty list), a time outside
 // 0 .. LIMIT-1 or an over-long text.
-int SNAPSHOT_PARSELIST(const char *TEXT, size_t SIZE, int LIMIT, std::vector<int> &OUT, int *BADLINE);
+int SNAPSHOT_ParseList(const char *TEXT, size_t SIZE, int LIMIT, std::vector<int> &OUT, int *BADLINE);
 
 // The same from a file; -1 with *BADLINE = 0 when the file cannot be read or is too long.
-int SNAPSHOT_READLIST(const char *PATH, int LIMIT, std::vector<int> &OUT, int *BADLINE);
+int SNAPSHOT_ReadList(const char *PATH, int LIMIT, std::vector<int> &OUT, int *BADLINE);

@@ -146,7 +146,7 @@ static int render(const VideoJob &j, FFMPEG_PIPE *ff)
     return 0;
 }
 
-int SHOW_VIDEO(void)
+int SHOW_Video(void)
 {
     VideoJob j;
     const char *file = SHOW_PathArg("video", 1);

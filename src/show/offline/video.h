@@ -10,4 +10,4 @@ long VIDEO_FirstFrameAt(int ms, int fps);
 
 // Renders and encodes; the exit status: 0 done, 1 ffmpeg missing or failing, 2 bad switch values,
 // 130 stopped by Ctrl-C or a close request (the file is finished and playable up to there).
-int SHOW_VIDEO(void);
+int SHOW_Video(void);

@@ -7,7 +7,7 @@
 #include "gfx/masseffect.h"
 #include "gfx/skybox.h"
 
-void CHAIN_SKY(const CHAIN_SET &S)
+void CHAIN_Sky(const CHAIN_SET &S)
 {
     S.BOKEH->BIND();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -70,7 +70,7 @@ static void chain_d(const CHAIN_SET &S, const SCENE_POST &post, float znear, flo
     S.CONVOLUTION->RENDER();
 }
 
-void CHAIN_RUN(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, float ZNEAR, float ZFAR)
+void CHAIN_Run(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, float ZNEAR, float ZFAR)
 {
     switch (CHAIN) {
     case CHAIN_A: chain_a(S, ZNEAR, ZFAR); break;

@@ -23,8 +23,8 @@ struct CHAIN_SET {
 
 // Binds the depth-of-field target, clears it and draws the sky box as the scene's background,
 // under the current matrices; the target stays bound for the scene's own drawing.
-void CHAIN_SKY(const CHAIN_SET &S);
+void CHAIN_Sky(const CHAIN_SET &S);
 
 // Takes the scene from the depth-of-field target to the screen through CHAIN, with the scene's
 // values POST and the depth range of its camera; CHAIN_NONE leaves the target bound.
-void CHAIN_RUN(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, float ZNEAR, float ZFAR);
+void CHAIN_Run(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, float ZNEAR, float ZFAR);

@@ -91,8 +91,8 @@ static void draw(int n)
 static void run_chain(const SCHEDULE_ENTRY &e)
 {
     SCENE_POST post;
-    SCENE_POSTVALUES(e.SCENE, &post);
-    CHAIN_RUN(e.CHAIN, SET, post, ZNEAR, ZFAR);
+    SCENE_PostValues(e.SCENE, &post);
+    CHAIN_Run(e.CHAIN, SET, post, ZNEAR, ZFAR);
 }
 
 // --- Scenes ----------------------------------------------------------------------------------------
@@ -104,7 +104,7 @@ static void part01(void)
     camera(0.1f, 0, 0, 0, 0, 0);
     glPushMatrix();
     turn(TIME * 0.001f, TIME * 0.002f);
-    CHAIN_SKY(SET);
+    CHAIN_Sky(SET);
     glPopMatrix();
     // The logo flies from x = -1 towards the eye; its opacity follows stem 2.
     glEnable(GL_TEXTURE_2D);
@@ -135,7 +135,7 @@ static void portrait(int scene)
     depth_blend(true, false);
     camera(1.1f, 0, 0, 0, 0, 0);
     turn(TIME * 0.001f, TIME * 0.002f);
-    CHAIN_SKY(SET);
+    CHAIN_Sky(SET);
     static const float counter[3][2] = {{-27.44f, -13.72f}, {-41.16f, -20.58f}, {-54.86f, -27.43f}};
     if (scene == 5) {
         glRotatef(-TIME * 0.002f, -1, 0, 0);
@@ -145,7 +145,7 @@ static void portrait(int scene)
         glRotatef(counter[scene - 2][1], 0, 1, 0);
     }
     points_state(true, false);
-    draw(SCENE_PORTRAIT(scene, points(), capacity()));
+    draw(SCENE_Portrait(scene, points(), capacity()));
 }
 
 // Camera of the mesh scenes; TWICE turns the objects twice as fast as the sky.
@@ -155,7 +155,7 @@ static void mesh_opening(float density, float cx, float cy, float cz, bool twice
     depth_blend(true, false);
     camera(1.6f, 0.5f, 0.3f, cx, cy, cz);
     turn(TIME * 0.01f, TIME * 0.021f);
-    CHAIN_SKY(SET);
+    CHAIN_Sky(SET);
     if (twice)
         turn(TIME * 0.01f, TIME * 0.021f);
 }
@@ -164,7 +164,7 @@ static void part06(void)
 {
     mesh_opening(60, 0.1f, 0.2f, 0.3f, true);
     points_state(false, true);
-    draw(SCENE_PART06(points(), capacity()));
+    draw(SCENE_Part06(points(), capacity()));
 }
 
 static void part07(void)
@@ -173,32 +173,32 @@ static void part07(void)
     depth_blend(true, false);
     camera(1.6f, 0.5f, 0.3f, 0.1f, 0.2f, 0.3f);
     turn(TIME * 0.01f, TIME * 0.021f);
-    CHAIN_SKY(SET);
+    CHAIN_Sky(SET);
     turn(TIME * 0.01f, TIME * 0.021f);
     depth_blend(false, true);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw(SCENE_PART07(points(), capacity()));
+    draw(SCENE_Part07(points(), capacity()));
 }
 
 static void part08(void)
 {
     mesh_opening(30, 0.1f, 0.2f, 0.3f, false);
     points_state(true, false);
-    draw(SCENE_PART08(points(), capacity()));
+    draw(SCENE_Part08(points(), capacity()));
 }
 
 static void part09(void)
 {
     mesh_opening(32, 0.1f, 0.2f, 0.3f, false);
     points_state(false, false);
-    draw(SCENE_PART09(points(), capacity()));
+    draw(SCENE_Part09(points(), capacity()));
 }
 
 static void part10(void)
 {
     mesh_opening(32, 0.01f, 0.02f, 0.03f, false);
     points_state(true, true);
-    draw(SCENE_PART10(points(), capacity()));
+    draw(SCENE_Part10(points(), capacity()));
 }
 
 static void burst(int scene, int start)
@@ -208,16 +208,16 @@ static void burst(int scene, int start)
     depth_blend(true, false);
     camera(1.4f, 0, 0, 0.01f, 0.02f, 0.03f);
     turn(t3 * 0.01f, t3 * 0.021f);  // every burst starts from the same view
-    CHAIN_SKY(SET);
+    CHAIN_Sky(SET);
     points_state(true, true);
-    draw(SCENE_BURST(scene, points(), capacity()));
+    draw(SCENE_Burst(scene, points(), capacity()));
 }
 
 static void part12(void)
 {
     mesh_opening(32, 0.01f, 0.02f, 0.03f, false);
     points_state(true, true);
-    draw(SCENE_PART12(points(), capacity()));
+    draw(SCENE_Part12(points(), capacity()));
 }
 
 // Sky turning with the scene's own time (TIME2 - START) and the rotation cancelled again for the objects.
@@ -228,7 +228,7 @@ static void box_opening(float ex, float cx, int start)
     camera(ex, 0, 0, cx, 0.02f, 0.03f);
     const float t = (float)(TIME2 - start);
     turn(t * 0.01f, t * 0.021f);
-    CHAIN_SKY(SET);
+    CHAIN_Sky(SET);
     glRotatef(-t * 0.021f, -1, 0, 0);
     glRotatef(-t * 0.01f, 0, 1, 0);
     points_state(true, false);
@@ -237,7 +237,7 @@ static void box_opening(float ex, float cx, int start)
 static void part17(int start)
 {
     box_opening(-1.5f, 0.04f, start);
-    draw(SCENE_PART17(points(), capacity()));
+    draw(SCENE_Part17(points(), capacity()));
 }
 
 static void part16(int start)
@@ -245,12 +245,12 @@ static void part16(int start)
     box_opening(-0.4f, 1.4f, start);
     float rx, rz;
     glPushMatrix();
-    int n = SCENE_GREETS_HALF(0, points(), capacity(), &rx, &rz);
+    int n = SCENE_GreetsHalf(0, points(), capacity(), &rx, &rz);
     glRotatef(rx, 1, 0, 0);
     glRotatef(rz, 0, 0, 1);
     PARTICLES.RENDER(n);
     glPopMatrix();
-    n = SCENE_GREETS_HALF(1, points(), capacity(), &rx, &rz);
+    n = SCENE_GreetsHalf(1, points(), capacity(), &rx, &rz);
     glRotatef(rx, 1, 0, 0);
     glRotatef(rz, 0, 0, 1);
     draw(n);
@@ -282,12 +282,12 @@ static void run_scene(const SCHEDULE_ENTRY &e)
         IFE_RENDER(FADEIN, (float)TIME);
 }
 
-void SHOW_BODY(void)
+void SHOW_Body(void)
 {
-    if (const SCHEDULE_ENTRY *e = SCHEDULE_FIND(PATTERN))
+    if (const SCHEDULE_ENTRY *e = SCHEDULE_Find(PATTERN))
         run_scene(*e);
     OVERLAY_TIMES o;
-    SCHEDULE_OVERLAYS(TIME2, TRACKS[10], &o);
+    SCHEDULE_Overlays(TIME2, TRACKS[10], &o);
     IFE_RENDER(DRUMFLASH, o.DRUMFLASH);
     for (int i = 0; i < o.FLASHES; i++)
         IFE_RENDER(FLASH, o.FLASH[i]);

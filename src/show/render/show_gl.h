@@ -21,4 +21,4 @@ extern ife_interface FLASH, DRUMFLASH, FADEIN, KERET, VEGEA;
 extern float DENSITY, FOVY, ZNEAR, ZFAR;
 
 // Scene and overlays for the clock values of this frame.
-void SHOW_BODY(void);
+void SHOW_Body(void);

@@ -26,7 +26,7 @@ struct pool_t {
     // Owned by the frame thread.
     SYS_Thread_t *threads[POINTS_MAXTHREADS] = {};
     int started = 0;  // worker threads running
-    int wanted = 0;   // POINTS_SETWORKERS value
+    int wanted = 0;   // POINTS_SetWorkers value
 };
 
 // Never destroyed: workers may still wait on it while the process ends.
@@ -101,21 +101,21 @@ void start_workers(pool_t &p)
 
 }  // namespace
 
-void POINTS_SETWORKERS(int N)
+void POINTS_SetWorkers(int N)
 {
     pool_t &p = pool();
     if (N == p.wanted)
         return;
-    POINTS_STOP();
+    POINTS_Stop();
     p.wanted = N < 0 ? 0 : N;
 }
 
-int POINTS_WORKERS(void)
+int POINTS_Workers(void)
 {
     return threads_wanted(pool());
 }
 
-void POINTS_PARALLEL(int COUNT, POINTS_JOB JOB, void *CTX)
+void POINTS_Parallel(int COUNT, POINTS_JOB JOB, void *CTX)
 {
     if (COUNT <= 0 || !JOB)
         return;
@@ -142,7 +142,7 @@ void POINTS_PARALLEL(int COUNT, POINTS_JOB JOB, void *CTX)
     p.ctx = nullptr;
 }
 
-void POINTS_STOP(void)
+void POINTS_Stop(void)
 {
     pool_t &p = pool();
     if (!p.started)

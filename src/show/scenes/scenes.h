@@ -44,28 +44,28 @@ enum { KOCK_VERTICES = 25350 };
 extern float SCREEN_FACTOR;  // picture width / 800
 
 // Each returns the number of points written (never more than CAP).
-int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 2 .. 5
-int SCENE_PART06(POINTOBJECT *P, int CAP);
-int SCENE_PART07(POINTOBJECT *P, int CAP);
-int SCENE_PART08(POINTOBJECT *P, int CAP);
+int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 2 .. 5
+int SCENE_Part06(POINTOBJECT *P, int CAP);
+int SCENE_Part07(POINTOBJECT *P, int CAP);
+int SCENE_Part08(POINTOBJECT *P, int CAP);
 // part08's two turn angles (degrees) at the current TIME.
-void PART08_ANGLES(float *A, float *B);
-int SCENE_PART09(POINTOBJECT *P, int CAP);
-int SCENE_PART10(POINTOBJECT *P, int CAP);
-int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 11, 13, 14, 15
-int SCENE_PART12(POINTOBJECT *P, int CAP);
-int SCENE_PART17(POINTOBJECT *P, int CAP);
+void PART08_Angles(float *A, float *B);
+int SCENE_Part09(POINTOBJECT *P, int CAP);
+int SCENE_Part10(POINTOBJECT *P, int CAP);
+int SCENE_Burst(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 11, 13, 14, 15
+int SCENE_Part12(POINTOBJECT *P, int CAP);
+int SCENE_Part17(POINTOBJECT *P, int CAP);
 
 // One greetings half-cylinder (HALF 0 or 1) at the current TIME3: its points and its two tilt angles
 // (degrees about X, then about Z).
-int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ);
+int SCENE_GreetsHalf(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ);
 
 // The point count of surface sampling M at density D (capped like the scenes).
-int SCENE_SAMPLECOUNT(const TMESH &M, float D);
+int SCENE_SampleCount(const TMESH &M, float D);
 
 // Environment lookup of a normal in "chrome.tga": byte offset of texel (round((1+A)*512) mod 1024,
 // round((1+B)*512) mod 1024); a non-finite value uses texel 0.
-size_t ENV_OFFSET(float A, float B);
+size_t ENV_Offset(float A, float B);
 
 // Values the post-processing chain takes from the scene of the current frame.
 struct SCENE_POST {
@@ -75,4 +75,4 @@ struct SCENE_POST {
     bool SET_STRENGTH;
     float STRENGTH;
 };
-void SCENE_POSTVALUES(int SCENE, SCENE_POST *OUT);
+void SCENE_PostValues(int SCENE, SCENE_POST *OUT);

@@ -3,11 +3,11 @@
 #include "show/core/clock.h"
 #include "show/core/sync.h"
 
-int SCENE_PART17(POINTOBJECT *P, int CAP)
+int SCENE_Part17(POINTOBJECT *P, int CAP)
 {
     TIME3 = TIME2;
     const float *KV = SCONTENT.KOCKAV, *KN = SCONTENT.KOCKAN, *KC = SCONTENT.KOCKAC;
-    TABLES_WAIT();
+    TABLES_Wait();
     if (!RAND || !KV || !KN || !KC || !SCONTENT.CHROME || SCONTENT.CHROME_SIZE < CHROME_MINSIZE)
         return 0;
     int n = SCONTENT.KOCKN < KOCK_VERTICES ? SCONTENT.KOCKN : KOCK_VERTICES;
@@ -23,7 +23,7 @@ int SCENE_PART17(POINTOBJECT *P, int CAP)
     const float a0 = TIME3 * 0.021f * X, b0 = TIME3 * 0.04f * Y, size = SCREEN_FACTOR * 0.027f;
     const int flash = (TIME / 107) % 8;
     const uint8_t *env = SCONTENT.CHROME;
-    POINTS_FOR(n, [&](int lo, int hi) {
+    POINTS_For(n, [&](int lo, int hi) {
         for (int i = lo; i < hi; i++) {
             _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(mesh_vertex(KN, i));
             _SNV_VECTOR VV = 0.8f * mesh_vertex(KV, i);
@@ -32,10 +32,10 @@ int SCENE_PART17(POINTOBJECT *P, int CAP)
             VV = VV + (2 * v * v * TRACKS[9]) * NV;
             v = w * (1 - length(VV)) / 8;
             const float a = a0 + v * X, b = b0 + v * Y;
-            const ROTATION3D turn = ROTATION3D_MAKE(a, b);
+            const ROTATION3D turn = ROTATION3D_Make(a, b);
             VV = rotate(VV, turn);
             NV = _SNV_VECTOR_NORMALIZE(rotate(NV, turn));
-            v = KC[3 * i] / 3 + env[ENV_OFFSET(NV.Y, NV.Z)] / 272.0f / 2;
+            v = KC[3 * i] / 3 + env[ENV_Offset(NV.Y, NV.Z)] / 272.0f / 2;
             // One eighth of the points flashes, another on every sixteenth note.
             if (flash == i / 3168)
                 v *= 2 + RAND[i].X;
@@ -45,7 +45,7 @@ int SCENE_PART17(POINTOBJECT *P, int CAP)
     return n;
 }
 
-int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ)
+int SCENE_GreetsHalf(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ)
 {
     TIME3 = TIME2 - 340000;
     float s = TIME3 * 0.074f;
@@ -63,7 +63,7 @@ int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROT
     const float angle = std::fmod(s, 180.0f) - 90;
     *ROTX = sx * angle;
     *ROTZ = sy * angle;
-    TABLES_WAIT();
+    TABLES_Wait();
     if (!RAND)
         return 0;
     // Panel panel + 1 is shown; a panel past the image reads as black.
@@ -75,7 +75,7 @@ int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROT
     const float size = SCREEN_FACTOR * 0.018f;
     // 512 columns of 34 points.
     const int n = cap < 512 * 34 ? cap : 512 * 34;
-    POINTS_FOR(512, [&](int b, int e) {
+    POINTS_For(512, [&](int b, int e) {
         for (int a = b; a < e && 34 * a < n; a++) {
             const float ang = a / 511.0f * (float)M_PI, x = std::sin(ang), z = std::cos(ang);
             for (int k = 0; k <= 33 && 34 * a + k < n; k++) {
@@ -93,7 +93,7 @@ int SCENE_GREETS_HALF(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROT
     return n;
 }
 
-void SCENE_POSTVALUES(int SCENE, SCENE_POST *OUT)
+void SCENE_PostValues(int SCENE, SCENE_POST *OUT)
 {
     *OUT = SCENE_POST{0, true, 1 + TRACKS[13], true, TRACKS[13] / 10 + 0.1f};
     const int row = ROW % 32;

@@ -14,12 +14,12 @@ static int env_index(float a)
     return i < 0 ? i + 1024 : i;
 }
 
-size_t ENV_OFFSET(float A, float B)
+size_t ENV_Offset(float A, float B)
 {
     return 18 + 3 * (size_t)env_index(A) + 3072 * (size_t)env_index(B);
 }
 
-int SCENE_SAMPLECOUNT(const TMESH &M, float D)
+int SCENE_SampleCount(const TMESH &M, float D)
 {
     return sample_surface(M, D, point_cap(SCENE_MAXPOINTS), [](int, _SNV_VECTOR, _SNV_VECTOR) {});
 }
@@ -37,11 +37,11 @@ static int sample_mesh(const TMESH &M, float D, int cap, F &&emit)
 
 static bool mesh_ready(const TMESH *m)
 {
-    TABLES_WAIT();
+    TABLES_Wait();
     return m && m->FACES > 0 && m->VERTICES > 0 && RAND && SCONTENT.CHROME && SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
 }
 
-int SCENE_PART06(POINTOBJECT *P, int CAP)
+int SCENE_Part06(POINTOBJECT *P, int CAP)
 {
     if (!mesh_ready(SCONTENT.MKOPONYA))
         return 0;
@@ -51,7 +51,7 @@ int SCENE_PART06(POINTOBJECT *P, int CAP)
     return sample_mesh(*SCONTENT.MKOPONYA, 60, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(N);
-        const uint8_t *e = env + ENV_OFFSET(NV.X, NV.Y);
+        const uint8_t *e = env + ENV_Offset(NV.X, NV.Y);
         // Every point turns by its own angle.
         VV = rotate(VV, (float)(std::sin(drift * idx / 10000 + TRACKS[1] / 10) * 360), 0);
         put(P[idx], 3 * VV, (std::fabs(r.X / 2) + 0.5f) * size0, e[0] / 155.0f + r.X, e[1] / 155.0f + r.X,
@@ -59,7 +59,7 @@ int SCENE_PART06(POINTOBJECT *P, int CAP)
     });
 }
 
-int SCENE_PART07(POINTOBJECT *P, int CAP)
+int SCENE_Part07(POINTOBJECT *P, int CAP)
 {
     TIME3 = TIME2 - 100000;
     const int cap = point_cap(CAP);
@@ -67,7 +67,7 @@ int SCENE_PART07(POINTOBJECT *P, int CAP)
     const int shift = TIME3 / 10 + round_int(25 * TRACKS[23]);
     // Three points (one per axis) for each k of 0 .. 20000.
     const int n = cap < 3 * 20001 ? cap : 3 * 20001;
-    POINTS_FOR((n + 2) / 3, [&](int b, int e) {
+    POINTS_For((n + 2) / 3, [&](int b, int e) {
         for (int k = b; k < e; k++) {
             const float lac = 1 - std::abs(k - 10000) / 10000.0f;
             const int stripe = ((shift + k) % 20000) / 200;
@@ -92,7 +92,7 @@ static const int PART08_A[][2] = {{95998, 400},  {97712, 200},  {98141, 200},  {
 static const int PART08_B[][2] = {{96427, 400},  {97927, 200},  {98355, 200},  {99748, 300},  {101141, 600},
                                   {103284, 400}, {104784, 200}, {105212, 200}, {106605, 300}, {107998, 600}};
 
-void PART08_ANGLES(float *A, float *B)
+void PART08_Angles(float *A, float *B)
 {
     *A = *B = 0;
     for (const auto &t : PART08_A)
@@ -108,13 +108,13 @@ static float scan_band(int idx, const _SNV_VECTOR &r)
     return v < idx && idx < v + 10000 ? r.X : 0.0f;
 }
 
-int SCENE_PART08(POINTOBJECT *P, int CAP)
+int SCENE_Part08(POINTOBJECT *P, int CAP)
 {
     if (!mesh_ready(SCONTENT.MTORUS))
         return 0;
     float A, B;
-    PART08_ANGLES(&A, &B);
-    const ROTATION3D turn = ROTATION3D_MAKE(A, B);
+    PART08_Angles(&A, &B);
+    const ROTATION3D turn = ROTATION3D_Make(A, B);
     const uint8_t *env = SCONTENT.CHROME;
     const float t4 = TRACKS[4], wub2 = WUB * WUB, size = SCREEN_FACTOR * 0.08f, red = (1 + 2 * WUB) / 256;
     return sample_mesh(*SCONTENT.MTORUS, 30, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
@@ -129,12 +129,12 @@ int SCENE_PART08(POINTOBJECT *P, int CAP)
         VV = VV + (std::fabs(std::sin(TIME / 200.0f + idx / 4000.0f)) / 16) * NV;
         VV.Z += wub2 * v * 8;
         VV = rotate(VV, turn);
-        const uint8_t *e = env + ENV_OFFSET(NV.X, NV.Y);
+        const uint8_t *e = env + ENV_Offset(NV.X, NV.Y);
         put(P[idx], 1.1f * VV, size, e[0] * red, e[1] / 256.0f, e[2] / 256.0f);
     });
 }
 
-int SCENE_PART09(POINTOBJECT *P, int CAP)
+int SCENE_Part09(POINTOBJECT *P, int CAP)
 {
     if (!mesh_ready(SCONTENT.MTORUS))
         return 0;
@@ -153,7 +153,7 @@ int SCENE_PART09(POINTOBJECT *P, int CAP)
         if (v < 0)
             v = 0;
         VV = rotate(VV, sa * v + 45 * WUB, ca * v - 45 * WUB);
-        const uint8_t *e = env + ENV_OFFSET(NV.X, NV.Y);
+        const uint8_t *e = env + ENV_Offset(NV.X, NV.Y);
         put(P[idx], 1.4f * VV, size, e[0] / 396.0f, e[1] / 296.0f, e[2] / 396.0f);
     });
 }

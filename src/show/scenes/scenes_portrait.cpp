@@ -17,7 +17,7 @@ static const portrait_t PORTRAITS[4] = {
     {50000, 50, 1, 64, 0.014f},
 };
 
-int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP)
+int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP)
 {
     if (SCENE < 2 || SCENE > 5)
         return 0;
@@ -25,7 +25,7 @@ int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP)
     const portrait_t &t = PORTRAITS[q];
     TIME3 = TIME2 - t.start;
     const uint8_t *img = SCONTENT.PORTRAIT[q];
-    TABLES_WAIT();
+    TABLES_Wait();
     if (!img || SCONTENT.PORTRAIT_SIZE[q] < PORTRAIT_MINSIZE || !RAND)
         return 0;
     const int cap = point_cap(CAP);
@@ -45,7 +45,7 @@ int SCENE_PORTRAIT(int SCENE, POINTOBJECT *P, int CAP)
             lines += lit(outer, inner);
         first[outer + 1] = first[outer] + lines * t.n;
     }
-    POINTS_FOR(outers, [&](int b, int e) {
+    POINTS_For(outers, [&](int b, int e) {
         for (int outer = b; outer < e && first[outer] < cap; outer++) {
             int idx = first[outer];
             for (int inner = 0; inner < inners && idx < cap; inner++) {

@@ -37,7 +37,7 @@ static inline _SNV_VECTOR rotate(_SNV_VECTOR v, float alpha, float beta)
 static inline _SNV_VECTOR rotate(_SNV_VECTOR v, const ROTATION3D &m)
 {
     _SNV_VECTOR r{};
-    ROTATE3D_BY(m, v.X, v.Y, v.Z, r.X, r.Y, r.Z);
+    ROTATE3D_By(m, v.X, v.Y, v.Z, r.X, r.Y, r.Z);
     return r;
 }
 static inline _SNV_VECTOR mesh_vertex(const float *a, int i)
@@ -148,7 +148,7 @@ template <class F>
 static int sample_surface_parallel(const TMESH &M, float D, int cap, int *first, F &&emit)
 {
     // Counts in slices: a slice stops counting at CAP, the faces after it lie beyond CAP anyway.
-    POINTS_FOR(M.FACES, [&](int b, int e) {
+    POINTS_For(M.FACES, [&](int b, int e) {
         int sum = 0;
         for (int f = b; f < e; f++) {
             first[f] = sum < cap ? face_count(M, f, D, cap) : 0;
@@ -162,7 +162,7 @@ static int sample_surface_parallel(const TMESH &M, float D, int cap, int *first,
         sum = c < cap - sum ? sum + c : cap;
     }
     first[M.FACES] = sum;
-    POINTS_FOR(M.FACES, [&](int b, int e) {
+    POINTS_For(M.FACES, [&](int b, int e) {
         for (int f = b; f < e && first[f] < cap; f++)
             sample_face(M, f, D, first[f], cap, emit);
     });

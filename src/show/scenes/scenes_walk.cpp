@@ -15,20 +15,20 @@ static int cell_of(float x)
     return c < 0 ? 0 : c > 2 ? 2 : c;
 }
 
-int SCENE_PART10(POINTOBJECT *P, int CAP)
+int SCENE_Part10(POINTOBJECT *P, int CAP)
 {
     TIME3 = TIME2 - 200000;
-    TABLES_WAIT();
+    TABLES_Wait();
     if (!RAND || !SP)
         return 0;
     const int n = point_cap(CAP) < SP_COUNT ? point_cap(CAP) : SP_COUNT;
     const int lit = (TIME / 107) % 27;  // one cell after another, one per sixteenth note
     const float size0 = SCREEN_FACTOR * 0.01f, t14 = 4 * TRACKS[14];
-    POINTS_FOR(n, [&](int b, int e) {
+    POINTS_For(n, [&](int b, int e) {
         for (int i = b; i < e; i++) {
             const _SNV_VECTOR r = RAND[i];
             _SNV_VECTOR VV{};
-            WALK_INTERPOLATE(VV, i, TIME3 / 2400.0f + 1 + r.X / 5);
+            WALK_Interpolate(VV, i, TIME3 / 2400.0f + 1 + r.X / 5);
             const int cell = 9 * cell_of(VV.X) + 3 * cell_of(VV.Y) + cell_of(VV.Z);
             float v = std::fabs(std::sin(TIME3 / 1000.0f + r.X * (float)M_PI)) / 1.2f;
             v *= v;
@@ -40,7 +40,7 @@ int SCENE_PART10(POINTOBJECT *P, int CAP)
     return n;
 }
 
-int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP)
+int SCENE_Burst(int SCENE, POINTOBJECT *P, int CAP)
 {
     int start, L;
     float div, sign, size, c;
@@ -56,14 +56,14 @@ int SCENE_BURST(int SCENE, POINTOBJECT *P, int CAP)
     default: return 0;
     }
     TIME3 = TIME2 - start;
-    TABLES_WAIT();
+    TABLES_Wait();
     if (!RAND2)
         return 0;
     const int cap = point_cap(CAP);
     const float turn = sign * TIME3 / div;
     // 50 rays of 1000 points.
     const int n = cap < 50 * 1000 ? cap : 50 * 1000;
-    POINTS_FOR(n, [&](int b, int e) {
+    POINTS_For(n, [&](int b, int e) {
         for (int idx = b; idx < e; idx++) {
             const int a = idx / 1000, k = idx % 1000;
             _SNV_VECTOR VV = ((float)k / L * 0.1f) * RAND2[a];
@@ -108,16 +108,16 @@ static inline void add_light(const float *px, const float *py, const float *pz, 
 #endif
 }
 
-int SCENE_PART12(POINTOBJECT *P, int CAP)
+int SCENE_Part12(POINTOBJECT *P, int CAP)
 {
     TIME3 = TIME2;
     const TMESH *src = SCONTENT.MTORUS;
     TMESH *knot = SCONTENT.MTORUS2;
-    TABLES_WAIT();
+    TABLES_Wait();
     if (!RAND || !src || !knot || src->VERTICES <= 0 || knot->VERTICES < src->VERTICES)
         return 0;
     const float alpha = TIME / 13.0f, beta = -TIME / 15.0f;
-    POINTS_FOR(src->VERTICES, [&](int b, int e) {
+    POINTS_For(src->VERTICES, [&](int b, int e) {
         for (int v = b; v < e; v++) {
             const float *s = src->VERTEX + 3 * v;
             float *d = knot->VERTEX + 3 * v;
@@ -139,7 +139,7 @@ int SCENE_PART12(POINTOBJECT *P, int CAP)
     const float size0 = 0.08f * (1 + 0.25f * TRACKS[13]) * SCREEN_FACTOR;
     // Blocks of eight points, each light applied to the whole block.
     enum { LANES = 8 };
-    POINTS_FOR((n + LANES - 1) / LANES, [&](int b, int e) {
+    POINTS_For((n + LANES - 1) / LANES, [&](int b, int e) {
         for (int block = b; block < e; block++) {
             const int i0 = block * LANES, lanes = n - i0 < LANES ? n - i0 : LANES;
             float px[LANES], py[LANES], pz[LANES], v[LANES];

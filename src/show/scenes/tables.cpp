@@ -11,7 +11,7 @@ _SNV_VECTOR *RAND2;
 WALK *SP;
 static void (*tables_wait)(void);
 
-void TABLES_ALLOC(void)
+void TABLES_Alloc(void)
 {
     if (RAND)
         return;
@@ -26,7 +26,7 @@ static float random_unit(void)
     return (float)RANDOM(2000) / 1000.0f - 1.0f;
 }
 
-void TABLES_BUILD_RAND(TABLES_TICK tick)
+void TABLES_BuildRand(TABLES_TICK tick)
 {
     for (int i = 0; i < RAND_COUNT; i++) {
         // Separate statements keep the order X, Y, Z.
@@ -49,7 +49,7 @@ static bool pattern_has_one(int k)
     return false;
 }
 
-void TABLES_BUILD_KOCK(void)
+void TABLES_BuildKock(void)
 {
     for (int x = 0; x < 3; x++)
         for (int y = 0; y < 3; y++)
@@ -110,7 +110,7 @@ static int walk_fallback(const _SNV_VECTOR &from, _SNV_VECTOR *to)
     return WALK_TRIES + 1;
 }
 
-int WALK_STEP(const _SNV_VECTOR &FROM, _SNV_VECTOR *TO)
+int WALK_Step(const _SNV_VECTOR &FROM, _SNV_VECTOR *TO)
 {
     for (int t = 1; t <= WALK_TRIES; t++) {
         float x = (float)RANDOM(4000) / 1000.0f - 2.0f;
@@ -127,7 +127,7 @@ int WALK_STEP(const _SNV_VECTOR &FROM, _SNV_VECTOR *TO)
     return walk_fallback(FROM, TO);
 }
 
-void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT)
+void TABLES_BuildSp(TABLES_TICK tick, int COUNT)
 {
     if (COUNT > SP_COUNT)
         COUNT = SP_COUNT;
@@ -139,7 +139,7 @@ void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT)
                     for (int z = 0; z < 3; z++)
                         KOCKC[x][y][z] = KOCK[x][y][z][k];
             _SNV_VECTOR next;
-            WALK_STEP(at, &next);
+            WALK_Step(at, &next);
             float *p = SP[s].POINT[k - 1];
             p[0] = next.X, p[1] = next.Y, p[2] = next.Z;
             at = _SNV_VECTOR{next.X, next.Y, next.Z, 0};
@@ -149,7 +149,7 @@ void TABLES_BUILD_SP(TABLES_TICK tick, int COUNT)
     }
 }
 
-_SNV_VECTOR WALK_KEY(int S, int K)
+_SNV_VECTOR WALK_Key(int S, int K)
 {
     if (K <= 0)
         return _SNV_VECTOR{0, 0, 0, 0};
@@ -157,32 +157,32 @@ _SNV_VECTOR WALK_KEY(int S, int K)
     return _SNV_VECTOR{p[0], p[1], p[2], 0};
 }
 
-void WALK_INTERPOLATE(_SNV_VECTOR &POSITION, int S, float FRAME)
+void WALK_Interpolate(_SNV_VECTOR &POSITION, int S, float FRAME)
 {
     if (std::isnan(FRAME))
         return;
     float t = 0;
-    const int i = SPLINE_SEGMENT(SP_KEYS, FRAME, &t);
+    const int i = SPLINE_Segment(SP_KEYS, FRAME, &t);
     if (i < 0 || i >= SP_KEYS - 1) {
-        POSITION = WALK_KEY(S, i < 0 ? 0 : SP_KEYS - 1);
+        POSITION = WALK_Key(S, i < 0 ? 0 : SP_KEYS - 1);
         return;
     }
     // The tangent of key k is (key k + 1 - key k - 1) / 6 with the end keys standing in for the ones
     // past them, as SPLINE_INITIALIZE gives it: segment i needs keys i - 1 .. i + 2.
-    const _SNV_VECTOR k0 = WALK_KEY(S, i - 1), k1 = WALK_KEY(S, i), k2 = WALK_KEY(S, i + 1),
-                      k3 = WALK_KEY(S, i + 2 < SP_KEYS ? i + 2 : SP_KEYS - 1);
+    const _SNV_VECTOR k0 = WALK_Key(S, i - 1), k1 = WALK_Key(S, i), k2 = WALK_Key(S, i + 1),
+                      k3 = WALK_Key(S, i + 2 < SP_KEYS ? i + 2 : SP_KEYS - 1);
     _SNV_VECTOR e1, e2;
     SPLINE_INIT_EASE(e1, k0, k2);
     SPLINE_INIT_EASE(e2, k1, k3);
-    SPLINE_BEZIER(POSITION, k1, e1, k2, e2, t);
+    SPLINE_Bezier(POSITION, k1, e1, k2, e2, t);
 }
 
-void TABLES_SET_WAIT(void (*WAIT)(void))
+void TABLES_SetWait(void (*WAIT)(void))
 {
     tables_wait = WAIT;
 }
 
-void TABLES_WAIT(void)
+void TABLES_Wait(void)
 {
     if (!tables_wait)
         return;
@@ -191,7 +191,7 @@ void TABLES_WAIT(void)
     wait();
 }
 
-void TABLES_BUILD_RAND2(TABLES_TICK tick)
+void TABLES_BuildRand2(TABLES_TICK tick)
 {
     for (int i = 0; i < RAND2_COUNT; i++) {
         float alpha = (float)RANDOM(360);

@@ -77,14 +77,14 @@ void roundTrip(const _SNV_SCENE &s)
     if (s.OBJECTS > 64 || s.MATERIALS > 64)
         return;
     std::vector<char> text;
-    _SNV_DUMPCFG_TEXT(s, text);
+    SNV_DumpCfgText(s, text);
     std::vector<uint8_t> first, second;
-    _SNV_SAVE_MEMORY(s, first);
+    SNV_SaveMemory(s, first);
     _SNV_SCENE again{};
-    check(_SNV_LOAD_MEMORY(again, first.data(), first.size(), "again") == 0);
-    _SNV_SAVE_MEMORY(again, second);
+    check(SNV_LoadMemory(again, first.data(), first.size(), "again") == 0);
+    SNV_SaveMemory(again, second);
     check(first == second);
-    _SNV_FREE(again);
+    SNV_Free(again);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         exercise(s);
         roundTrip(s);
     }
-    _SNV_FREE(s);
+    SNV_Free(s);
     check(SYS_MemBlocks() == blocks);
     return 0;
 }

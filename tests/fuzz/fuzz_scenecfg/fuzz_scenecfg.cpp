@@ -20,7 +20,7 @@ void check(bool ok)
 std::vector<char> dump(const _SNV_SCENE &s)
 {
     std::vector<char> t;
-    _SNV_DUMPCFG_TEXT(s, t);
+    SNV_DumpCfgText(s, t);
     return t;
 }
 
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     _SNV_LOADCFG(s, FuzzInputPath(data, size));
     int32_t maxpass = 0;
     for (int i = 0; i < s.OBJECTS; i++) {
-        check(_SNV_OBJMATERIAL(s, i) != nullptr);
+        check(SNV_ObjMaterial(s, i) != nullptr);
         maxpass = s.OBJ[i].PASSNO > maxpass ? s.OBJ[i].PASSNO : maxpass;
     }
     check(s.MAXPASS == maxpass);
     std::vector<char> first = dump(s);
-    _SNV_LOADCFG_TEXT(s, first.data(), first.size());
+    SNV_LoadCfgText(s, first.data(), first.size());
     std::vector<char> second = dump(s);
-    _SNV_LOADCFG_TEXT(s, second.data(), second.size());
+    SNV_LoadCfgText(s, second.data(), second.size());
     check(dump(s) == second);
     return 0;
 }

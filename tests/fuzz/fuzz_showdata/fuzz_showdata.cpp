@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SYNC_SetLevelTrack(data[2] % SYNC_LEVELTRACKS, b.data(), cut2 - cut1);
     for (int t : {0, 9, 10, 263999, 271500, (int)(data[2] * 1031)}) {
         SHOW_SetClock(t);
-        SYNC_SAMPLE();
+        SYNC_Sample();
     }
     SYNC_Reset();
     return 0;

@@ -41,26 +41,26 @@ protected:
         txInit(nullptr);
         txOptions(TXSETBYTEORDER, TXBGR);
         TXMAN_INIT();
-        _SNV_UPLOAD(scene);
-        _SNV_LOADTEXTURES(scene, loadTexture);
+        SNV_Upload(scene);
+        SNV_LoadTextures(scene, loadTexture);
         _SNV_ASPECT = float(W) / H;
-        ready = PLAYER_CREATE(player, scene, W, H);
+        ready = PLAYER_Create(player, scene, W, H);
     }
     static void TearDownTestSuite()
     {
         // The window and the driver stay to the end, as in the effect tests.
         if (ready)
-            PLAYER_DESTROY(player);
+            PLAYER_Destroy(player);
         _SNV_FREEPARTICLES();
-        _SNV_RELEASE_GPU(scene);
+        SNV_ReleaseGpu(scene);
         TXMAN_RELEASE_ALL();
-        _SNV_FREE(scene);
+        SNV_Free(scene);
     }
     void SetUp() override { ASSERT_TRUE(ready) << "no GL window, pack or scene"; }
 
     std::vector<uint8_t> draw(float frame)
     {
-        PLAYER_DRAW(player, frame, W, H);
+        PLAYER_Draw(player, frame, W, H);
         std::vector<uint8_t> rgb(size_t(W) * H * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -104,10 +104,10 @@ TEST_F(Picture, ShadowsAndEachEffectChangeIt)
     EXPECT_GT(darker, 1000);
     EXPECT_EQ(brighter, 0);
     for (int fx = 0; fx < FX_COUNT; fx++) {
-        ASSERT_TRUE(PLAYER_SETFX(player, fx, true)) << PLAYER_FXNAME(fx);
-        EXPECT_NE(draw(200), plain) << PLAYER_FXNAME(fx) << " changes nothing";
-        EXPECT_FALSE(PLAYER_SETFX(player, fx, false));
-        EXPECT_EQ(draw(200), plain) << PLAYER_FXNAME(fx) << " stays after it is switched off";
+        ASSERT_TRUE(PLAYER_SetFx(player, fx, true)) << PLAYER_FxName(fx);
+        EXPECT_NE(draw(200), plain) << PLAYER_FxName(fx) << " changes nothing";
+        EXPECT_FALSE(PLAYER_SetFx(player, fx, false));
+        EXPECT_EQ(draw(200), plain) << PLAYER_FxName(fx) << " stays after it is switched off";
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 TEST(Playback, StepsOfAUserSession)
 {
     PLAYBACK p;
-    PLAYBACK_START(p, 100, 25, 1000);
+    PLAYBACK_Start(p, 100, 25, 1000);
     // One row per action at a wall time (ms); the frame shown right after it.
     enum Act { NONE, PAUSE, FWD, BACK, RESTART };
     const struct {
@@ -26,13 +26,13 @@ TEST(Playback, StepsOfAUserSession)
     };
     for (const auto &s : steps) {
         switch (s.act) {
-        case PAUSE: PLAYBACK_PAUSE(p, s.at); break;
-        case FWD: PLAYBACK_STEP(p, 1, s.at); break;
-        case BACK: PLAYBACK_STEP(p, -1, s.at); break;
-        case RESTART: PLAYBACK_RESTART(p, s.at); break;
+        case PAUSE: PLAYBACK_Pause(p, s.at); break;
+        case FWD: PLAYBACK_Step(p, 1, s.at); break;
+        case BACK: PLAYBACK_Step(p, -1, s.at); break;
+        case RESTART: PLAYBACK_Restart(p, s.at); break;
         case NONE: break;
         }
-        EXPECT_NEAR(PLAYBACK_FRAME(p, s.at), s.frame, 1e-3) << "at " << s.at << " action " << s.act;
+        EXPECT_NEAR(PLAYBACK_Frame(p, s.at), s.frame, 1e-3) << "at " << s.at << " action " << s.act;
     }
 }
 
@@ -45,8 +45,8 @@ TEST(Playback, UnusableLengthAndRateFallBack)
     } cases[] = {{0, 30, 0}, {-5, 30, 0}, {100, 0, 30}, {100, -1, 30}, {100, NAN, 30}};
     for (const auto &c : cases) {
         PLAYBACK p;
-        PLAYBACK_START(p, c.frames, c.fps, 0);
-        EXPECT_NEAR(PLAYBACK_FRAME(p, 1000), c.frameAfterOneSecond, 1e-3) << c.frames << " " << c.fps;
+        PLAYBACK_Start(p, c.frames, c.fps, 0);
+        EXPECT_NEAR(PLAYBACK_Frame(p, 1000), c.frameAfterOneSecond, 1e-3) << c.frames << " " << c.fps;
     }
 }
 

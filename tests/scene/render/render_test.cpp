@@ -42,30 +42,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ready) << "no GL window with a stencil target (is DISPLAY set?)";
-        ASSERT_TRUE(SNVB_BEGIN(s, "cube", 10, 2, 2));
+        ASSERT_TRUE(SNVB_Begin(s, "cube", 10, 2, 2));
         SNVB_MATERIAL(s, 0, "floor").DIFFUSE = {0.9f, 0.9f, 0.9f};
         SNVB_MATERIAL(s, 1, "cube").DIFFUSE = {0.9f, 0.3f, 0.2f};
-        SNVB_OBJECT(s, 0, "floor", 0, SNVB_GRID(-10, -10, 10, 10, 0, 8));
-        SNVB_OBJECT(s, 1, "cube", 1, SNVB_BOX(0, 0, 1.5f, 0.5f, 0.5f, 0.5f)).CASTSHADOW = true;
-        SNVB_LIGHT(s, 0, "sun", {-3, 0, 4, 0}, {1, 1, 1}, {0, 0, 0});
-        SNVB_CAMERA(s, {{0, 0, -9, 7}}, {{0, 0.5f, 0, 0}});
+        SNVB_OBJECT(s, 0, "floor", 0, SNVB_Grid(-10, -10, 10, 10, 0, 8));
+        SNVB_OBJECT(s, 1, "cube", 1, SNVB_Box(0, 0, 1.5f, 0.5f, 0.5f, 0.5f)).CASTSHADOW = true;
+        SNVB_Light(s, 0, "sun", {-3, 0, 4, 0}, {1, 1, 1}, {0, 0, 0});
+        SNVB_Camera(s, {{0, 0, -9, 7}}, {{0, 0.5f, 0, 0}});
         s.CAMFOV = 1.0f;
         s.SHADOWVALUE = 0.5f;
-        ASSERT_EQ(_SNV_DERIVE(s), 0);
-        _SNV_UPLOAD(s);
+        ASSERT_EQ(SNV_Derive(s), 0);
+        SNV_Upload(s);
         _SNV_ASPECT = float(W) / H;
     }
     void TearDown() override
     {
-        _SNV_RELEASE_GPU(s);
-        _SNV_FREE(s);
+        SNV_ReleaseGpu(s);
+        SNV_Free(s);
     }
 
     void draw(bool shadows)
     {
         _SNV_RENDERED_OBJ = 0;
         target.BIND();
-        _SNV_DRAWFRAME(s, 0, shadows);
+        SNV_DrawFrame(s, 0, shadows);
         glGetFloatv(GL_MODELVIEW_MATRIX, mv);
         glGetFloatv(GL_PROJECTION_MATRIX, pr);
         target.UNBIND();
@@ -144,8 +144,8 @@ TEST_F(SceneRender, MovedCasterMovesItsShadow)
 {
     // The tracks put the cube and the light 6 units along +y: the old shadow is gone, the new one
     // is there.
-    SNVB_OBJECTKEYS(s.OBJ[1], {{0, 0, 6, 0}});
-    SNVB_LIGHTKEYS(s.LIGHT[0], {{0, -3, 6, 4}});
+    SNVB_ObjectKeys(s.OBJ[1], {{0, 0, 6, 0}});
+    SNVB_LightKeys(s.LIGHT[0], {{0, -3, 6, 4}});
     draw(false);
     Rgb oldPlace = at(2.5f, 0, 0), newPlace = at(2.5f, 6, 0);
     draw(true);

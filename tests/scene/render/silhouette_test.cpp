@@ -29,12 +29,12 @@ struct Scene {
     _SNV_SCENE s{};
     explicit Scene(const SNVB_MESH &mesh)
     {
-        EXPECT_TRUE(SNVB_BEGIN(s, "test", 10, 1, 1));
+        EXPECT_TRUE(SNVB_Begin(s, "test", 10, 1, 1));
         SNVB_MATERIAL(s, 0, "plain");
         SNVB_OBJECT(s, 0, "thing", 0, mesh).CASTSHADOW = true;
-        EXPECT_EQ(_SNV_DERIVE(s), 0);
+        EXPECT_EQ(SNV_Derive(s), 0);
     }
-    ~Scene() { _SNV_FREE(s); }
+    ~Scene() { SNV_Free(s); }
     _SNV_OBJECT &obj() { return s.OBJ[0]; }
     // Volume quads for a light at L, the object at POS.
     int quads(_SNV_VECTOR l, _SNV_VECTOR pos = {0, 0, 0, 0})
@@ -82,7 +82,7 @@ TEST(Silhouette, OpenMeshAddsItsOpenEdges)
 {
     // A square of two triangles lit from its front: the shared diagonal is inside, the four border
     // edges are open and all cast.
-    Scene sc(SNVB_GRID(-1, -1, 1, 1, 0, 1));
+    Scene sc(SNVB_Grid(-1, -1, 1, 1, 0, 1));
     EXPECT_EQ(sc.quads({0.2f, 0.1f, 10, 0}), 4);
     // Every face lit with its neighbours unknown: all three edges of each face.
     _SNV_FACE *kept = sc.obj().NEIGHBOUR;
@@ -120,7 +120,7 @@ TEST(Silhouette, FullVolumeArrayStopsWithoutWritingPastIt)
 
 TEST(Silhouette, NeighbourOutsideTheFacesCountsAsOpen)
 {
-    Scene sc(SNVB_GRID(-1, -1, 1, 1, 0, 1));
+    Scene sc(SNVB_Grid(-1, -1, 1, 1, 0, 1));
     sc.obj().NEIGHBOUR[0] = {1000, -7, 1};
     sc.obj().NEIGHBOUR[1] = {0, 123456, -1};
     // Face 0 across 1000 and -7, face 1 across 123456 and -1: four open edges, no read outside.
@@ -135,11 +135,11 @@ TEST(RenderRange, IndicesDrawnForTenFaces)
     } cases[] = {{-1, 30}, {0.5f, 15}, {0, 0}, {1, 30}, {2.5f, 30}, {0.33f, 9}, {NAN, 30}};
     for (const auto &c : cases) {
         _SNV_RENDERRANGE = c.range;
-        EXPECT_EQ(_SNV_RANGEINDICES(10), c.indices) << "range " << c.range;
+        EXPECT_EQ(SNV_RangeIndices(10), c.indices) << "range " << c.range;
     }
     _SNV_RENDERRANGE = -1;
-    EXPECT_EQ(_SNV_RANGEINDICES(0), 0);
-    EXPECT_EQ(_SNV_RANGEINDICES(-5), 0);
+    EXPECT_EQ(SNV_RangeIndices(0), 0);
+    EXPECT_EQ(SNV_RangeIndices(-5), 0);
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ TEST_F(Stage, SceneLoadsWithEverythingThePlayerShowsAndSavesBackUnchanged)
     }
     EXPECT_TRUE(textured && alphaTested && blended && envMapped);
     std::vector<uint8_t> again;
-    _SNV_SAVE_MEMORY(s, again);
+    SNV_SaveMemory(s, again);
     EXPECT_EQ(again, bytes(file));
-    _SNV_FREE(s);
+    SNV_Free(s);
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ TEST_F(Content, SyncDataFromFiles)
     put("music.msd", ev, sizeof ev);
     SYNC_Reset();
     const char *bad = nullptr, *why = nullptr;
-    ASSERT_EQ(SYNC_LOAD(&bad, &why), 0);
+    ASSERT_EQ(SYNC_Load(&bad, &why), 0);
     SHOW_SetClock(15);
-    SYNC_SAMPLE();
+    SYNC_Sample();
     EXPECT_FLOAT_EQ(TRACKS[14], 0.5f);
     SYNC_NoteEnvelopes(1050);
     EXPECT_FLOAT_EQ(TRACKS[23], 0.5f);
@@ -117,13 +117,13 @@ TEST_F(Content, SyncDataFromFiles)
 
     // A missing file is named, and so is one too short to hold an entry.
     fs::remove("07.rms");
-    EXPECT_EQ(SYNC_LOAD(&bad, &why), -1);
+    EXPECT_EQ(SYNC_Load(&bad, &why), -1);
     EXPECT_EQ(reported.back(), "07.rms");
     EXPECT_STREQ(bad, "07.rms");
     EXPECT_EQ(why, nullptr);
     put("07.rms", rms.data(), 1);
     put("music.msd", ev, 7);
-    EXPECT_EQ(SYNC_LOAD(&bad, &why), -1);
+    EXPECT_EQ(SYNC_Load(&bad, &why), -1);
     EXPECT_STREQ(bad, "07.rms");
     EXPECT_STREQ(why, "too short");
 }

@@ -77,7 +77,7 @@ TEST(Rotate, MadeOnceGivesTheSameBits)
                                        (float)(-sx * cy * p[0] + sy * p[1] + cx * cy * p[2])};
                 float got[3], once[3];
                 ROTATE3D(p[0], p[1], p[2], alpha, beta, got[0], got[1], got[2]);
-                ROTATE3D_BY(ROTATION3D_MAKE(alpha, beta), p[0], p[1], p[2], once[0], once[1], once[2]);
+                ROTATE3D_By(ROTATION3D_Make(alpha, beta), p[0], p[1], p[2], once[0], once[1], once[2]);
                 for (int i = 0; i < 3; i++) {
                     EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0) << alpha << " " << beta << " " << i;
                     EXPECT_EQ(std::memcmp(&once[i], &want[i], sizeof(float)), 0) << alpha << " " << beta << " " << i;

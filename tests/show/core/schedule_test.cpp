@@ -75,7 +75,7 @@ TEST(Schedule, SceneAtTime)
         {263999, nullptr, CHAIN_NONE, 0},
     };
     for (const Case &c : cases) {
-        const SCHEDULE_ENTRY *e = SCHEDULE_FIND(c.ms / 6857);
+        const SCHEDULE_ENTRY *e = SCHEDULE_Find(c.ms / 6857);
         if (!c.scene) {
             EXPECT_EQ(e, nullptr) << c.ms;
             continue;
@@ -95,7 +95,7 @@ TEST(Schedule, EveryPatternHasOneScene)
         for (const SCHEDULE_ENTRY &e : SCHEDULE)
             hits += p >= e.FIRST && p <= e.LAST;
         EXPECT_EQ(hits, 1) << p;
-        const SCHEDULE_ENTRY *e = SCHEDULE_FIND(p);
+        const SCHEDULE_ENTRY *e = SCHEDULE_Find(p);
         ASSERT_NE(e, nullptr);
         char name[8];
         std::snprintf(name, sizeof name, "part%02d", e->SCENE);
@@ -104,30 +104,30 @@ TEST(Schedule, EveryPatternHasOneScene)
     }
     for (int s = 1; s <= 17; s++)
         EXPECT_TRUE(seen[s]) << s;
-    EXPECT_EQ(SCHEDULE_FIND(38), nullptr);
-    EXPECT_EQ(SCHEDULE_FIND(-1), nullptr);
+    EXPECT_EQ(SCHEDULE_Find(38), nullptr);
+    EXPECT_EQ(SCHEDULE_Find(-1), nullptr);
 }
 
 TEST(Schedule, OverlayTimes)
 {
     OVERLAY_TIMES o;
-    SCHEDULE_OVERLAYS(60000, 0.5f, &o);  // a flash starts only after its scene change
+    SCHEDULE_Overlays(60000, 0.5f, &o);  // a flash starts only after its scene change
     EXPECT_FLOAT_EQ(o.DRUMFLASH, 250);
     EXPECT_EQ(o.FLASHES, 0);
     EXPECT_FALSE(o.VEGEA_ON);
 
-    SCHEDULE_OVERLAYS(150000, 0, &o);  // earlier flashes keep playing at their later times
+    SCHEDULE_Overlays(150000, 0, &o);  // earlier flashes keep playing at their later times
     ASSERT_EQ(o.FLASHES, 3);
     EXPECT_FLOAT_EQ(o.FLASH[0], 90000);
     EXPECT_FLOAT_EQ(o.FLASH[1], 50000);
     EXPECT_FLOAT_EQ(o.FLASH[2], 10000);
 
-    SCHEDULE_OVERLAYS(285000, 0, &o);  // the start of pattern 28 has no flash
+    SCHEDULE_Overlays(285000, 0, &o);  // the start of pattern 28 has no flash
     EXPECT_EQ(o.FLASHES, 9);
 
-    SCHEDULE_OVERLAYS(380000, 0, &o);
+    SCHEDULE_Overlays(380000, 0, &o);
     EXPECT_FALSE(o.VEGEA_ON);
-    SCHEDULE_OVERLAYS(385000, 1, &o);
+    SCHEDULE_Overlays(385000, 1, &o);
     EXPECT_TRUE(o.VEGEA_ON);
     EXPECT_FLOAT_EQ(o.VEGEA, 1000);
     EXPECT_EQ(o.FLASHES, 12);

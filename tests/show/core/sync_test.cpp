@@ -35,7 +35,7 @@ protected:
     void sampleAt(int ms)
     {
         SHOW_SetClock(ms);
-        SYNC_SAMPLE();
+        SYNC_Sample();
     }
 };
 

@@ -84,9 +84,9 @@ protected:
 TEST_F(Remembered, ChoiceComesBackNextTime)
 {
     SHOWCFG_CHOICE kept = {1920, 1080, 0, 0, 1, 2};
-    ASSERT_TRUE(SETUP_REMEMBER(kept));
-    SHOWCFG_CHOICE c = SHOWCFG_DEFAULTS();
-    ASSERT_TRUE(SETUP_RECALL(&c));
+    ASSERT_TRUE(SETUP_Remember(kept));
+    SHOWCFG_CHOICE c = SHOWCFG_Defaults();
+    ASSERT_TRUE(SETUP_Recall(&c));
     EXPECT_EQ(std::memcmp(&c, &kept, sizeof c), 0);
 }
 
@@ -107,8 +107,8 @@ TEST_F(Remembered, MissingOrBrokenFilesLeaveTheDefaults)
             std::filesystem::create_directories(tmp.path("config/orvelle"));
             std::ofstream(file()) << text;
         }
-        SHOWCFG_CHOICE c = SHOWCFG_DEFAULTS(), d = SHOWCFG_DEFAULTS();
-        EXPECT_FALSE(SETUP_RECALL(&c));
+        SHOWCFG_CHOICE c = SHOWCFG_Defaults(), d = SHOWCFG_Defaults();
+        EXPECT_FALSE(SETUP_Recall(&c));
         EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
     }
 }

@@ -28,7 +28,7 @@ struct ShowTables : testing::Test {
     void SetUp() override
     {
         order.clear();
-        SYS_CLEARPROCS();
+        SYS_ClearProcs();
     }
 };
 
@@ -92,7 +92,7 @@ static void CpuRun()
 {
     const char *argv[] = {"prog"};
     BASEINIT(1, argv);
-    BASE_CPUWAIT();
+    BASE_CpuWait();
     const SYS_CPU_t *c = SYS_GetCPU();
     const bool ok = !c || (std::memcmp(&CPU, c, sizeof CPU) == 0 && (!c->TSC || CPU.Speed > 0));
     std::exit(ok ? 0 : 2);

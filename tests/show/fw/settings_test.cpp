@@ -87,7 +87,7 @@ TEST_F(ShowCfg, DialogChoices)
 TEST_F(ShowCfg, RefusedDialogIsNotCompleted)
 {
     SHOWCFG_DIALOG = fake_dialog;
-    picked = SHOWCFG_DEFAULTS();
+    picked = SHOWCFG_Defaults();
     dialog_result = 1;
     EXPECT_NE(SHOWCFG(), 0);
 }

@@ -105,7 +105,7 @@ TEST_F(Gl, DebugOverlayDrawsBars)
     SHOW_SetClock(1000);
     TRACKS[2] = 0.25f;  // "2 " then four '='
     FIS_DEBUG = 1;
-    DEBUG_FRAME(0);
+    DEBUG_Frame(0);
     FIS_DEBUG = 0;
     // line y = 5 (pixel row 30), characters from x 1 (pixel 4): '2', ' ', '=', '=', '=', '=', ' '
     EXPECT_EQ(cell(4, 30), fromTable('2'));
@@ -135,7 +135,7 @@ TEST_F(Gl, LoopEndsAtTheShowsLength)
     now = 0;
     SYS_TimerReset();
     seen.clear();
-    SHOW_LOOP({win, 800, 600, &quit, &key, &vsync, body});
+    SHOW_Loop({win, 800, 600, &quit, &key, &vsync, body});
     SYS_TimerSetSource(nullptr);
     ASSERT_FALSE(seen.empty());
     for (int t : seen)
@@ -145,7 +145,7 @@ TEST_F(Gl, LoopEndsAtTheShowsLength)
 
     quit = -1;
     seen.clear();
-    SHOW_LOOP({win, 800, 600, &quit, &key, &vsync, body});
+    SHOW_Loop({win, 800, 600, &quit, &key, &vsync, body});
     EXPECT_TRUE(seen.empty()) << "a quit ends the loop before the next frame";
 }
 
@@ -158,7 +158,7 @@ TEST_F(Gl, DebugRunOfAFewSeconds)
     SYNC_Reset();
     FIS_DEBUG = 1;
     SYS_TimerReset();
-    SHOW_LOOP({win, 800, 600, &quit, &key, &vsync, [] {
+    SHOW_Loop({win, 800, 600, &quit, &key, &vsync, [] {
                    if (TIME >= 2000)
                        *q = -1;
                }});
@@ -183,7 +183,7 @@ TEST_F(Gl, PictureAndOverlayFollowAResizedWindow)
     SYNC_Reset();
     FIS_DEBUG = 1;
     SYS_TimerReset();
-    SHOW_LOOP({win, 800, 600, &quit, &key, &vsync, [] {
+    SHOW_Loop({win, 800, 600, &quit, &key, &vsync, [] {
                    int v[4];
                    glGetIntegerv(GL_VIEWPORT, v);
                    viewports.push_back({v[0], v[1], v[2], v[3]});

@@ -84,7 +84,7 @@ TEST(DebugOverlay, KeysActOnTheFrameworkClock)
     };
     for (auto c : cases) {
         FIS_DEBUG = c.debug;
-        DEBUG_KEYS(c.key);
+        DEBUG_Keys(c.key);
         EXPECT_EQ(SYS_TimerGet(), c.clock) << "key " << c.key;
     }
     FIS_DEBUG = 0;

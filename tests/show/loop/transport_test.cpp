@@ -199,7 +199,7 @@ TEST_F(Transport, DebugKeysKeepAPausedShowPaused)
 {
     at(10000, true);
     FIS_DEBUG = 1;
-    DEBUG_KEYS(WM_RIGHT);
+    DEBUG_Keys(WM_RIGHT);
     FIS_DEBUG = 0;
     TRANSPORT_Frame();
     EXPECT_EQ(TRANSPORT_Now(), 11000);

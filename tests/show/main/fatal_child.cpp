@@ -41,7 +41,7 @@ int main(int argc, char **argv)
 {
     atexit(report_at_exit);
     const char *mode = argc > 1 ? argv[1] : "";
-    SHOW_MODULES_START(argc, argv);
+    SHOW_ModulesStart(argc, argv);
     if (!strcmp(mode, "gl-missing"))
         GL_LIBRARY_NAME = "libGL-missing.so.1";
     SYS_SYSINIT();

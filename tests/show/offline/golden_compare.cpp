@@ -27,7 +27,7 @@ static std::string frame_path(const char *dir, int ms, const char *suffix)
 static bool read_list(const char *list, std::vector<int> &times)
 {
     int bad = 0;
-    if (SNAPSHOT_READLIST(list, SHOW_LENGTH, times, &bad) == 0)
+    if (SNAPSHOT_ReadList(list, SHOW_LENGTH, times, &bad) == 0)
         return true;
     if (bad > 0)
         std::fprintf(stderr, "%s:%d: not a show time in ms\n", list, bad);

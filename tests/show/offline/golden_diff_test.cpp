@@ -183,7 +183,7 @@ TEST(GoldenReferences, PresentAndTellScenesApart)
     const std::string dir = GOLDEN_SOURCE_DIR;
     std::vector<int> times;
     int bad = 0;
-    ASSERT_EQ(SNAPSHOT_READLIST((dir + "/times.txt").c_str(), 264000, times, &bad), 0) << "line " << bad;
+    ASSERT_EQ(SNAPSHOT_ReadList((dir + "/times.txt").c_str(), 264000, times, &bad), 0) << "line " << bad;
     std::vector<GOLDEN_IMAGE> refs(times.size());
     for (size_t i = 0; i < times.size(); i++) {
         char name[16];

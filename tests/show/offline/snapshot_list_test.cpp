@@ -21,7 +21,7 @@ TEST(SnapshotList, ParsesTimes)
     for (const Case &c : cases) {
         std::vector<int> got{-1};
         int bad = -1;
-        EXPECT_EQ(SNAPSHOT_PARSELIST(c.text, std::string(c.text).size(), 264000, got, &bad), 0) << c.text;
+        EXPECT_EQ(SNAPSHOT_ParseList(c.text, std::string(c.text).size(), 264000, got, &bad), 0) << c.text;
         EXPECT_EQ(got, c.want) << c.text;
         EXPECT_EQ(bad, 0) << c.text;
     }
@@ -39,7 +39,7 @@ TEST(SnapshotList, RefusesBadLines)
     for (const Case &c : cases) {
         std::vector<int> got{1};
         int bad = -1;
-        EXPECT_EQ(SNAPSHOT_PARSELIST(c.text, std::string(c.text).size(), 264000, got, &bad), -1) << c.text;
+        EXPECT_EQ(SNAPSHOT_ParseList(c.text, std::string(c.text).size(), 264000, got, &bad), -1) << c.text;
         EXPECT_EQ(bad, c.badLine) << c.text;
         EXPECT_TRUE(got.empty()) << c.text;
     }
@@ -50,10 +50,10 @@ TEST(SnapshotList, LengthLimitAndEmbeddedNul)
     std::vector<int> got;
     int bad = -1;
     std::string longText(SNAPSHOT_LIST_MAXBYTES + 1, '\n');
-    EXPECT_EQ(SNAPSHOT_PARSELIST(longText.data(), longText.size(), 264000, got, &bad), -1);
+    EXPECT_EQ(SNAPSHOT_ParseList(longText.data(), longText.size(), 264000, got, &bad), -1);
     // The size counts, not a terminator: a NUL inside a line is a bad character.
     const char withNul[] = {'5', '\0', '\n'};
-    EXPECT_EQ(SNAPSHOT_PARSELIST(withNul, sizeof withNul, 264000, got, &bad), -1);
+    EXPECT_EQ(SNAPSHOT_ParseList(withNul, sizeof withNul, 264000, got, &bad), -1);
     EXPECT_EQ(bad, 1);
 }
 
@@ -61,14 +61,14 @@ TEST(SnapshotList, ReadsFile)
 {
     std::vector<int> got;
     int bad = -1;
-    EXPECT_EQ(SNAPSHOT_READLIST("no-such-list.txt", 264000, got, &bad), -1);
+    EXPECT_EQ(SNAPSHOT_ReadList("no-such-list.txt", 264000, got, &bad), -1);
     EXPECT_EQ(bad, 0);
     const char *path = "snapshot_list_test.txt";
     FILE *f = std::fopen(path, "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("20\n10 # ten\n", f);
     std::fclose(f);
-    EXPECT_EQ(SNAPSHOT_READLIST(path, 264000, got, &bad), 0);
+    EXPECT_EQ(SNAPSHOT_ReadList(path, 264000, got, &bad), 0);
     EXPECT_EQ(got, (std::vector<int>{10, 20}));
     std::remove(path);
 }

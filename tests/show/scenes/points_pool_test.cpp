@@ -36,7 +36,7 @@ static void mark(void *ctx, int begin, int end)
 static void expect_each_index_once(int threads, int count)
 {
     Marks m(count);
-    POINTS_PARALLEL(count, mark, &m);
+    POINTS_Parallel(count, mark, &m);
     EXPECT_EQ(m.badRange, 0) << threads << " threads, " << count;
     for (int i = 0; i < count; i++)
         ASSERT_EQ(m.hits[i], 1) << threads << " threads, " << count << " indices, index " << i;
@@ -47,21 +47,21 @@ TEST(PointsPool, EveryIndexOnceWhateverTheSplit)
     const int threads[] = {1, 2, 3, 5, POINTS_MAXTHREADS};
     const int counts[] = {0, 1, 2, 7, 40, 41, 1000, 100003};
     for (int t : threads) {
-        POINTS_SETWORKERS(t);
-        EXPECT_EQ(POINTS_WORKERS(), t);
+        POINTS_SetWorkers(t);
+        EXPECT_EQ(POINTS_Workers(), t);
         for (int c : counts)
             expect_each_index_once(t, c);
         // The same workers serve job after job.
         for (int k = 0; k < 50; k++)
             expect_each_index_once(t, 97);
     }
-    POINTS_SETWORKERS(POINTS_MAXTHREADS + 5);
-    EXPECT_EQ(POINTS_WORKERS(), POINTS_MAXTHREADS);
-    POINTS_STOP();
+    POINTS_SetWorkers(POINTS_MAXTHREADS + 5);
+    EXPECT_EQ(POINTS_Workers(), POINTS_MAXTHREADS);
+    POINTS_Stop();
     expect_each_index_once(POINTS_MAXTHREADS, 5000);  // started again after a stop
-    POINTS_SETWORKERS(0);
-    EXPECT_GE(POINTS_WORKERS(), 1);
-    POINTS_STOP();
+    POINTS_SetWorkers(0);
+    EXPECT_GE(POINTS_Workers(), 1);
+    POINTS_Stop();
 }
 
 static int refuse_start(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *)
@@ -71,13 +71,13 @@ static int refuse_start(pthread_t *, const pthread_attr_t *, void *(*)(void *), 
 
 TEST(PointsPool, WithoutWorkerThreadsTheCallerDoesItAll)
 {
-    POINTS_STOP();
+    POINTS_Stop();
     SYS_ThreadSetStarter(refuse_start);
-    POINTS_SETWORKERS(4);
+    POINTS_SetWorkers(4);
     expect_each_index_once(4, 12345);
     SYS_ThreadSetStarter(nullptr);
-    POINTS_SETWORKERS(0);
-    POINTS_STOP();
+    POINTS_SetWorkers(0);
+    POINTS_Stop();
 }
 
 // --- The scenes on several threads ----------------------------------------------------------------
@@ -115,15 +115,15 @@ class ThreadedScenes : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        TABLES_ALLOC();
+        TABLES_Alloc();
         RANDOMIZE(12345);
-        TABLES_BUILD_RAND(nullptr);
+        TABLES_BuildRand(nullptr);
         RANDOMIZE(771);
-        TABLES_BUILD_KOCK();
-        TABLES_BUILD_SP(nullptr);
-        TABLES_BUILD_RAND2(nullptr);
+        TABLES_BuildKock();
+        TABLES_BuildSp(nullptr);
+        TABLES_BuildRand2(nullptr);
     }
-    static void TearDownTestSuite() { POINTS_STOP(); }
+    static void TearDownTestSuite() { POINTS_Stop(); }
 
     std::vector<uint8_t> portrait[4], chrome, greets;
     Sphere skull{40, 64, 0.5f}, knot{30, 50, 0.8f}, knot2{30, 50, 0.8f};
@@ -180,30 +180,30 @@ static int greets(POINTOBJECT *p, int cap)
 {
     // The two halves one after the other in one list, as far as it goes.
     float rx, rz;
-    const int n = SCENE_GREETS_HALF(0, p, cap, &rx, &rz);
-    return n + SCENE_GREETS_HALF(1, p + n, cap - n, &rx, &rz);
+    const int n = SCENE_GreetsHalf(0, p, cap, &rx, &rz);
+    return n + SCENE_GreetsHalf(1, p + n, cap - n, &rx, &rz);
 }
 
 static const struct {
     const char *name;
     SceneFn fn;
 } SCENES[] = {
-    {"part02", [](POINTOBJECT *p, int cap) { return SCENE_PORTRAIT(2, p, cap); }},
-    {"part03", [](POINTOBJECT *p, int cap) { return SCENE_PORTRAIT(3, p, cap); }},
-    {"part04", [](POINTOBJECT *p, int cap) { return SCENE_PORTRAIT(4, p, cap); }},
-    {"part05", [](POINTOBJECT *p, int cap) { return SCENE_PORTRAIT(5, p, cap); }},
-    {"part06", SCENE_PART06},
-    {"part07", SCENE_PART07},
-    {"part08", SCENE_PART08},
-    {"part09", SCENE_PART09},
-    {"part10", SCENE_PART10},
-    {"part11", [](POINTOBJECT *p, int cap) { return SCENE_BURST(11, p, cap); }},
-    {"part12", SCENE_PART12},
-    {"part13", [](POINTOBJECT *p, int cap) { return SCENE_BURST(13, p, cap); }},
-    {"part14", [](POINTOBJECT *p, int cap) { return SCENE_BURST(14, p, cap); }},
-    {"part15", [](POINTOBJECT *p, int cap) { return SCENE_BURST(15, p, cap); }},
+    {"part02", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(2, p, cap); }},
+    {"part03", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(3, p, cap); }},
+    {"part04", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(4, p, cap); }},
+    {"part05", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(5, p, cap); }},
+    {"part06", SCENE_Part06},
+    {"part07", SCENE_Part07},
+    {"part08", SCENE_Part08},
+    {"part09", SCENE_Part09},
+    {"part10", SCENE_Part10},
+    {"part11", [](POINTOBJECT *p, int cap) { return SCENE_Burst(11, p, cap); }},
+    {"part12", SCENE_Part12},
+    {"part13", [](POINTOBJECT *p, int cap) { return SCENE_Burst(13, p, cap); }},
+    {"part14", [](POINTOBJECT *p, int cap) { return SCENE_Burst(14, p, cap); }},
+    {"part15", [](POINTOBJECT *p, int cap) { return SCENE_Burst(15, p, cap); }},
     {"part16", greets},
-    {"part17", SCENE_PART17},
+    {"part17", SCENE_Part17},
 };
 
 // Show times across the show: arrivals, spikes, the walks, the strobe of pattern 29 and the late turns.
@@ -219,14 +219,14 @@ TEST_F(ThreadedScenes, SameListsOnOneThreadAndOnMany)
         for (int ms : TIMES)
             for (int cap : caps) {
                 SHOW_SetClock(ms);
-                POINTS_SETWORKERS(1);
+                POINTS_SetWorkers(1);
                 const int n = s.fn(single.data(), cap);
                 ASSERT_GE(n, 0);
                 ASSERT_LE(n, cap) << s.name;
                 most = n > most ? n : most;
                 for (int t : threads) {
                     SHOW_SetClock(ms);
-                    POINTS_SETWORKERS(t);
+                    POINTS_SetWorkers(t);
                     const size_t marked = sizeof(POINTOBJECT) * (n < SCENE_MAXPOINTS ? n + 1 : n);
                     std::memset((void *)threaded.data(), 0x5A, marked);
                     ASSERT_EQ(s.fn(threaded.data(), cap), n) << s.name << " at " << ms << ", " << t << " threads";

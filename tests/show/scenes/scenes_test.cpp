@@ -16,13 +16,13 @@ class Tables : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        TABLES_ALLOC();
+        TABLES_Alloc();
         RANDOMIZE(12345);
-        TABLES_BUILD_RAND(nullptr);
+        TABLES_BuildRand(nullptr);
         RANDOMIZE(771);
-        TABLES_BUILD_KOCK();
-        TABLES_BUILD_SP(nullptr);
-        TABLES_BUILD_RAND2(nullptr);
+        TABLES_BuildKock();
+        TABLES_BuildSp(nullptr);
+        TABLES_BuildRand2(nullptr);
     }
 };
 static ::testing::Environment *const tables_env = ::testing::AddGlobalTestEnvironment(new Tables);
@@ -76,19 +76,19 @@ TEST(Tables, WalksRestInsideTheirCellsAndRepeat)
 {
     ASSERT_EQ(SP_KEYS, 19);
     for (int s = 0; s < SP_COUNT; s += 997) {
-        EXPECT_EQ(WALK_KEY(s, 0).X, 0);
+        EXPECT_EQ(WALK_Key(s, 0).X, 0);
         for (int k = 1; k <= 9; k++) {
-            const _SNV_VECTOR a = WALK_KEY(s, 2 * k - 1), b = WALK_KEY(s, 2 * k);
+            const _SNV_VECTOR a = WALK_Key(s, 2 * k - 1), b = WALK_Key(s, 2 * k);
             EXPECT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z);
             EXPECT_TRUE(strictly_inside_one_cell(a, k)) << s << " " << k;
         }
     }
     // The fixed seed gives the same walks on every run.
-    _SNV_VECTOR keep = WALK_KEY(42, 17);
+    _SNV_VECTOR keep = WALK_Key(42, 17);
     RANDOMIZE(771);
-    TABLES_BUILD_KOCK();
-    TABLES_BUILD_SP(nullptr, 100);
-    const _SNV_VECTOR again = WALK_KEY(42, 17);
+    TABLES_BuildKock();
+    TABLES_BuildSp(nullptr, 100);
+    const _SNV_VECTOR again = WALK_Key(42, 17);
     EXPECT_EQ(std::memcmp(&keep, &again, sizeof keep), 0);
 }
 
@@ -100,17 +100,17 @@ TEST(Tables, WalkMovesAsItsFullSpline)
     for (int s : {0, 1, 4999, 5000, 77777, SP_COUNT - 1}) {
         _SNV_VECTOR key[SP_KEYS], ease[SP_KEYS];
         for (int k = 0; k < SP_KEYS; k++)
-            key[k] = WALK_KEY(s, k);
+            key[k] = WALK_Key(s, k);
         SPLINE full{SP_KEYS, ease, key, 0};
         SPLINE_INITIALIZE(full);
         for (float f : frames) {
             _SNV_VECTOR want{-7, -7, -7, -7}, got{-7, -7, -7, -7};
             SPLINE_INTERPOLATE(want, full, f);
-            WALK_INTERPOLATE(got, s, f);
+            WALK_Interpolate(got, s, f);
             EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << s << " at " << f;
         }
         _SNV_VECTOR untouched{-7, -7, -7, -7};
-        WALK_INTERPOLATE(untouched, s, std::nanf(""));
+        WALK_Interpolate(untouched, s, std::nanf(""));
         EXPECT_EQ(untouched.X, -7);
     }
 }
@@ -124,20 +124,20 @@ static void count_tick(void)
 // The loading screen draws the tables' steps without waiting for them: as many as they tick.
 TEST(Tables, TicksAreCountedAhead)
 {
-    const _SNV_VECTOR keep = WALK_KEY(SP_COUNT - 1, SP_KEYS - 1);
+    const _SNV_VECTOR keep = WALK_Key(SP_COUNT - 1, SP_KEYS - 1);
     const _SNV_VECTOR rand_keep = RAND[RAND_COUNT - 1];
     ticks_seen = 0;
     RANDOMIZE(12345);
-    TABLES_BUILD_RAND(count_tick);
+    TABLES_BuildRand(count_tick);
     EXPECT_EQ(ticks_seen, TABLES_RAND_TICKS);
     EXPECT_EQ(std::memcmp(&rand_keep, &RAND[RAND_COUNT - 1], sizeof rand_keep), 0);
     ticks_seen = 0;
     RANDOMIZE(771);
-    TABLES_BUILD_KOCK();
-    TABLES_BUILD_SP(count_tick);
-    TABLES_BUILD_RAND2(count_tick);
+    TABLES_BuildKock();
+    TABLES_BuildSp(count_tick);
+    TABLES_BuildRand2(count_tick);
     EXPECT_EQ(ticks_seen, TABLES_SEEDED_TICKS);
-    const _SNV_VECTOR again = WALK_KEY(SP_COUNT - 1, SP_KEYS - 1);
+    const _SNV_VECTOR again = WALK_Key(SP_COUNT - 1, SP_KEYS - 1);
     EXPECT_EQ(std::memcmp(&keep, &again, sizeof keep), 0);
 }
 
@@ -156,29 +156,29 @@ TEST(Tables, EveryTableReaderWaitsForTheBuilderOnce)
         const char *name;
         int (*scene)(void);
     } readers[] = {
-        {"portrait", [] { return SCENE_PORTRAIT(2, points.data(), SCENE_MAXPOINTS); }},
-        {"part06", [] { return SCENE_PART06(points.data(), SCENE_MAXPOINTS); }},
-        {"part08", [] { return SCENE_PART08(points.data(), SCENE_MAXPOINTS); }},
-        {"part09", [] { return SCENE_PART09(points.data(), SCENE_MAXPOINTS); }},
-        {"part10", [] { return SCENE_PART10(points.data(), SCENE_MAXPOINTS); }},
-        {"burst", [] { return SCENE_BURST(11, points.data(), SCENE_MAXPOINTS); }},
-        {"part12", [] { return SCENE_PART12(points.data(), SCENE_MAXPOINTS); }},
-        {"part17", [] { return SCENE_PART17(points.data(), SCENE_MAXPOINTS); }},
-        {"greets", [] { return SCENE_GREETS_HALF(0, points.data(), SCENE_MAXPOINTS, &rx, &rz); }},
+        {"portrait", [] { return SCENE_Portrait(2, points.data(), SCENE_MAXPOINTS); }},
+        {"part06", [] { return SCENE_Part06(points.data(), SCENE_MAXPOINTS); }},
+        {"part08", [] { return SCENE_Part08(points.data(), SCENE_MAXPOINTS); }},
+        {"part09", [] { return SCENE_Part09(points.data(), SCENE_MAXPOINTS); }},
+        {"part10", [] { return SCENE_Part10(points.data(), SCENE_MAXPOINTS); }},
+        {"burst", [] { return SCENE_Burst(11, points.data(), SCENE_MAXPOINTS); }},
+        {"part12", [] { return SCENE_Part12(points.data(), SCENE_MAXPOINTS); }},
+        {"part17", [] { return SCENE_Part17(points.data(), SCENE_MAXPOINTS); }},
+        {"greets", [] { return SCENE_GreetsHalf(0, points.data(), SCENE_MAXPOINTS, &rx, &rz); }},
     };
     SHOW_SetClock(200000);
     for (const auto &r : readers) {
         waits = 0;
-        TABLES_SET_WAIT(wait_once);
+        TABLES_SetWait(wait_once);
         r.scene();
         EXPECT_EQ(waits, 1) << r.name;
         r.scene();
-        TABLES_WAIT();
+        TABLES_Wait();
         EXPECT_EQ(waits, 1) << r.name;
     }
     waits = 0;
-    TABLES_SET_WAIT(nullptr);
-    EXPECT_EQ(SCENE_PART10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
+    TABLES_SetWait(nullptr);
+    EXPECT_EQ(SCENE_Part10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
     EXPECT_EQ(waits, 0);
 }
 
@@ -198,7 +198,7 @@ TEST(Tables, WalkStepFallsBackToAReachableCell)
         std::memset(KOCKC, 0, sizeof KOCKC);
         KOCKC[2][1][1] = 1;  // only the cell centred at (1, 0, 0)
         _SNV_VECTOR from{c.fromX, 0, 0, 0}, to{};
-        int tries = WALK_STEP(from, &to);
+        int tries = WALK_Step(from, &to);
         EXPECT_LE(tries, WALK_TRIES + 1);
         EXPECT_TRUE(0.5f < to.X && to.X < 1.5f && -0.5f < to.Y && to.Y < 0.5f && -0.5f < to.Z && to.Z < 0.5f)
             << to.X << " " << to.Y << " " << to.Z;
@@ -281,20 +281,20 @@ TEST_F(Scenes, PortraitCountsFollowLitPixels)
     const int N[4] = {60, 52, 67, 50};
     at_time(15000);
     for (int q = 0; q < 4; q++)
-        EXPECT_EQ(SCENE_PORTRAIT(2 + q, points.data(), SCENE_MAXPOINTS), 0) << "no lit pixel";
+        EXPECT_EQ(SCENE_Portrait(2 + q, points.data(), SCENE_MAXPOINTS), 0) << "no lit pixel";
     for (int q = 0; q < 4; q++) {
         light(q, 0, 0);
         light(q, 127, 31);
         light(q, 64, 16);
-        EXPECT_EQ(SCENE_PORTRAIT(2 + q, points.data(), SCENE_MAXPOINTS), 3 * N[q]) << q;
+        EXPECT_EQ(SCENE_Portrait(2 + q, points.data(), SCENE_MAXPOINTS), 3 * N[q]) << q;
     }
     // The largest picture fits the list; a smaller list is never overrun.
     std::fill(portrait[2].begin() + 18, portrait[2].end(), 255);
-    EXPECT_EQ(SCENE_PORTRAIT(4, points.data(), SCENE_MAXPOINTS), 128 * 32 * 67);
-    EXPECT_EQ(SCENE_PORTRAIT(4, points.data(), 1000), 1000);
+    EXPECT_EQ(SCENE_Portrait(4, points.data(), SCENE_MAXPOINTS), 128 * 32 * 67);
+    EXPECT_EQ(SCENE_Portrait(4, points.data(), 1000), 1000);
     // A short file is not read.
     SCONTENT.PORTRAIT_SIZE[2] = PORTRAIT_MINSIZE - 1;
-    EXPECT_EQ(SCENE_PORTRAIT(4, points.data(), SCENE_MAXPOINTS), 0);
+    EXPECT_EQ(SCENE_Portrait(4, points.data(), SCENE_MAXPOINTS), 0);
 }
 
 TEST_F(Scenes, PortraitArrivesAndScatters)
@@ -303,7 +303,7 @@ TEST_F(Scenes, PortraitArrivesAndScatters)
     // First frame of part02: TIME3 near 0, points above idx 60000 are on their way in.
     at_time(13714);
     ASSERT_LE(std::abs(TIME3 = TIME2 - 20000), 2);
-    int n = SCENE_PORTRAIT(2, points.data(), SCENE_MAXPOINTS);
+    int n = SCENE_Portrait(2, points.data(), SCENE_MAXPOINTS);
     ASSERT_EQ(n, 4096 * 60);
     auto x_offset = [](int idx) { return points[idx].X - RAND[idx].X / 20; };
     EXPECT_NEAR(x_offset(100), 2.0f, 1e-4f);
@@ -311,7 +311,7 @@ TEST_F(Scenes, PortraitArrivesAndScatters)
     EXPECT_NEAR(points[100].SIZE, 0.013f, 1e-6f);
     // The end of the pattern: sizes shrink to 0.
     SHOW_SetClock((int)(29999 * 0.6857143));
-    SCENE_PORTRAIT(2, points.data(), SCENE_MAXPOINTS);
+    SCENE_Portrait(2, points.data(), SCENE_MAXPOINTS);
     EXPECT_LT(points[0].SIZE, 0.013f * 0.01f);
 }
 
@@ -321,16 +321,16 @@ TEST_F(Scenes, MeshSamplingCoversEveryTriangle)
     uint32_t face[3] = {0, 0, 0};
     float v[3] = {0, 0, 0};
     TMESH dot{face, v, v, nullptr, 1, 1, 0, 0, 0, 0};
-    EXPECT_EQ(SCENE_SAMPLECOUNT(dot, 60), 4);  // (n + 1) rows of (m + 1) points, n = m = 1
-    int n = SCENE_SAMPLECOUNT(knot.mesh, 30);
+    EXPECT_EQ(SCENE_SampleCount(dot, 60), 4);  // (n + 1) rows of (m + 1) points, n = m = 1
+    int n = SCENE_SampleCount(knot.mesh, 30);
     EXPECT_GT(n, 4 * 10);
     at_time(100000);
-    EXPECT_EQ(SCENE_PART08(points.data(), SCENE_MAXPOINTS), n);
-    EXPECT_EQ(SCENE_PART09(points.data(), SCENE_MAXPOINTS), SCENE_SAMPLECOUNT(knot.mesh, 32));
-    EXPECT_EQ(SCENE_PART06(points.data(), SCENE_MAXPOINTS), SCENE_SAMPLECOUNT(skull.mesh, 60));
+    EXPECT_EQ(SCENE_Part08(points.data(), SCENE_MAXPOINTS), n);
+    EXPECT_EQ(SCENE_Part09(points.data(), SCENE_MAXPOINTS), SCENE_SampleCount(knot.mesh, 32));
+    EXPECT_EQ(SCENE_Part06(points.data(), SCENE_MAXPOINTS), SCENE_SampleCount(skull.mesh, 60));
     // A dense mesh stops at the list's capacity.
-    EXPECT_EQ(SCENE_SAMPLECOUNT(knot.mesh, 2000), SCENE_MAXPOINTS);
-    EXPECT_EQ(SCENE_PART06(points.data(), 777), 777);
+    EXPECT_EQ(SCENE_SampleCount(knot.mesh, 2000), SCENE_MAXPOINTS);
+    EXPECT_EQ(SCENE_Part06(points.data(), 777), 777);
     for (int i = 0; i < n; i++)
         ASSERT_TRUE(std::isfinite(points[i].X) && std::isfinite(points[i].R)) << i;
 }
@@ -349,13 +349,13 @@ TEST_F(Scenes, EnvironmentLookupWraps)
         {-3, 0, 18 + 3 * 0 + 3072 * 512},  // -1024 is 0, never a negative offset
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ENV_OFFSET(c.a, c.b), c.offset) << c.a << " " << c.b;
+        EXPECT_EQ(ENV_Offset(c.a, c.b), c.offset) << c.a << " " << c.b;
 }
 
 TEST_F(Scenes, AxisLinesMeetAtTheOrigin)
 {
     at_time(80000);
-    ASSERT_EQ(SCENE_PART07(points.data(), SCENE_MAXPOINTS), 60003);
+    ASSERT_EQ(SCENE_Part07(points.data(), SCENE_MAXPOINTS), 60003);
     for (int j = 0; j < 3; j++) {
         const POINTOBJECT &mid = points[3 * 10000 + j];
         EXPECT_NEAR(length_sq({mid.X, mid.Y, mid.Z, 0}), 0, 1e-10f);
@@ -369,11 +369,11 @@ TEST_F(Scenes, KnotTurnsOnTheSpikes)
 {
     float A, B;
     at_time(95998);
-    PART08_ANGLES(&A, &B);
+    PART08_Angles(&A, &B);
     EXPECT_EQ(A, 0);
     EXPECT_EQ(B, 0);
     at_time(108855 + 600);
-    PART08_ANGLES(&A, &B);
+    PART08_Angles(&A, &B);
     EXPECT_NEAR(A, 12 * 90, 1e-3f);
     EXPECT_NEAR(B, 10 * 90, 1e-3f);
 }
@@ -381,7 +381,7 @@ TEST_F(Scenes, KnotTurnsOnTheSpikes)
 TEST_F(Scenes, WalkersStartAtTheirFirstKey)
 {
     at_time(137140);  // first frame of pattern 20
-    ASSERT_EQ(SCENE_PART10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
+    ASSERT_EQ(SCENE_Part10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
     int checked = 0;
     for (int i = 0; i < SP_COUNT; i++)
         if (RAND[i].X < -0.1f) {
@@ -398,7 +398,7 @@ TEST_F(Scenes, BurstRaysStartAtTheCentre)
     const int at[4] = {165000, 172000, 179000, 186000};
     for (int k = 0; k < 4; k++) {
         at_time(at[k]);
-        ASSERT_EQ(SCENE_BURST(scenes[k], points.data(), SCENE_MAXPOINTS), 50000);
+        ASSERT_EQ(SCENE_Burst(scenes[k], points.data(), SCENE_MAXPOINTS), 50000);
         for (int a = 0; a < 50; a++)
             EXPECT_EQ(length_sq({points[1000 * a].X, points[1000 * a].Y, points[1000 * a].Z, 0}), 0);
         // Farther points stay on their ray's sphere radius.
@@ -411,13 +411,13 @@ TEST_F(Scenes, BurstRaysStartAtTheCentre)
                         0.1f,
                     1e-4f);
     }
-    EXPECT_EQ(SCENE_BURST(12, points.data(), SCENE_MAXPOINTS), 0);
+    EXPECT_EQ(SCENE_Burst(12, points.data(), SCENE_MAXPOINTS), 0);
 }
 
 TEST_F(Scenes, PointFogLightsNearTheKnot)
 {
     at_time(195000);
-    ASSERT_EQ(SCENE_PART12(points.data(), SCENE_MAXPOINTS), 50000);
+    ASSERT_EQ(SCENE_Part12(points.data(), SCENE_MAXPOINTS), 50000);
     // Fewer than 200 vertices: only vertex 0 lights the fog.
     _SNV_VECTOR v0{knot2.vertex[0], knot2.vertex[1], knot2.vertex[2], 0};
     EXPECT_NEAR(length_sq(v0), 0.86f * 0.86f, 1e-4f);
@@ -437,7 +437,7 @@ TEST_F(Scenes, PointFogLightsNearTheKnot)
 TEST_F(Scenes, BoxCloudUsesTheModelItHas)
 {
     at_time(210000);
-    EXPECT_EQ(SCENE_PART17(points.data(), SCENE_MAXPOINTS), 100);
+    EXPECT_EQ(SCENE_Part17(points.data(), SCENE_MAXPOINTS), 100);
     SCONTENT.KOCKN = 30000;  // never more than the show's model
     kv.resize(3 * 30000);
     kn.resize(3 * 30000, 1.0f);
@@ -445,7 +445,7 @@ TEST_F(Scenes, BoxCloudUsesTheModelItHas)
     SCONTENT.KOCKAV = kv.data();
     SCONTENT.KOCKAN = kn.data();
     SCONTENT.KOCKAC = kc.data();
-    EXPECT_EQ(SCENE_PART17(points.data(), SCENE_MAXPOINTS), KOCK_VERTICES);
+    EXPECT_EQ(SCENE_Part17(points.data(), SCENE_MAXPOINTS), KOCK_VERTICES);
 }
 
 TEST_F(Scenes, GreetingsPanelsAndTilts)
@@ -456,7 +456,7 @@ TEST_F(Scenes, GreetingsPanelsAndTilts)
     SHOW_SetClock(233138);
     TIME2 = 340000;  // TIME3 = 0 exactly
     float rx, rz;
-    ASSERT_EQ(SCENE_GREETS_HALF(0, points.data(), SCENE_MAXPOINTS, &rx, &rz), 17408);
+    ASSERT_EQ(SCENE_GreetsHalf(0, points.data(), SCENE_MAXPOINTS, &rx, &rz), 17408);
     EXPECT_FLOAT_EQ(rx, -90);
     EXPECT_FLOAT_EQ(rz, -90);
     const int idx = 501 * 34 + 5;
@@ -466,14 +466,14 @@ TEST_F(Scenes, GreetingsPanelsAndTilts)
         EXPECT_EQ(points[a * 34 + 32].R, 1);  // border lines are always bright
         EXPECT_EQ(points[a * 34 + 33].R, 1);
     }
-    ASSERT_EQ(SCENE_GREETS_HALF(1, points.data(), SCENE_MAXPOINTS, &rx, &rz), 17408);
+    ASSERT_EQ(SCENE_GreetsHalf(1, points.data(), SCENE_MAXPOINTS, &rx, &rz), 17408);
     EXPECT_FLOAT_EQ(rx, 0);
     EXPECT_FLOAT_EQ(rz, 0);
     EXPECT_NEAR(points[idx].R, RAND[idx].X / 8, 1e-5f);  // panel 1 is dark
     // Too short an image reads as black rather than past its end.
     SCONTENT.GREETS_SIZE = 18 + 2 * 49152;
     TIME2 = 340000;
-    SCENE_GREETS_HALF(0, points.data(), SCENE_MAXPOINTS, &rx, &rz);
+    SCENE_GreetsHalf(0, points.data(), SCENE_MAXPOINTS, &rx, &rz);
     EXPECT_NEAR(points[idx].R, RAND[idx].X / 8, 1e-5f);
 }
 
@@ -503,7 +503,7 @@ TEST_F(Scenes, ChainValues)
     for (const Case &c : cases) {
         at_time(c.ms);
         SCENE_POST post;
-        SCENE_POSTVALUES(c.scene, &post);
+        SCENE_PostValues(c.scene, &post);
         EXPECT_NEAR(post.RADIUS, c.radius, 1e-5f) << c.ms;
         EXPECT_EQ(post.SET_DIRT, c.setDirt) << c.ms;
         if (c.setDirt) {
