@@ -1,3 +1,3 @@
 #pragma once
 // The GL entry points the effect objects call, by their GL names: the run-time loader's function variables.
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"

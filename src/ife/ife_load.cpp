@@ -5,7 +5,7 @@
 
 #include "base/file.h"
 #include "base/log.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "ife/ife.h"
 #include "tm/txman.h"
 

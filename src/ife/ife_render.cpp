@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gfx/gl/glu.h"
+#include "gl/glu.h"
 #include "ife/ife_anim.h"
 #include "wm/wm.h"
 

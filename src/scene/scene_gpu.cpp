@@ -2,7 +2,7 @@
 // and the shadow-volume index buffer with its dynamic vertex buffer.
 #include <cstdint>
 
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "scene/scene.h"
 
 namespace {

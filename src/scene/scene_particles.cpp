@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "scene/scene_render.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "gfx/gl/gl.h"
-#include "gfx/gl/gl_load.h"
+#include "gl/gl.h"
+#include "gl/gl_load.h"
 
 float _SNV_AMBIENT_R = 1, _SNV_AMBIENT_G = 1, _SNV_AMBIENT_B = 1;
 float _SNV_IAMBIENT_R = 1, _SNV_IAMBIENT_G = 1, _SNV_IAMBIENT_B = 1;

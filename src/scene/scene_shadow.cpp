@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "scene/scene_render.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 
 bool SceneTargetObject::CREATE(int32_t WIDTH, int32_t HEIGHT)
 {

@@ -1,7 +1,7 @@
 // Pixel format shared by the texture uploads: chosen by the bytes each pixel really holds.
 #pragma once
 
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 
 // GL pixel format for BYTES bytes per pixel; 0 when GL has none (the image is refused).
 inline GLenum tmFormatForBytes(int bytes)

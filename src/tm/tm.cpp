@@ -7,8 +7,8 @@
 #include "base/log.h"
 #include "base/mem.h"
 #include "base/switches.h"
-#include "gfx/gl/gl.h"
-#include "gfx/gl/glu.h"
+#include "gl/gl.h"
+#include "gl/glu.h"
 #include "tm/glfmt.h"
 
 SYS_List_t *TM_List;

@@ -7,9 +7,9 @@
 
 #include "base/log.h"
 #include "base/msgbox.h"
-#include "gfx/gl/gl.h"
-#include "gfx/gl/gl_load.h"
-#include "gfx/gl/glu.h"
+#include "gl/gl.h"
+#include "gl/gl_load.h"
+#include "gl/glu.h"
 #include "tm/glfmt.h"
 
 static TXNODE TEXTURES[MAXTEXTURES + 1];

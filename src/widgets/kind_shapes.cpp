@@ -1,7 +1,7 @@
 // LINE, FRAME and IMG: the kinds that draw shapes and pictures, no text.
 #include "base/error.h"
 #include "base/mem.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "tm/tm.h"
 #include "widgets/wdg_int.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/error.h"
 #include "base/mem.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "tm/tm.h"
 #include "widgets/wdg_int.h"
 

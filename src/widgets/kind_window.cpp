@@ -1,7 +1,7 @@
 // WINDOW: the set's window-manager window, its background and the events of the window itself.
 #include "base/error.h"
 #include "base/mem.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "tm/tm.h"
 #include "widgets/wdg_int.h"
 

@@ -1,6 +1,6 @@
 // Drawing helpers shared by the kinds: background, border, text quads and the pointer test.
 #include "base/error.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "tm/tm.h"
 #include "widgets/wdg_int.h"
 

@@ -1,7 +1,7 @@
 #include "common/gl_window.h"
 
 #include "gfx/gfxio.h"
-#include "gfx/gl/gl_load.h"
+#include "gl/gl_load.h"
 #include "wm/wm.h"
 
 #include <SDL2/SDL.h>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gl/gl.h"
-#include "gfx/gl/gl_load.h"
-#include "gfx/gl/glu.h"
+#include "gl/gl.h"
+#include "gl/gl_load.h"
+#include "gl/glu.h"
 #include "ife/ife.h"
 #include "ife/ife_render.h"
 #include "base/mem.h"

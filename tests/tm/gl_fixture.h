@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/gl/gl_load.h"
-#include "gfx/gl/glu.h"
+#include "gl/gl_load.h"
+#include "gl/glu.h"
 #include "tl/img_env.h"
 #include "wm/wm.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gl/gl.h"
-#include "gfx/gl/gl_load.h"
-#include "gfx/gl/glu.h"
+#include "gl/gl.h"
+#include "gl/gl_load.h"
+#include "gl/glu.h"
 #include "tm/gl_fixture.h"
 #include "tm/txman.h"
 #include "wm/wm.h"

@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "base/timer.h"
 #include "fr/fr.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/fw_wm.h"
 #include "show/fw/settings.h"

@@ -1,4 +1,4 @@
-#include "gfx/gl/gl_load.h"
+#include "gl/gl_load.h"
 #include "show/fw/slots.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/fw_wm.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/log.h"
-#include "gfx/gl/gl.h"
-#include "gfx/gl/gl_load.h"
+#include "gl/gl.h"
+#include "gl/gl_load.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/fw_wm.h"
 #include "show/fw/settings.h"

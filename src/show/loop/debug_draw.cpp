@@ -1,7 +1,7 @@
 #include "show/loop/debug_overlay.h"
 #include "show/loop/smallfont.h"
 
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 
 void DEBUG_Frame(int key)
 {

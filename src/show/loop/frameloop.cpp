@@ -8,7 +8,7 @@
 #include "show/core/sync.h"
 
 #include "base/timer.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "wm/wm.h"
 
 #include <cstdio>

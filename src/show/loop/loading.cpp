@@ -1,6 +1,6 @@
 
 #include "base/timer.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "ife/ife.h"
 #include "ife/ife_render.h"
 #include "show/fw/fw_wm.h"

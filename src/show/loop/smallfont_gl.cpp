@@ -1,6 +1,6 @@
 #include "show/loop/smallfont.h"
 
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 
 #include <cstring>
 

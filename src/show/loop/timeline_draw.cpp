@@ -1,7 +1,7 @@
 #include "show/loop/smallfont.h"
 #include "show/loop/timeline.h"
 
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 
 void TIMELINE_Draw(const TIMELINE &t)
 {

@@ -22,7 +22,7 @@
 #include "base/thread.h"
 #include "base/timer.h"
 #include "gfx/gfxio.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "ife/ife.h"
 #include "tl/tx.h"
 #include "tm/txman.h"

@@ -16,7 +16,7 @@
 #include "base/mem.h"
 #include "base/switches.h"
 #include "gfx/quality.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "wm/wm.h"
 
 #include <sys/resource.h>

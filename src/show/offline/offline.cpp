@@ -9,7 +9,7 @@
 #include "show/render/show_gl.h"
 
 #include "base/switches.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "wm/wm.h"
 
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include "gfx/bokeh.h"
 #include "gfx/convolution.h"
 #include "gfx/dirty.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "gfx/masseffect.h"
 #include "gfx/skybox.h"
 

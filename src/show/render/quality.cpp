@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "base/switches.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "gfx/quality.h"
 
 #include <cstdio>

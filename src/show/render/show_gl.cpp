@@ -7,8 +7,8 @@
 #include "show/core/schedule.h"
 #include "show/core/sync.h"
 
-#include "gfx/gl/gl.h"
-#include "gfx/gl/glu.h"
+#include "gl/gl.h"
+#include "gl/glu.h"
 #include "ife/ife_render.h"
 
 #include <cstddef>

@@ -18,7 +18,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "fr/fr.h"
-#include "gfx/gl/gl_load.h"
+#include "gl/gl_load.h"
 #include "tm/tm.h"
 #include "widgets/wdg.h"
 #include "wm/wm.h"

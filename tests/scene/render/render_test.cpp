@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/gl_window.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "scene/scene_build.h"
 #include "scene/scene_render.h"
 #include "scene/scene_target.h"

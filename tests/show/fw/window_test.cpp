@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/dbg_log.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "show/fw/slots.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"

@@ -6,7 +6,7 @@
 #include "show/core/sync.h"
 
 #include "base/timer.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "show/fw/slots.h"
 #include "wm/wm.h"
 

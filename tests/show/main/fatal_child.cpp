@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx/gl/gl_load.h"
+#include "gl/gl_load.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/fw_wm.h"
 #include "show/fw/modules.h"

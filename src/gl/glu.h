@@ -1,10 +1,10 @@
-// GLU for every subsystem, through function variables filled by SYSGLUINIT (gfx/gl/gl_load.h).
+// GLU for every subsystem, through function variables filled by SYSGLUINIT (gl/gl_load.h).
 #pragma once
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include <GL/glu.h>
 
 #define GLU(name) extern decltype(&::name) orv_##name;
-#include "gfx/gl/glu_names.inc"
+#include "gl/glu_names.inc"
 #undef GLU
 
 #define gluBeginCurve orv_gluBeginCurve

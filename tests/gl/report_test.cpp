@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/dbg_log.h"
-#include "gfx/gl/gl.h"
-#include "gfx/gl/gl_load.h"
+#include "gl/gl.h"
+#include "gl/gl_load.h"
 
 namespace {
 

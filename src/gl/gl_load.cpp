@@ -1,4 +1,4 @@
-#include "gfx/gl/gl_load.h"
+#include "gl/gl_load.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,14 +7,14 @@
 
 #include "base/log.h"
 #include "base/mem.h"
-#include "gfx/gl/gl.h"
+#include "gl/gl.h"
 #include "base/dl.h"
 #include "wm/wm.h"
 
 // decltype of the declared variable: the GL names are macros by now
 #define GL11(name) decltype(orv_##name) orv_##name = nullptr;
 #define GLEXT(gate, name) decltype(orv_##name) orv_##name = nullptr;
-#include "gfx/gl/gl_names.inc"
+#include "gl/gl_names.inc"
 #undef GL11
 #undef GLEXT
 
@@ -150,7 +150,7 @@ void fetch_entry_points(const char *ext)
     orv_##name = (decltype(orv_##name))GETPROC(#name);                                                                 \
     if (!gate_holds(gate, ext))                                                                                        \
         orv_##name = nullptr;
-#include "gfx/gl/gl_names.inc"
+#include "gl/gl_names.inc"
 #undef GL11
 #undef GLEXT
     wglSwapIntervalEXT = wmGLHasSwapControl() ? swap_interval_shim : nullptr;
@@ -165,7 +165,7 @@ int GLLOADLIB(const char *name)
         return -1;
 #define GL11(fn) orv_##fn = (decltype(orv_##fn))SYS_DlGetProc(GLLIB, #fn);
 #define GLEXT(gate, fn)
-#include "gfx/gl/gl_names.inc"
+#include "gl/gl_names.inc"
 #undef GL11
 #undef GLEXT
     return 0;
@@ -179,7 +179,7 @@ void GLUNLOADLIB(void)
     GLLIB = nullptr;
 #define GL11(fn) orv_##fn = nullptr;
 #define GLEXT(gate, fn) orv_##fn = nullptr;
-#include "gfx/gl/gl_names.inc"
+#include "gl/gl_names.inc"
 #undef GL11
 #undef GLEXT
     wglSwapIntervalEXT = nullptr;
@@ -236,7 +236,7 @@ const char *GLMISSINGFEATURE(void)
 #define GLEXT(gate, name)                                                                                              \
     if (!strcmp(gate, feature) && !orv_##name)                                                                         \
         complete = false;
-#include "gfx/gl/gl_names.inc"
+#include "gl/gl_names.inc"
 #undef GL11
 #undef GLEXT
         if (!complete)

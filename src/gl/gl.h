@@ -1,5 +1,5 @@
 // OpenGL for every subsystem: the GL types and constants of the system headers, and one function
-// variable per GL function, filled at run time (gfx/gl/gl_load.h). Call sites keep the GL names;
+// variable per GL function, filled at run time (gl/gl_load.h). Call sites keep the GL names;
 // each name below resolves to its variable, so nothing links against the GL library itself.
 #pragma once
 #ifndef GL_GLEXT_PROTOTYPES
@@ -10,7 +10,7 @@
 
 #define GL11(name) extern decltype(&::name) orv_##name;
 #define GLEXT(gate, name) extern decltype(&::name) orv_##name;
-#include "gfx/gl/gl_names.inc"
+#include "gl/gl_names.inc"
 #undef GL11
 #undef GLEXT
 

@@ -1,10 +1,10 @@
-#include "gfx/gl/glu.h"
+#include "gl/glu.h"
 
-#include "gfx/gl/gl_load.h"
+#include "gl/gl_load.h"
 #include "base/dl.h"
 
 #define GLU(name) decltype(orv_##name) orv_##name = nullptr;
-#include "gfx/gl/glu_names.inc"
+#include "gl/glu_names.inc"
 #undef GLU
 
 void *GLULIB = nullptr;
@@ -16,7 +16,7 @@ int GLULOADLIB(const char *name)
     if (!GLULIB)
         return -1;
 #define GLU(fn) orv_##fn = (decltype(orv_##fn))SYS_DlGetProc(GLULIB, #fn);
-#include "gfx/gl/glu_names.inc"
+#include "gl/glu_names.inc"
 #undef GLU
     return 0;
 }
@@ -28,6 +28,6 @@ void GLUUNLOADLIB(void)
     SYS_DlClose(GLULIB);
     GLULIB = nullptr;
 #define GLU(fn) orv_##fn = nullptr;
-#include "gfx/gl/glu_names.inc"
+#include "gl/glu_names.inc"
 #undef GLU
 }
