@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "show/core/geom.h"
+#include "geom/geom.h"
 
 // A length-prefixed text: LEN characters of CH are used (no terminator).
 struct _SNV_TEXT {

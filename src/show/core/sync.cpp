@@ -1,7 +1,7 @@
 #include "show/core/sync.h"
 
 #include "show/core/clock.h"
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 #include "show/core/spikes.h"
 
 #include <algorithm>

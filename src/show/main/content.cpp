@@ -1,7 +1,7 @@
 #include "show/main/content.h"
 
 #include "show/core/clock.h"
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 #include "show/core/loadfile.h"
 #include "base/rng.h"
 #include "show/core/sync.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 
 // One point of the particle list, laid out as the particle object draws it.
 struct POINTOBJECT {

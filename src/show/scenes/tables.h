@@ -1,7 +1,7 @@
 // Tables generated at start-up: the random vectors, the cell patterns and the random-walk splines.
 #pragma once
 
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 
 enum { RAND_COUNT = 500001, RAND2_COUNT = 100001, SP_COUNT = 100000, SP_POINTS = 9, SP_KEYS = 2 * SP_POINTS + 1 };
 

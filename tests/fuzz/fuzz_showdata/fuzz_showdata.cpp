@@ -1,7 +1,7 @@
 // Mesh files and sync data as the show reads them: byte 0 picks how the input is split, the rest
 // is the content. Every bound must hold whatever the bytes say.
 #include "show/core/clock.h"
-#include "show/core/geom.h"
+#include "geom/geom.h"
 #include "show/core/sync.h"
 
 #include <cstdint>

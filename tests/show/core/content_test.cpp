@@ -6,7 +6,7 @@
 #include "base/mem.h"
 #include "audio/ogg_fixture.h"
 #include "show/core/clock.h"
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 #include "show/core/loadfile.h"
 #include "show/core/sync.h"
 #include "show/core/win_music.h"

@@ -1,5 +1,5 @@
 #include "show/core/clock.h"
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 #include "show/core/sync.h"
 #include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"

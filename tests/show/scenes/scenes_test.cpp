@@ -1,5 +1,5 @@
 #include "show/core/clock.h"
-#include "show/core/geom.h"
+#include "show/core/show_geom.h"
 #include "base/rng.h"
 #include "show/scenes/scenes.h"
 #include "show/core/sync.h"

@@ -1,4 +1,5 @@
-// Geometry toolkit shared by the scenes: vectors, meshes, curves of the show clock and splines.
+// Geometry toolkit of the scene engine, the show and the tools: vectors, meshes, rotations, easing
+// curves and splines. Plain arithmetic on the caller's data; no files, no clock.
 #pragma once
 
 #include <cstddef>
@@ -25,19 +26,11 @@ struct SPLINE {
     int PADDING;
 };
 
-// Cell patterns of the random walks, indexed from 0 (a cell [1..3] is stored at [0..2]).
-extern unsigned char KOCK[3][3][3][11];
-extern unsigned char KOCKC[3][3][3];
-
 // Fills MESH from the raw bytes of the ".face", ".vertex" and ".vertexnormal" files. Returns 0, or -1
 // with *why set when the mesh is empty, an index is past the vertices or the normals are too few.
 // The buffers are used in place and must stay alive with the mesh.
 int MESH_FromBuffers(TMESH *MESH, void *face, size_t faceSize, void *vertex, size_t vertexSize, void *normal,
                      size_t normalSize, const char **why);
-
-// Loads NAME + ".face", ".vertex" and ".vertexnormal" and checks them as above. 0, or -1 (a missing
-// file has been reported to the error callback; a bad mesh is logged).
-int LOADMESH2(TMESH &MESH, const char *NAME);
 
 void CENTERGEOMETRY(float *VERTEX, int VERTICES);
 _SNV_VECTOR INTERVECNC(_SNV_VECTOR V1, _SNV_VECTOR V2, float VALUE);
@@ -51,12 +44,6 @@ struct ROTATION3D {
 ROTATION3D ROTATION3D_Make(float ALPHA, float BETA);
 void ROTATE3D_By(const ROTATION3D &R, float X, float Y, float Z, float &XX, float &YY, float &ZZ);
 float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI);
-
-// Curves of the show clock TIME.
-float SPIKE1(int POS, float SPEED);
-float SPIKE11(int POS, float SPEED);
-
-bool CHECK(_SNV_VECTOR V, float X, float Y, float Z);
 
 void SPLINE_INIT_EASE(_SNV_VECTOR &OUT, _SNV_VECTOR VEC1, _SNV_VECTOR VEC2);
 void SPLINE_INITIALIZE(SPLINE &SCENE);

@@ -1,5 +1,5 @@
-#include "show/core/clock.h"
-#include "show/core/geom.h"
+// The geometry toolkit: easing curves, rotations, vectors, splines, centring and mesh checks.
+#include "geom/geom.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,6 @@
 #include <vector>
 
 namespace {
-
-TEST(Curves, Spike1AndSpike11)
-{
-    struct {
-        int time;
-        float spike1, spike11;
-    } cases[] = {{999, 0, 0}, {1000, 1, 0}, {1200, 0.125f, 45}, {1400, 0, 360}, {9000, 0, 360}, {-5, 0, 0}};
-    for (auto c : cases) {
-        SHOW_SetClock(c.time);
-        EXPECT_NEAR(SPIKE1(1000, 400), c.spike1, 1e-6) << c.time;
-        EXPECT_NEAR(SPIKE11(1000, 400), c.spike11, 1e-4) << c.time;
-    }
-}
 
 TEST(Curves, InterpolateLinearClampsAndEases)
 {
@@ -99,26 +86,6 @@ TEST(Vectors, InterpolateAndNormalize)
     EXPECT_EQ(z.X, 0);
     EXPECT_EQ(z.Y, 0);
     EXPECT_EQ(z.Z, 0);
-}
-
-TEST(Check, StrictlyInsideACellWithPatternOne)
-{
-    std::memset(KOCKC, 0, sizeof KOCKC);
-    KOCKC[1][1][1] = 1;  // the centre cell
-    KOCKC[0][1][1] = 1;  // its neighbour on -X
-    struct {
-        _SNV_VECTOR v;
-        float x, y, z;
-        bool want;
-    } cases[] = {
-        {{0, 0, 0, 0}, 0, 0, 0, true},      {{0, 0, 0, 0}, -0.5f, 0, 0, false},
-        {{0, 0, 0, 0}, -0.49f, 0, 0, true}, {{0, 0, 0, 0}, -0.51f, 0, 0, true},
-        {{-1, 0, 0, 0}, -0.4f, 0, 0, true}, {{0, 0, 0, 0}, -1.5f, 0, 0, false},
-        {{0, 0, 0, 0}, 1, 0, 0, false},     {{0.2f, 0.2f, 0, 0}, 0.2f, 0.2f, 0.2f, true},
-        {{0, 0, 0, 0}, 0, 0.5f, 0, false},  {{0, 0, 0, 0}, 0, 0, -0.5f, false},
-    };
-    for (auto c : cases)
-        EXPECT_EQ(CHECK(c.v, c.x, c.y, c.z), c.want) << c.v.X + c.x << " " << c.v.Y + c.y << " " << c.v.Z + c.z;
 }
 
 // Uniform Catmull-Rom through four keys, as an independent reference for the Bezier form.

@@ -1,19 +1,11 @@
-#include "show/core/geom.h"
-
-#include "show/core/clock.h"
+#include "geom/geom.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include "show/core/loadfile.h"
-#include "base/log.h"
-#include <string>
 
 // Mesh files are little-endian arrays used in place.
 static_assert(std::endian::native == std::endian::little);
-
-unsigned char KOCK[3][3][3][11];
-unsigned char KOCKC[3][3][3];
 
 static const float SPLINE_CONST_05 = 0.5f;
 static const float SPLINE_CONST_3 = 3.0f;
@@ -157,39 +149,6 @@ float INTERPOLATELINEAR(float MIN, float MAX, float VALUE, int TYPEI)
     }
 }
 
-float SPIKE1(int POS, float SPEED)
-{
-    if (TIME < POS)
-        return 0;
-    float v = std::clamp(1 - (TIME - POS) / SPEED, 0.0f, 1.0f);
-    return v * v * v;
-}
-
-float SPIKE11(int POS, float SPEED)
-{
-    if (TIME < POS)
-        return 0;
-    float v = std::min((TIME - POS) / SPEED, 1.0f);
-    return 360 * v * v * v;
-}
-
-// The cell (0 .. 2) whose open interval (i - 1.5, i - 0.5) holds P, or 3 on a border or outside:
-// the cells are disjoint, so this is the one cell the point can be in. Without branches: the walks
-// call it for every random draw, and the draws are what a branch predictor cannot guess.
-static inline unsigned cell_index(float p)
-{
-    const unsigned inside = (p > -1.5f) & (p < 1.5f) & (p != -0.5f) & (p != 0.5f);
-    const unsigned i = (unsigned)(p > -0.5f) + (unsigned)(p > 0.5f);
-    return inside ? i : 3;
-}
-
-bool CHECK(_SNV_VECTOR V, float X, float Y, float Z)
-{
-    // One lookup instead of a search over the cells.
-    const unsigned i = cell_index(V.X + X), j = cell_index(V.Y + Y), k = cell_index(V.Z + Z);
-    return ((i < 3) & (j < 3) & (k < 3)) && KOCKC[i][j][k] == 1;
-}
-
 void SPLINE_INIT_EASE(_SNV_VECTOR &OUT, _SNV_VECTOR VEC1, _SNV_VECTOR VEC2)
 {
     OUT.X = (VEC2.X - VEC1.X) / SPLINE_CONST_6P.X;
@@ -257,21 +216,4 @@ void SPLINE_INTERPOLATE(_SNV_VECTOR &POSITION, const SPLINE &SCENE, float FRAME)
         POSITION = P[n - 1];
     else
         SPLINE_Bezier(POSITION, P[i], E[i], P[i + 1], E[i + 1], t);
-}
-
-int LOADMESH2(TMESH &MESH, const char *NAME)
-{
-    std::string n(NAME);
-    uint32_t fs, vs, ns;
-    void *face = LOADFILE((n + ".face").c_str(), &fs);
-    void *vertex = face ? LOADFILE((n + ".vertex").c_str(), &vs) : nullptr;
-    void *normal = vertex ? LOADFILE((n + ".vertexnormal").c_str(), &ns) : nullptr;
-    if (!normal)
-        return -1;
-    const char *why = "";
-    if (MESH_FromBuffers(&MESH, face, fs, vertex, vs, normal, ns, &why) != 0) {
-        SYS_DbgPrintfEx(3, "[mesh] %s: %s\n", NAME, why);
-        return -1;
-    }
-    return 0;
 }
