@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "rng.h"
-#include "show/core/spikes.h"
+#include "audio/spikes.h"
 
 namespace cmp {
 namespace {

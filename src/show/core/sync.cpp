@@ -2,7 +2,7 @@
 
 #include "show/core/clock.h"
 #include "show/core/show_geom.h"
-#include "show/core/spikes.h"
+#include "audio/spikes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio_check.h"
-#include "show/core/spikes.h"
+#include "audio/spikes.h"
 
 namespace {
 

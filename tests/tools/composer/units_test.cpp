@@ -10,7 +10,7 @@
 #include "levels.h"
 #include "mixer.h"
 #include "score.h"
-#include "show/core/spikes.h"
+#include "audio/spikes.h"
 
 using namespace cmp;
 

@@ -1,5 +1,6 @@
 // The music's hand-placed spikes in show time: the show sums their decays into WUB, the composer
-// puts a wub stab on each.
+// puts a wub stab on each. Plain data beside the sound code, where the composer (a tool) and the
+// show both read the one table.
 #pragma once
 
 struct SYNC_SPIKE {
