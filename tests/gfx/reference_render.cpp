@@ -11,7 +11,7 @@
 #include "gfx/rendertarget.h"
 #include "gfx/ssao.h"
 #include "gfx/volumetric.h"
-#include "show/offline/snapshot.h"
+#include "tl/tx.h"
 
 #include <cstdio>
 #include <string>
@@ -28,7 +28,7 @@ bool save(const std::string &path, const std::vector<Rgba> &bottomFirst)
             const Rgba &c = bottomFirst[static_cast<size_t>(y) * W + x];
             rgb.insert(rgb.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b)});
         }
-    bool ok = SNAPSHOT_WritePng(path.c_str(), W, H, rgb.data(), 9) == 0;
+    bool ok = txSavePNG(path.c_str(), W, H, rgb.data(), 9) == 0;
     std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
     return ok;
 }

@@ -412,6 +412,40 @@ TEST_F(Formats, PngWriterRoundTrip)
     }
 }
 
+// Packed RGB rows as GL reads them (red first, top row first) load back unchanged; sizes that cannot
+// be stored and paths that cannot be written are refused.
+TEST_F(Formats, PngFromPackedRgbRows)
+{
+    const int w = 7, h = 3;
+    Bytes rgb = fx::pattern(w, h, 3);
+    std::string f = path("rows.png");
+    ASSERT_EQ(txSavePNG(f.c_str(), w, h, rgb.data(), 6), 0);
+    txOptions(TXSETBYTEORDER, TXBGR);
+    Loaded img(txLoad(f.c_str()));
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, w);
+    ASSERT_EQ(img->height, h);
+    ASSERT_EQ(img->bpp, 24);
+    expectPattern(img, 3);
+
+    struct Case {
+        const char *what, *name;
+        int w, h;
+        bool rows;
+    } refused[] = {
+        {"no name", nullptr, w, h, true},
+        {"no rows", "a.png", w, h, false},
+        {"no width", "b.png", 0, h, true},
+        {"negative height", "c.png", w, -1, true},
+        {"past 4 GiB", "d.png", 65536, 32768, true},
+    };
+    for (const Case &c : refused) {
+        std::string p = c.name ? path(c.name) : "";
+        EXPECT_EQ(txSavePNG(c.name ? p.c_str() : nullptr, c.w, c.h, c.rows ? rgb.data() : nullptr, 6), -1) << c.what;
+    }
+    EXPECT_EQ(txSavePNG((dir + "/no/such/dir/x.png").c_str(), w, h, rgb.data(), 6), -1);
+}
+
 TEST_F(Formats, TruncatedAndCorruptPngFailCleanly)
 {
     PXBITMAP src = txCreateDummy(TXRGB, 16, 16);

@@ -9,7 +9,6 @@
 #include "fr/fr.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
-#include "show/offline/snapshot.h"
 #include "tl/tx.h"
 #include "tm/tm.h"
 #include "widgets/wdg.h"
@@ -133,7 +132,7 @@ bool snapshot(wdgList *list, wmHANDLE win, const char *path)
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
     for (int y = 0; y < h; y++)
         std::memcpy(&rgb[size_t(y) * row], &bottom_up[size_t(h - 1 - y) * row], row);
-    return SNAPSHOT_WritePng(path, w, h, rgb.data(), 6) == 0;
+    return txSavePNG(path, w, h, rgb.data(), 6) == 0;
 }
 
 int view(const Options &o)

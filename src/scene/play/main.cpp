@@ -27,7 +27,6 @@
 #include "scene/play/player.h"
 #include "scene/scene.h"
 #include "scene/scene_render.h"
-#include "show/offline/snapshot.h"
 #include "tl/tx.h"
 #include "tm/txman.h"
 #include "wm/wm.h"
@@ -237,7 +236,7 @@ bool writePicture(const std::string &path, int w, int h)
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
     for (int y = 0; y < h; y++)
         std::memcpy(&rgb[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
-    if (SNAPSHOT_WritePng(path.c_str(), w, h, rgb.data(), 6) == 0)
+    if (txSavePNG(path.c_str(), w, h, rgb.data(), 6) == 0)
         return true;
     std::fprintf(stderr, "sceneplay: %s: cannot write the picture\n", path.c_str());
     return false;

@@ -3,13 +3,13 @@
 #include "show/core/clock.h"
 #include "show/fw/window.h"
 #include "show/loop/frameloop.h"
-#include "show/offline/snapshot.h"
 #include "show/offline/snapshot_list.h"
 #include "show/offline/video.h"
 #include "show/render/show_gl.h"
 
 #include "base/switches.h"
 #include "gl/gl.h"
+#include "tl/tx.h"
 #include "wm/wm.h"
 
 #include <unistd.h>
@@ -111,7 +111,7 @@ static int write_frame(const char *path, std::vector<uint8_t> &rgb)
     const SHOW_BOX window = {0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
     read_pixels(window, rgb);
     flip_rows(rgb, (size_t)window.w * 3);
-    return SNAPSHOT_WritePng(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
+    return txSavePNG(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
 }
 
 // Writes DIR/NNNNNN.png and presents the frame so the window stays alive; 0 or -1.

@@ -1,6 +1,6 @@
 #include "golden_diff.h"
 
-#include "show/offline/snapshot.h"
+#include "tl/tx.h"
 
 #include <png.h>
 
@@ -44,7 +44,7 @@ int GOLDEN_WRITEPNG(const char *PATH, const GOLDEN_IMAGE &IMG)
 {
     if (IMG.WIDTH <= 0 || IMG.HEIGHT <= 0 || IMG.RGB.size() != (size_t)IMG.WIDTH * IMG.HEIGHT * 3)
         return -1;
-    return SNAPSHOT_WritePng(PATH, IMG.WIDTH, IMG.HEIGHT, IMG.RGB.data(), 9);
+    return txSavePNG(PATH, IMG.WIDTH, IMG.HEIGHT, IMG.RGB.data(), 9);
 }
 
 bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D, int TOLERANCE)

@@ -1,12 +1,10 @@
-#include "show/offline/snapshot.h"
-
 #include "tl/tx.h"
 
 #include <cstdint>
 
-int SNAPSHOT_WritePng(const char *path, int width, int height, const uint8_t *rgb, int level)
+int txSavePNG(const char *name, int width, int height, const uint8_t *rgb, int level)
 {
-    if (!path || !rgb || width <= 0 || height <= 0)
+    if (!name || !rgb || width <= 0 || height <= 0)
         return -1;
     const uint64_t bytes = (uint64_t)width * (uint64_t)height * 3;
     if (bytes > UINT32_MAX)
@@ -19,5 +17,5 @@ int SNAPSHOT_WritePng(const char *path, int width, int height, const uint8_t *rg
     bmp.imagesize[0] = (uint32_t)bytes;
     bmp.image[0] = const_cast<uint8_t *>(rgb);  // the writer only reads the record
     txOptions(TXSETPNGCOMP, level);
-    return txSave(TXPNG, path, &bmp) == 0 ? 0 : -1;
+    return txSave(TXPNG, name, &bmp) == 0 ? 0 : -1;
 }
