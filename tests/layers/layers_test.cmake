@@ -1,0 +1,50 @@
+# cmake -DROOT=<tree> -P layers_test.cmake : the layer check passes on the tree and refuses the fixture
+# tree planted/ for its one upward include, naming the file, the line and the edge, and nothing else;
+# the README's layout table shows the layer table as it is.
+cmake_minimum_required(VERSION 3.25)
+
+function(check_tree dir out_rc out_err)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DORV_LAYERS_ROOT=${dir} -P ${ROOT}/cmake/layers.cmake
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  set(${out_rc} ${rc} PARENT_SCOPE)
+  set(${out_err} "${err}" PARENT_SCOPE)
+endfunction()
+
+check_tree(${ROOT} rc err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the tree breaks its layers:\n${err}")
+endif()
+
+check_tree(${CMAKE_CURRENT_LIST_DIR}/planted rc err)
+set(want "src/base/planted.h:5: #include \"show/core/clock.h\": edge base -> show/core")
+string(FIND "${err}" "${want}" at)
+string(REGEX MATCHALL " edge " edges "${err}")
+list(LENGTH edges n)
+if(rc EQUAL 0 OR at EQUAL -1 OR NOT n EQUAL 1)
+  message(FATAL_ERROR "the planted tree: wanted a failure with only\n  ${want}\ngot status ${rc}:\n${err}")
+endif()
+
+# The README's layout table names, for each layer, the folders the layer table allows, in its order.
+include(${ROOT}/cmake/layers.cmake)
+file(READ ${ROOT}/README.md readme)
+string(REPLACE ";" "," readme "${readme}")
+string(REGEX MATCHALL "\n\\| `(src/[^`]+|tools/)` \\|[^\n]*" rows "${readme}")
+get_property(layers GLOBAL PROPERTY ORV_LAYERS)
+set(seen "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^\n\\| `(src/)?([^`]+)` \\|[^|]*\\|([^|]*)\\|.*" "\\2;\\3" cells "${row}")
+  list(GET cells 0 layer)
+  list(GET cells 1 uses)
+  string(REGEX REPLACE "/$" "" layer "${layer}")
+  string(REGEX MATCHALL "`[^`]+`" named "${uses}")
+  string(REPLACE "`" "" named "${named}")
+  get_property(allowed GLOBAL PROPERTY ORV_LAYER_ALLOWED_${layer})
+  if(NOT layer IN_LIST layers OR NOT "${named}" STREQUAL "${allowed}")
+    message(FATAL_ERROR "README.md, row ${layer}: may use \"${named}\", the layer table \"${allowed}\"")
+  endif()
+  list(APPEND seen ${layer})
+endforeach()
+list(REMOVE_ITEM layers bench)
+if(NOT "${seen}" STREQUAL "${layers}")
+  message(FATAL_ERROR "README.md lists the layers \"${seen}\", the layer table \"${layers}\" (bottom up)")
+endif()
