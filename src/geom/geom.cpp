@@ -1,3 +1,4 @@
+// Geometry toolkit: plain arithmetic on vectors, meshes, rotations, easing curves and splines.
 #include "geom/geom.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Rendered frames (packed RGB rows read back from GL) written as PNG through the PNG filter.
 #include "tl/tx.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The show's side of the geometry toolkit: mesh files through the loader, clock curves, walk cells.
 #include "show/core/show_geom.h"
 
 #include "base/log.h"
