@@ -161,7 +161,7 @@ static void detect(void)
 {
 #if HAVE_CPUID
     memset(&cpu, 0, sizeof cpu);
-    SYS_DBG(2 * dbg_cpu, "cpu", "--- CPU\n");
+    SYS_DBG(2 * DBG.dbg_cpu, "cpu", "--- CPU\n");
     unsigned a, b, c, d;
     __cpuid(0, a, b, c, d);
     unsigned max_leaf = a;
@@ -191,7 +191,7 @@ static void detect(void)
             model_name(v.display, family, cpu.Model, mname, sizeof mname);
             snprintf(cpu.name, sizeof cpu.name, "%s %s%s", v.display, mname, speed);
         }
-    SYS_DBG(2 * dbg_cpu, "cpu", "%s (%d:%d:%d)\n", cpu.name, cpu.Type, cpu.Model, cpu.Stepping);
+    SYS_DBG(2 * DBG.dbg_cpu, "cpu", "%s (%d:%d:%d)\n", cpu.name, cpu.Type, cpu.Model, cpu.Stepping);
     __cpuid(0x80000000, a, b, c, d);
     if (a >= 0x80000001) {
         __cpuid(0x80000001, a, b, c, d);
@@ -220,8 +220,8 @@ static void detect(void)
         if (*m.field)
             strcat(list, m.tag);
     }
-    SYS_DBG(2 * dbg_cpu, "cpu", " - ");
-    if (dbg_cpu || dbg_all)
+    SYS_DBG(2 * DBG.dbg_cpu, "cpu", " - ");
+    if (DBG.dbg_cpu || DBG.dbg_all)
         SYS_DbgPrintf(0, "%s\n", list[0] ? list : "instruction set extensions not found.");
 #endif
 }
@@ -234,7 +234,7 @@ SYS_CPU_t *SYS_GetCPU(void)
     std::call_once(cpu_once, detect);
     return &cpu;
 #else
-    SYS_DBG(2 * dbg_cpu, "cpu", "This processor dosent have CPUID instruction.\n");
+    SYS_DBG(2 * DBG.dbg_cpu, "cpu", "This processor dosent have CPUID instruction.\n");
     errSetLastError(SYS_ERR_NOCPUID);
     return nullptr;
 #endif

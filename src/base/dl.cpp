@@ -55,7 +55,7 @@ dlLib SYS_DlOpen(const char *name)
         errSetLastError(SYS_ERR_ARG);
         return nullptr;
     }
-    int lvl = 2 * dbg_dl;
+    int lvl = 2 * DBG.dbg_dl;
     if (SYS_dl_Module_t *m = find_name(name)) {
         SYS_DBG(lvl, "dl", "preloaded module: %s\n", name);
         m->refs++;
@@ -82,7 +82,7 @@ dlLib SYS_DlOpen(const char *name)
         const char *text = dlerror();
         int code = load_error(name, text);
         SYS_DBG(lvl, "dl", "error: ");
-        if (lvl || dbg_all) {
+        if (lvl || DBG.dbg_all) {
             if (code == SYS_ERR_DL_MISSING)
                 SYS_DbgPrintf(0, "lib (%s) not found.\n", name);
             else
@@ -115,8 +115,8 @@ void *SYS_DlGetProc(dlLib handle, const char *name)
     }
     dlerror();
     void *p = dlsym(handle, name);
-    if (!p && SYS_dl_UnsupSymbols)
-        SYS_DBG(2 * dbg_dl, "dl", "symbol not found: %s (%d)\n", name, 0);
+    if (!p && DBG.SYS_dl_UnsupSymbols)
+        SYS_DBG(2 * DBG.dbg_dl, "dl", "symbol not found: %s (%d)\n", name, 0);
     return p;
 }
 
@@ -131,7 +131,7 @@ int SYS_DlClose(dlLib handle)
     while (*link && (*link)->hnd != handle)
         link = &(*link)->next;
     if (SYS_dl_Module_t *m = *link) {
-        SYS_DBG(2 * dbg_dl, "dl", "release: %s\n", m->name);
+        SYS_DBG(2 * DBG.dbg_dl, "dl", "release: %s\n", m->name);
         // Several users may share a library (the window manager and the GL unit share the driver).
         if (--m->refs > 0)
             return 0;

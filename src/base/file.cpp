@@ -32,7 +32,7 @@ SYS_FILE_P SYS_FileOpen(const char *name, int type)
         errSetLastError(SYS_ERR_ARG);
         return nullptr;
     }
-    SYS_DBG(2 * dbg_file, "file", "opening %s...\n", name);
+    SYS_DBG(2 * DBG.dbg_file, "file", "opening %s...\n", name);
     const SYS_FileHandler_t *h = file_find_handler(name);
     errClear();
     if (!h) {
@@ -43,7 +43,7 @@ SYS_FILE_P SYS_FileOpen(const char *name, int type)
         h = &SYS_FileHandler_reg;
     }
     // Which backend serves the name shows when a plain file shadows a pack entry.
-    SYS_DBG(2 * dbg_file, "file", " - %s, kind %d: %s\n", h->name, type, name);
+    SYS_DBG(2 * DBG.dbg_file, "file", " - %s, kind %d: %s\n", h->name, type, name);
     SYS_FILE_P f = static_cast<SYS_FILE_P>(SYS_MemGet(sizeof(SYS_File_t), "SYS_FileOpen"));
     char *copy = SYS_StrDup(name);
     if (!f || !copy) {
@@ -309,7 +309,7 @@ int SYS_Glob(const char *pattern, SYS_Glob_t **globs)
     size_t len = strlen(pat);
     if (len >= 3 && !strcmp(pat + len - 3, "*.*") && (len == 3 || pat[len - 4] == '/'))
         pat[len - 2] = '\0';
-    SYS_DBG(2 * dbg_file, "file", "[glob] filter: %s\n", pat);
+    SYS_DBG(2 * DBG.dbg_file, "file", "[glob] filter: %s\n", pat);
 
     char *dir;
     const char *mask;
@@ -317,10 +317,10 @@ int SYS_Glob(const char *pattern, SYS_Glob_t **globs)
     glob_split(pat, &dir, &mask, &base_len);
     int count = glob_walk(dir, mask, [](int, const char *) { return true; });
     if (count < 0) {
-        SYS_DBG(2 * dbg_file, "file", "[glob] !!! FindFirstFile returned with NULL.\n");
+        SYS_DBG(2 * DBG.dbg_file, "file", "[glob] !!! FindFirstFile returned with NULL.\n");
         count = 0;
     } else {
-        SYS_DBG(2 * dbg_file, "file", "[glob] %d file(s) found.\n", count);
+        SYS_DBG(2 * DBG.dbg_file, "file", "[glob] %d file(s) found.\n", count);
     }
     int rc = 0;
     if (count > 0) {
@@ -328,7 +328,7 @@ int SYS_Glob(const char *pattern, SYS_Glob_t **globs)
         if (!g->list) {
             rc = -1;
         } else {
-            SYS_DBG(2 * dbg_file, "file", "[glob] base: %.*s\n", int(base_len), pat);
+            SYS_DBG(2 * DBG.dbg_file, "file", "[glob] base: %.*s\n", int(base_len), pat);
             // The directory may change between the passes: store at most count names and
             // report how many were stored.
             glob_walk(dir, mask, [&](int i, const char *found) {
@@ -344,7 +344,7 @@ int SYS_Glob(const char *pattern, SYS_Glob_t **globs)
                 memcpy(s + base_len, found, flen);
                 g->list[i] = s;
                 g->nr = i + 1;
-                SYS_DBG(2 * dbg_file, "file", "[glob] entry %d: %s\n", i, s);
+                SYS_DBG(2 * DBG.dbg_file, "file", "[glob] entry %d: %s\n", i, s);
                 return true;
             });
         }

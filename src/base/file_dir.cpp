@@ -88,7 +88,7 @@ static int dir_pack(const char *name)
     for (SYS_List_t *n = dir_list; n; n = n->next)
         if (!strcmp(static_cast<SYS_FilePack_t *>(n->data)->name, name))
             return 0;
-    SYS_DBG(2 * dbg_file, "file-dir", "open new pack: %s\n", name);
+    SYS_DBG(2 * DBG.dbg_file, "file-dir", "open new pack: %s\n", name);
     SYS_FilePack_t *d = static_cast<SYS_FilePack_t *>(SYS_MemGet(sizeof(SYS_FilePack_t), "dir: pack"));
     if (!d) {
         errSetLastError(SYS_ERR_NOMEM);
@@ -168,7 +168,7 @@ static int dir_open(SYS_FILE_P f)
         errSetLastError(SYS_ERR_NOMEM);
         return -1;
     }
-    SYS_DBG(2 * dbg_file, "file-dir", "[SYS_FileOpen_dir] open : %s -> %s\n", f->name, path);
+    SYS_DBG(2 * DBG.dbg_file, "file-dir", "[SYS_FileOpen_dir] open : %s -> %s\n", f->name, path);
     char *name = f->name;
     f->name = path;
     int rc = SYS_FileOpen_reg(f);

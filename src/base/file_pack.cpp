@@ -47,7 +47,7 @@ static void pack_free(SYS_PackList_t **pp)
 // Fills the entry table from the decoded catalogue; an error code, or 0.
 static int pack_fill(SYS_PackList_t *p, const uint8_t *cat, size_t cat_len, uint64_t file_size)
 {
-    SYS_DBG(2 * dbg_file, "file-pack", " - files:\n");
+    SYS_DBG(2 * DBG.dbg_file, "file-pack", " - files:\n");
     size_t pos = 0;
     for (int i = 0; i < p->nr; i++) {
         pkRecord r;
@@ -68,7 +68,7 @@ static int pack_fill(SYS_PackList_t *p, const uint8_t *cat, size_t cat_len, uint
                 return SYS_ERR_FORMAT;
             e->original_size = pkGet32(usize);
         }
-        SYS_DBG(2 * dbg_file, "file-pack", "    - %s\n", e->name);
+        SYS_DBG(2 * DBG.dbg_file, "file-pack", "    - %s\n", e->name);
     }
     return 0;
 }
@@ -122,9 +122,9 @@ static int pack_pack(const char *name)
         SYS_FileClose(f);
         return pack_fail(st == PK_EMPTY_CATALOGUE ? SYS_ERR_NOMEM : SYS_ERR_FORMAT);
     }
-    SYS_DBG(2 * dbg_file, "file-pack", "%s\n", name);
-    SYS_DBG(2 * dbg_file, "file-pack", " - number of entries: %d\n", int(h.entries));
-    SYS_DBG(2 * dbg_file, "file-pack", " - catalog's offset: %u\n", h.offset);
+    SYS_DBG(2 * DBG.dbg_file, "file-pack", "%s\n", name);
+    SYS_DBG(2 * DBG.dbg_file, "file-pack", " - number of entries: %d\n", int(h.entries));
+    SYS_DBG(2 * DBG.dbg_file, "file-pack", " - catalog's offset: %u\n", h.offset);
 
     SYS_PackList_t *p = static_cast<SYS_PackList_t *>(SYS_MemGet(sizeof(SYS_PackList_t), "pack"));
     int code = SYS_ERR_NOMEM;

@@ -70,7 +70,7 @@ int SYS_FileOpen_reg(SYS_FILE_P f)
         return -1;
     }
     SYS_FileNativeName(native);
-    SYS_DBG(2 * dbg_file, "file-regularfile", "[SYS_FileOpen_reg] open : %s -> %s\n", f->name, native);
+    SYS_DBG(2 * DBG.dbg_file, "file-regularfile", "[SYS_FileOpen_reg] open : %s -> %s\n", f->name, native);
     // Text and byte mode are alike here, so no 't'.
     char mode[4] = {0};
     int m = 0;
@@ -87,8 +87,8 @@ int SYS_FileOpen_reg(SYS_FILE_P f)
     }
     if (!fp) {
         int e = errno;
-        SYS_DBG(2 * dbg_file, "file-regularfile", "file open error: %s (%s) -> %s (%d)\n", native, mode, strerror(e),
-                e);
+        SYS_DBG(2 * DBG.dbg_file, "file-regularfile", "file open error: %s (%s) -> %s (%d)\n", native, mode,
+                strerror(e), e);
         SYS_MemFree(&native);
         errSetLastError((f->type & (SYS_FILE_WRITE | SYS_FILE_APPEND)) ? SYS_ERR_CREATE : SYS_ERR_OPEN);
         return -1;

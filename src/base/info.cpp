@@ -78,7 +78,7 @@ int SYS_DetectSystem(void)
     os_type = SYS_StrDup(have_uname ? u.sysname : "unknown");
     os_kernel = SYS_StrDup(have_uname ? u.release : "unknown");
     os_distrib = os_release_name();
-    int lvl = 2 * dbg_info;
+    int lvl = 2 * DBG.dbg_info;
     SYS_DBG(lvl, "info", "OS type: %s\n", os_type);
     SYS_DBG(lvl, "info", "Distrib: %s\n", os_distrib);
     SYS_DBG(lvl, "info", "Kernel version: %s\n", os_kernel);

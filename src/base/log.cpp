@@ -13,8 +13,7 @@
 #include "base/thread.h"
 #include "base/timer.h"
 
-int dbg_all, dbg_file, dbg_dl, dbg_z, dbg_info, dbg_cpu, dbg_base, dbg_xml;
-int SYS_dl_UnsupSymbols, SYS_dl_ShowErrors;
+SYS_DbgSwitches_t DBG;
 
 enum { DBG_BUF = 4096 };
 
@@ -31,14 +30,14 @@ static bool has(const char *sw)
 void SYS_DbgInit(void)
 {
     errLockCreate();
-    dbg_all = has("debug-all");
-    dbg_file = has("debug-file");
-    dbg_dl = has("debug-dl");
-    dbg_z = has("debug-z");
-    dbg_info = has("debug-info");
-    dbg_cpu = has("debug-cpu");
-    dbg_base = has("debug-base");
-    dbg_xml = has("debug-xml");
+    DBG.dbg_all = has("debug-all");
+    DBG.dbg_file = has("debug-file");
+    DBG.dbg_dl = has("debug-dl");
+    DBG.dbg_z = has("debug-z");
+    DBG.dbg_info = has("debug-info");
+    DBG.dbg_cpu = has("debug-cpu");
+    DBG.dbg_base = has("debug-base");
+    DBG.dbg_xml = has("debug-xml");
 
     int flags = 0;
     if (has("v"))
@@ -59,8 +58,8 @@ void SYS_DbgInit(void)
     }
     if (!has("debug-append") && dLog)
         remove(dLog);
-    SYS_dl_UnsupSymbols = has("debug-dlsymbols");
-    SYS_dl_ShowErrors = has("debug-dlerrors");
+    DBG.SYS_dl_UnsupSymbols = has("debug-dlsymbols");
+    DBG.SYS_dl_ShowErrors = has("debug-dlerrors");
 
     char now[32];
     SYS_TimeString(now, sizeof now);
@@ -127,7 +126,7 @@ void SYS_DbgPrintf(int timestamp, const char *format, ...)
 
 void SYS_DbgPrintfEx(int level, const char *format, ...)
 {
-    if (!(dFlags.load(std::memory_order_relaxed) & SYS_DBG_ON) || (level == 0 && !dbg_all))
+    if (!(dFlags.load(std::memory_order_relaxed) & SYS_DBG_ON) || (level == 0 && !DBG.dbg_all))
         return;
     const char *prefix = level == 1 ? "[wrn]" : level == 3 ? "[err]" : "";
     SYS_MutexLock(logLock);

@@ -7,9 +7,13 @@ enum { SYS_DBG_ON = 1, SYS_DBG_STDOUT = 2, SYS_DBG_TIME = 4 };
 // Message levels of SYS_DbgPrintfEx: 0 only with "debug-all", 1 "[wrn]", 2 plain, 3 "[err]".
 enum { SYS_LVL_DETAIL = 0, SYS_LVL_WARN = 1, SYS_LVL_INFO = 2, SYS_LVL_ERROR = 3 };
 
-// Per-module detail switches, read at SYS_DbgInit.
-extern int dbg_all, dbg_file, dbg_dl, dbg_z, dbg_info, dbg_cpu, dbg_base, dbg_xml;
-extern int SYS_dl_UnsupSymbols, SYS_dl_ShowErrors;
+// Per-module detail switches, one object read directly by the modules' log lines; SYS_DbgInit
+// sets them from the switches.
+struct SYS_DbgSwitches_t {
+    int dbg_all, dbg_file, dbg_dl, dbg_z, dbg_info, dbg_cpu, dbg_base, dbg_xml;
+    int SYS_dl_UnsupSymbols, SYS_dl_ShowErrors;
+};
+extern SYS_DbgSwitches_t DBG;
 
 void SYS_DbgInit(void);
 void SYS_DbgDone(void);

@@ -29,10 +29,10 @@ int SYS_BaseInit(void *_base, int argc, const char *const *argv, SYS_CPU_t *cpu)
     if (_base)
         SYS_DlAddLib(_base, "Base");
     char *home = SYS_PathGet(SYS_PATH_HOME, "");
-    SYS_DBG(2 * dbg_base, "base", "HOME: '%s'\n", home ? home : "");
+    SYS_DBG(2 * DBG.dbg_base, "base", "HOME: '%s'\n", home ? home : "");
     SYS_MemFree(&home);
     char *sys = SYS_PathGet(SYS_PATH_PROGRAM, "");
-    SYS_DBG(2 * dbg_base, "base", "SYSTEM DIR: '%s'\n", sys ? sys : "");
+    SYS_DBG(2 * DBG.dbg_base, "base", "SYSTEM DIR: '%s'\n", sys ? sys : "");
     SYS_MemFree(&sys);
     errClear();
     return 0;

@@ -76,12 +76,12 @@ SYS_XML_t *SYS_XMLOpen(int type, const char *buffer)
     }
     h->type = type;
     if (type == 0) {
-        SYS_DBG(2 * dbg_xml, "xml", "open input buffer: %p\n", static_cast<const void *>(buffer));
+        SYS_DBG(2 * DBG.dbg_xml, "xml", "open input buffer: %p\n", static_cast<const void *>(buffer));
         h->buffer = SYS_StrDup(buffer);
         if (!h->buffer)
             errSetLastError(SYS_ERR_NOMEM);
     } else {
-        SYS_DBG(2 * dbg_xml, "xml", "open input file: %s\n", buffer);
+        SYS_DBG(2 * DBG.dbg_xml, "xml", "open input file: %s\n", buffer);
         h->name = SYS_StrDup(buffer);
         if (!h->name)
             errSetLastError(SYS_ERR_NOMEM);

@@ -10,15 +10,14 @@
 #include "base/switches.h"
 #include "fr/fr_ttf.h"
 
-SYS_List_t *FR_Fonts = nullptr;
-int FR_debug = 0;
+FR_State_t FR;
 
 static ftFontPlugin_t plugin_ttf = {"TTF", FR_Init, FR_Done, FR_AddFontFace, FR_Render};
 static ftFontPlugin_t *plugins[] = {&plugin_ttf, nullptr};
 
 #define FR_LOG(format, ...)                                                                                            \
     do {                                                                                                               \
-        if (FR_debug)                                                                                                  \
+        if (FR.FR_debug)                                                                                               \
             SYS_DbgPrintfEx(SYS_LVL_INFO, format, SYS_POS __VA_OPT__(, ) __VA_ARGS__);                                 \
     } while (0)
 
@@ -42,7 +41,7 @@ static int CheckFont(const ftFont_t *font)
 int ftInit(void)
 {
     errClear();
-    FR_debug = SYS_CfgGet("debug-fr", SYS_CFG_PRESENT) == 1;
+    FR.FR_debug = SYS_CfgGet("debug-fr", SYS_CFG_PRESENT) == 1;
     for (ftFontPlugin_t **p = plugins; *p; p++) {
         FR_LOG("[fr][%s:%d:%s()]  - initialize: %s\n", (*p)->name);
         if ((*p)->init() != 0) {
@@ -71,18 +70,18 @@ int ftDone(void)
         if ((*p)->done() != 0)
             FR_LOG("[fr][%s:%d:%s()]   - error code: %d\n", errGetLastError());
     }
-    for (SYS_List_t *l = FR_Fonts; l; l = l->next)
+    for (SYS_List_t *l = FR.FR_Fonts; l; l = l->next)
         FreeFace(static_cast<ftFontFace_t *>(l->data));
-    if (FR_Fonts)
-        SYS_ListRemove(FR_Fonts);
-    FR_Fonts = nullptr;
+    if (FR.FR_Fonts)
+        SYS_ListRemove(FR.FR_Fonts);
+    FR.FR_Fonts = nullptr;
     errClear();
     return 0;
 }
 
 static ftFontFace_t *FindFace(const char *name)
 {
-    for (SYS_List_t *l = FR_Fonts; l; l = l->next) {
+    for (SYS_List_t *l = FR.FR_Fonts; l; l = l->next) {
         ftFontFace_t *face = static_cast<ftFontFace_t *>(l->data);
         if (!strcmp(face->name, name))
             return face;
@@ -125,14 +124,14 @@ int ftAddFontFace(const char *name, uint8_t *data, int size)
     face->buffer_size = size;
     for (ftFontPlugin_t **p = plugins; *p; p++) {
         if ((*p)->add_font(face) == 0) {
-            SYS_List_t *list = SYS_ListAddFirst(FR_Fonts, face);
+            SYS_List_t *list = SYS_ListAddFirst(FR.FR_Fonts, face);
             if (!list) {
                 face->buffer = nullptr;  // still the caller's
                 FreeFace(face);
                 errSetLastError(SYS_ERR_NOMEM);
                 return -1;
             }
-            FR_Fonts = list;
+            FR.FR_Fonts = list;
             errClear();
             return 0;
         }

@@ -53,10 +53,12 @@ struct ftFontPlugin_t {
     ftRenderFunc_t render;
 };
 
-// All faces, newest first.
-extern SYS_List_t *FR_Fonts;
-// Non-zero with the "debug-fr" switch: the renderer writes its debug lines.
-extern int FR_debug;
+// The renderer's whole state, one object.
+struct FR_State_t {
+    SYS_List_t *FR_Fonts = nullptr;  // all faces, newest first
+    int FR_debug = 0;                // non-zero with the "debug-fr" switch: the debug lines are written
+};
+extern FR_State_t FR;
 
 // Every operation clears the last error first; failures set it (10 bad argument, 14 not found).
 

@@ -21,7 +21,7 @@ static FT_Library library = nullptr;
 
 #define TTF_LOG(format, ...)                                                                                           \
     do {                                                                                                               \
-        if (FR_debug)                                                                                                  \
+        if (FR.FR_debug)                                                                                               \
             SYS_DbgPrintfEx(SYS_LVL_INFO, format, SYS_POS __VA_OPT__(, ) __VA_ARGS__);                                 \
     } while (0)
 
@@ -62,7 +62,7 @@ int FR_Init(void)
 int FR_Done(void)
 {
     errClear();
-    for (SYS_List_t *l = FR_Fonts; l; l = l->next) {
+    for (SYS_List_t *l = FR.FR_Fonts; l; l = l->next) {
         ftFontFace_t *face = static_cast<ftFontFace_t *>(l->data);
         if (face->type == 0 && face->face) {
             FT_Done_Face(face->face);

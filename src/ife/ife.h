@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct SYS_File_t;
+struct wm_window_t;
 
 // One animation key.
 struct ife_keys {
@@ -36,8 +37,20 @@ enum { IFE_MAXLAYERS = 1001, IFE_MAXKEYS = 10001 };
 // Longest line and longest value.
 enum { IFE_MAXLINE = 511, IFE_MAXVALUE = 255 };
 
-// Texture names that layers called "BUF0.JPG" .. "BUF7.JPG" take at load time.
-extern uint32_t IFE_BUFFERS[8];
+// The module's whole state, one object, read directly.
+struct IFE_STATE {
+    // Texture names that layers called "BUF0.JPG" .. "BUF7.JPG" take at load time.
+    uint32_t IFE_BUFFERS[8] = {};
+    // The loading tick of a project loader (_LOADING): its redraws so far, the overlay it draws and
+    // the window it swaps.
+    int LOAD_PERCENT = 0;
+    ife_interface LOADER = {};
+    wm_window_t *IFE_LOADWINDOW = nullptr;
+};
+extern IFE_STATE IFE;
+
+// Back to the values above; frees nothing (for tests).
+void IFE_Reset(void);
 
 // Why a parse failed: the line of the file (counted from 1; the line after the last at the end of
 // the file) and a short reason.

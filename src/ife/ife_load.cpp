@@ -9,7 +9,12 @@
 #include "ife/ife.h"
 #include "tm/txman.h"
 
-uint32_t IFE_BUFFERS[8];
+IFE_STATE IFE;
+
+void IFE_Reset(void)
+{
+    IFE = IFE_STATE{};
+}
 
 static ife_fail_t fail_cb;
 
@@ -32,7 +37,7 @@ static int32_t resolve(const char *name, const char *TEXTUREPATH)
 {
     if (!IFE_CACHENAME(name)) {
         if (!strncmp(name, "BUF", 3) && name[3] >= '0' && name[3] <= '7' && !strcmp(name + 4, ".JPG"))
-            return int32_t(IFE_BUFFERS[name[3] - '0']);
+            return int32_t(IFE.IFE_BUFFERS[name[3] - '0']);
         return 0;  // flat colour; no scene engine for "RT" and "GLOW"
     }
     char path[520];

@@ -6,10 +6,6 @@
 #include "ife/ife_anim.h"
 #include "wm/wm.h"
 
-int LOAD_PERCENT;
-ife_interface LOADER;
-wm_window_t *IFE_LOADWINDOW;
-
 void IFE_BLEND(uint8_t BLEND)
 {
     static const GLenum factors[7][2] = {
@@ -110,9 +106,9 @@ void IFE_RENDER(const ife_interface &SCENE, float FRM)
 
 void _LOADING(void)
 {
-    LOAD_PERCENT++;
-    if (!IFE_LOADWINDOW)
+    IFE.LOAD_PERCENT++;
+    if (!IFE.IFE_LOADWINDOW)
         return;
-    IFE_RENDER(LOADER, float(LOAD_PERCENT * 14.0845));
-    wmSwapBuffers(IFE_LOADWINDOW);
+    IFE_RENDER(IFE.LOADER, float(IFE.LOAD_PERCENT * 14.0845));
+    wmSwapBuffers(IFE.IFE_LOADWINDOW);
 }

@@ -16,9 +16,6 @@ void IFE_RENDER(const ife_interface &SCENE, float FRM);
 // darken; 7 and above leave the state as it is.
 void IFE_BLEND(uint8_t BLEND);
 
-// The loading tick offered to a project loader: advances LOAD_PERCENT, draws LOADER and swaps
-// IFE_LOADWINDOW (nothing is drawn without one).
-extern int LOAD_PERCENT;
-extern ife_interface LOADER;
-extern wm_window_t *IFE_LOADWINDOW;
+// The loading tick offered to a project loader: advances IFE.LOAD_PERCENT, draws IFE.LOADER and
+// swaps IFE.IFE_LOADWINDOW (nothing is drawn without one).
 void _LOADING(void);

@@ -154,7 +154,7 @@ void _SNV_RENDERPARTICLES(_SNV_SCENE &SCENE)
     if (open)
         glEnd();
     glPopAttrib();
-    _SNV_RENDERED_PARTICLE += int(alive.size());
+    SNV._SNV_RENDERED_PARTICLE += int(alive.size());
 }
 
 void _SNV_FREEPARTICLES(void)

@@ -9,23 +9,12 @@
 #include "gl/gl.h"
 #include "gl/gl_load.h"
 
-float _SNV_AMBIENT_R = 1, _SNV_AMBIENT_G = 1, _SNV_AMBIENT_B = 1;
-float _SNV_IAMBIENT_R = 1, _SNV_IAMBIENT_G = 1, _SNV_IAMBIENT_B = 1;
-float _SNV_MOVE_X = 0, _SNV_MOVE_Y = 0, _SNV_MOVE_Z = 0;
-float _SNV_GSCALE = 1;
-float _SNV_XSCALE = 1, _SNV_YSCALE = 1, _SNV_ZSCALE = 1;
-bool _SNV_CLIP_PLANE = false;
-double PLANE[4] = {0, 0, 0, 0};
-float _SNV_RENDERRANGE = -1;
-int _SNV_RENDERED_FACE = 0, _SNV_RENDERED_OBJ = 0, _SNV_RENDERED_PARTICLE = 0;
-bool _SNV_ANISO = true;
-float _SNV_INFINITY = 1000;
-float _SNV_ASPECT = 4.0f / 3.0f;
-int _SNV_FBSIZE = 512;
-int _SNV_GLOWSIZE = 8;
-int _SNV_FLARE_INTERNAL = 5;
-_SNV_VECTOR CAMPOSITION = {0, 0, 0, 0}, CAMTARGET = {0, 0, 0, 0};
-uint32_t _SNV_FRAME_BUFFER_TEXTURE = 0, _SNV_GLOW_TEXTURE = 0;
+SNV_RENDER_STATE SNV;
+
+void SNV_RenderReset(void)
+{
+    SNV = SNV_RENDER_STATE{};
+}
 
 namespace {
 
@@ -143,8 +132,8 @@ void objectTransform(const _SNV_SCENE &SCENE, int OBJNUM, float FRAME)
     glRotatef(o.STATICROTATE.Y, 0, 1, 0);
     glRotatef(o.STATICROTATE.Z, 0, 0, 1);
     glTranslatef(-o.POS.X, -o.POS.Y, -o.POS.Z);
-    glTranslatef(_SNV_MOVE_X, _SNV_MOVE_Y, _SNV_MOVE_Z);
-    glScalef(_SNV_XSCALE, _SNV_YSCALE, _SNV_ZSCALE);
+    glTranslatef(SNV._SNV_MOVE_X, SNV._SNV_MOVE_Y, SNV._SNV_MOVE_Z);
+    glScalef(SNV._SNV_XSCALE, SNV._SNV_YSCALE, SNV._SNV_ZSCALE);
 }
 
 bool lodVisible(const _SNV_SCENE &SCENE, const _SNV_OBJECT &o)
@@ -153,7 +142,7 @@ bool lodVisible(const _SNV_SCENE &SCENE, const _SNV_OBJECT &o)
         return true;
     if (o.LOD != 1)
         return false;
-    float dx = o.POS.X - CAMPOSITION.X, dy = o.POS.Y - CAMPOSITION.Y, dz = o.POS.Z - CAMPOSITION.Z;
+    float dx = o.POS.X - SNV.CAMPOSITION.X, dy = o.POS.Y - SNV.CAMPOSITION.Y, dz = o.POS.Z - SNV.CAMPOSITION.Z;
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= SCENE.DRAWDISTANCE;
 }
 
@@ -165,7 +154,7 @@ void bindTexture(const _SNV_MATERIAL &m)
     }
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, GLuint(m.TEXTURE));
-    if (_SNV_ANISO && GLHAVEANISO) {
+    if (SNV._SNV_ANISO && GLHAVEANISO) {
         GLfloat most = 1;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);
@@ -270,10 +259,10 @@ int SNV_RangeIndices(int FACES)
 {
     if (FACES <= 0)
         return 0;
-    if (!(_SNV_RENDERRANGE >= 0))
+    if (!(SNV._SNV_RENDERRANGE >= 0))
         return 3 * FACES;
     // Clamped, so a range above 1 never reads past the face buffer.
-    float r = std::min(_SNV_RENDERRANGE, 1.0f);
+    float r = std::min(SNV._SNV_RENDERRANGE, 1.0f);
     return 3 * int(std::trunc(float(FACES) * r));
 }
 
@@ -297,13 +286,13 @@ void _SNV_RENDERSCENEANIM(_SNV_SCENE &SCENE, float FRAME)
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    perspective(SCENE.CAMFOV * 180.0f / float(M_PI), _SNV_ASPECT, SCENE.CAMNEAR, SCENE.CAMFAR);
-    SPLINE_CAMVECTORS(CAMPOSITION, CAMTARGET, SCENE, FRAME);
+    perspective(SCENE.CAMFOV * 180.0f / float(M_PI), SNV._SNV_ASPECT, SCENE.CAMNEAR, SCENE.CAMFAR);
+    SPLINE_CAMVECTORS(SNV.CAMPOSITION, SNV.CAMTARGET, SCENE, FRAME);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    lookAt(CAMPOSITION, CAMTARGET, 0, 0, 1);
-    if (_SNV_CLIP_PLANE) {
-        glClipPlane(GL_CLIP_PLANE0, PLANE);
+    lookAt(SNV.CAMPOSITION, SNV.CAMTARGET, 0, 0, 1);
+    if (SNV._SNV_CLIP_PLANE) {
+        glClipPlane(GL_CLIP_PLANE0, SNV.PLANE);
         glEnable(GL_CLIP_PLANE0);
     }
     setLights(SCENE, FRAME);
@@ -351,8 +340,8 @@ void _SNV_RENDEROBJECT(_SNV_SCENE &SCENE, int OBJNUM, float FRAME)
         bindTexture(*m);
         setSurface(*m, o, FRAME);
         drawBase(*m, o);
-        _SNV_RENDERED_FACE += o.FACES;
-        _SNV_RENDERED_OBJ++;
+        SNV._SNV_RENDERED_FACE += o.FACES;
+        SNV._SNV_RENDERED_OBJ++;
         if (m->ENVMAP)
             drawEnvironment(*m, o);
     }

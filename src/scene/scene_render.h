@@ -9,24 +9,32 @@
 
 #include "scene/scene.h"
 
-// Module state (initial values in brackets).
-extern float _SNV_AMBIENT_R, _SNV_AMBIENT_G, _SNV_AMBIENT_B;     // [1, 1, 1]
-extern float _SNV_IAMBIENT_R, _SNV_IAMBIENT_G, _SNV_IAMBIENT_B;  // [1, 1, 1]
-extern float _SNV_MOVE_X, _SNV_MOVE_Y, _SNV_MOVE_Z;              // [0] offset after each object's own transform
-extern float _SNV_GSCALE;                                        // [1]
-extern float _SNV_XSCALE, _SNV_YSCALE, _SNV_ZSCALE;              // [1] scale after the offset
-extern bool _SNV_CLIP_PLANE;                                     // [false] clip by PLANE
-extern double PLANE[4];
-extern float _SNV_RENDERRANGE;  // [-1] fraction of each object's faces drawn (0 .. 1); negative: all
-extern int _SNV_RENDERED_FACE, _SNV_RENDERED_OBJ, _SNV_RENDERED_PARTICLE;
-extern bool _SNV_ANISO;                     // [true] largest anisotropic filtering on material textures
-extern float _SNV_INFINITY;                 // shadow-volume extrusion, taken from the scene
-extern float _SNV_ASPECT;                   // [4/3] width / height of the projection
-extern int _SNV_FBSIZE;                     // [512]
-extern int _SNV_GLOWSIZE;                   // [8]
-extern int _SNV_FLARE_INTERNAL;             // [5]
-extern _SNV_VECTOR CAMPOSITION, CAMTARGET;  // the camera of the last frame set up
-extern uint32_t _SNV_FRAME_BUFFER_TEXTURE, _SNV_GLOW_TEXTURE;
+// The renderer's whole state, one object: callers set the options before drawing and read the
+// counters and the camera after; the drawing code reads it directly. SNV_RenderReset gives the values
+// below back.
+struct SNV_RENDER_STATE {
+    float _SNV_AMBIENT_R = 1, _SNV_AMBIENT_G = 1, _SNV_AMBIENT_B = 1;
+    float _SNV_IAMBIENT_R = 1, _SNV_IAMBIENT_G = 1, _SNV_IAMBIENT_B = 1;
+    float _SNV_MOVE_X = 0, _SNV_MOVE_Y = 0, _SNV_MOVE_Z = 0;  // offset after each object's own transform
+    float _SNV_GSCALE = 1;
+    float _SNV_XSCALE = 1, _SNV_YSCALE = 1, _SNV_ZSCALE = 1;  // scale after the offset
+    bool _SNV_CLIP_PLANE = false;                             // clip by PLANE
+    double PLANE[4] = {0, 0, 0, 0};
+    float _SNV_RENDERRANGE = -1;  // fraction of each object's faces drawn (0 .. 1); negative: all
+    int _SNV_RENDERED_FACE = 0, _SNV_RENDERED_OBJ = 0, _SNV_RENDERED_PARTICLE = 0;
+    bool _SNV_ANISO = true;           // largest anisotropic filtering on material textures
+    float _SNV_INFINITY = 1000;       // shadow-volume extrusion, taken from the scene
+    float _SNV_ASPECT = 4.0f / 3.0f;  // width / height of the projection
+    int _SNV_FBSIZE = 512;
+    int _SNV_GLOWSIZE = 8;
+    int _SNV_FLARE_INTERNAL = 5;
+    _SNV_VECTOR CAMPOSITION = {0, 0, 0, 0}, CAMTARGET = {0, 0, 0, 0};  // the camera of the last frame set up
+    uint32_t _SNV_FRAME_BUFFER_TEXTURE = 0, _SNV_GLOW_TEXTURE = 0;
+};
+extern SNV_RENDER_STATE SNV;
+
+// Back to the initial values (for tests that change options or read counters).
+void SNV_RenderReset(void);
 
 // Indices drawn for an object of FACES faces at the current _SNV_RENDERRANGE: all for a negative
 // range, else 3 x trunc(FACES x range) with the range clamped to 1.

@@ -16,8 +16,8 @@ _SNV_VECTOR add(_SNV_VECTOR a, _SNV_VECTOR b)
 // P pushed away from the light by (P - LIGHT) x the extrusion length.
 _SNV_VECTOR extrude(_SNV_VECTOR p, _SNV_VECTOR light)
 {
-    return {p.X + (p.X - light.X) * _SNV_INFINITY, p.Y + (p.Y - light.Y) * _SNV_INFINITY,
-            p.Z + (p.Z - light.Z) * _SNV_INFINITY, 0};
+    return {p.X + (p.X - light.X) * SNV._SNV_INFINITY, p.Y + (p.Y - light.Y) * SNV._SNV_INFINITY,
+            p.Z + (p.Z - light.Z) * SNV._SNV_INFINITY, 0};
 }
 
 int32_t corner(const _SNV_FACE &f, int e)
@@ -113,7 +113,7 @@ void _SNV_CALC_VOLUME(_SNV_SCENE &SCENE, _SNV_OBJECT &OBJ, _SNV_VECTOR LIGHT, _S
 
 void _SNV_RENDERSTENCIL(_SNV_SCENE &SCENE, _SNV_VECTOR LIGHT, float FRAME)
 {
-    _SNV_INFINITY = SCENE.INFINITY_;
+    SNV._SNV_INFINITY = SCENE.INFINITY_;
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_STENCIL_TEST);

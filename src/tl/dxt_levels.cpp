@@ -31,9 +31,9 @@ const char *dxtName(uint32_t fourcc)
 bool dxtKeep(const DxtFormat *f)
 {
     switch (f->gl_format) {
-    case TXDXT1: return ddsDXT1 != 0;
-    case TXDXT3: return ddsDXT3 != 0;
-    default: return ddsDXT5 != 0;
+    case TXDXT1: return TX.ddsDXT1 != 0;
+    case TXDXT3: return TX.ddsDXT3 != 0;
+    default: return TX.ddsDXT5 != 0;
     }
 }
 
@@ -41,7 +41,7 @@ int dxtDropped(int count)
 {
     if (count <= 1)
         return 0;
-    int d = txQuality == TXMQUALITY ? 1 : txQuality == TXLQUALITY ? 2 : 0;
+    int d = TX.txQuality == TXMQUALITY ? 1 : TX.txQuality == TXLQUALITY ? 2 : 0;
     return d > count - 1 ? count - 1 : d;
 }
 

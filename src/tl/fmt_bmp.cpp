@@ -30,7 +30,7 @@ PXBITMAP bmpRead(const char *buf, long size)
     }
     int32_t width = int32_t(rd32(b + 18)), height = int32_t(rd32(b + 22));
     uint32_t compression = rd32(b + 30), clrused = rd32(b + 46), offset = rd32(b + 10);
-    TL_LOG("[bmp]", "BMP: %s\n", txFileName);
+    TL_LOG("[bmp]", "BMP: %s\n", TX.txFileName);
     TL_LOG("[bmp]", " size: %dx%d bits: %d\n", width, height, bpp);
     TL_LOG("[bmp]", " clr used: %d\n", int(clrused));
     TL_LOG("[bmp]", " compression: %d\n", int(compression));

@@ -27,7 +27,7 @@ PXBITMAP ddsRead(const char *buf, long size)
     if (count == 0)
         count = 1;
     const DxtFormat *f = dxtFormat(fourcc);
-    TL_LOG("[dds]", "DDS: %s\n", txFileName);
+    TL_LOG("[dds]", "DDS: %s\n", TX.txFileName);
     TL_LOG("[dds]", " size: %dx%d bits: %d (%s)\n", int(width), int(height), f ? f->bpp : 0, dxtName(fourcc));
     TL_LOG("[dds]", " mipmap level: %d\n", int(count));
     TL_LOG("[dds]", " size: %d\n", int(size - 128));

@@ -24,7 +24,7 @@ const uint8_t *levelBlocks(const uint8_t *b, const Level &lv, uint64_t need, uin
     if (lv.n < 12)
         return nullptr;
     uint64_t orig = rd32(b + lv.pos);
-    if (orig < need || orig > txMaxBytes)
+    if (orig < need || orig > TX.txMaxBytes)
         return nullptr;
     void *out = nullptr;
     long outn = 0;
@@ -47,7 +47,7 @@ PXBITMAP ddzRead(const char *buf, long size)
     int width = int16_t(rd16(b + 4)), height = int16_t(rd16(b + 6)), count = int16_t(rd16(b + 12));
     uint32_t fourcc = rd32(b + 8);
     const DxtFormat *f = dxtFormat(fourcc);
-    TL_LOG("[ddz]", "DDZ: %s\n", txFileName);
+    TL_LOG("[ddz]", "DDZ: %s\n", TX.txFileName);
     TL_LOG("[ddz]", " size: %dx%d bits: %d (%s)\n", width, height, f ? f->bpp : 0, dxtName(fourcc));
     TL_LOG("[ddz]", " mipmap level: %d\n", count);
     TL_LOG("[ddz]", " size: %d\n", int(size - 14));
@@ -55,7 +55,7 @@ PXBITMAP ddzRead(const char *buf, long size)
         tlErrSet(1000);
         return nullptr;
     }
-    bool keep = dxtKeep(f) && txDecompression;
+    bool keep = dxtKeep(f) && TX.txDecompression;
     TL_LOG("[ddz]", " decode: %s\n", keep ? "no" : "yes");
 
     // Levels whose length and bytes lie in the file.

@@ -132,7 +132,7 @@ PXBITMAP read_img(const char *buf, long size)
     if (walk(b, uint64_t(size), img, pixels) && img.bits == 8)
         need = tlImageBytes(img.cols, img.rows, img.samples);
     // the pixel data must cover the declared size
-    if (!need || pixels.len < need || pixels.len > txMaxBytes) {
+    if (!need || pixels.len < need || pixels.len > TX.txMaxBytes) {
         tlErrSet(1000);
         return nullptr;
     }

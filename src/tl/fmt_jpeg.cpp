@@ -100,7 +100,7 @@ int decode(jpeg_decompress_struct *cinfo, PXBITMAP *out)
     b->type = TXBGR;
     b->subtype = subtypeFor(b->bpp);
     b->imagesize[0] = uint32_t(n);
-    TL_LOG("[jpeg]", "JPEG: %s\n", txFileName);
+    TL_LOG("[jpeg]", "JPEG: %s\n", TX.txFileName);
     TL_LOG("[jpeg]", " size: %dx%d bits: %d\n", b->width, b->height, b->bpp);
     TL_LOG("[jpeg]", " imagesize[0]: %lu\n", (unsigned long)n);
     size_t row = size_t(b->width) * size_t(cinfo->output_components);
@@ -178,10 +178,10 @@ int compress(const char *name, const uint8_t *data, int width, int height, int c
     cinfo.input_components = comps;
     cinfo.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, jpeg_quality, jpeg_baseline ? TRUE : FALSE);
-    cinfo.optimize_coding = jpeg_optimize ? TRUE : FALSE;
-    cinfo.smoothing_factor = jpeg_smooth < 0 ? 0 : jpeg_smooth > 100 ? 100 : jpeg_smooth;
-    if (jpeg_progressive_mode)
+    jpeg_set_quality(&cinfo, TX.jpeg_quality, TX.jpeg_baseline ? TRUE : FALSE);
+    cinfo.optimize_coding = TX.jpeg_optimize ? TRUE : FALSE;
+    cinfo.smoothing_factor = TX.jpeg_smooth < 0 ? 0 : TX.jpeg_smooth > 100 ? 100 : TX.jpeg_smooth;
+    if (TX.jpeg_progressive_mode)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     size_t row = size_t(width) * size_t(comps);
@@ -235,7 +235,7 @@ int jpegWrite(const char *name, PXBITMAP smp)
         tlErrSet(1005);
         return -1;
     }
-    jpeg_quality = jpeg_quality < 0 ? 0 : jpeg_quality > 100 ? 100 : jpeg_quality;
+    TX.jpeg_quality = TX.jpeg_quality < 0 ? 0 : TX.jpeg_quality > 100 ? 100 : TX.jpeg_quality;
     int w = smp->width, h = smp->height;
     switch (smp->subtype) {
     case TXRGB: {

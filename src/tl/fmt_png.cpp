@@ -64,7 +64,7 @@ int decode(png_structp png, png_infop info, ReadCtx *c)
     size_t rowbytes = png_get_rowbytes(png, info);
     int channels = png_get_channels(png, info);
     uint64_t total = uint64_t(rowbytes) * h;
-    if (!w || !h || w > 0x7fffffff || h > 0x7fffffff || !rowbytes || total > txMaxBytes)
+    if (!w || !h || w > 0x7fffffff || h > 0x7fffffff || !rowbytes || total > TX.txMaxBytes)
         return 1000;
     c->bmp = tlNewBitmap();
     c->pixels = static_cast<png_bytep>(TL_ALLOC(total, "png image"));
@@ -156,7 +156,7 @@ void pngFlush(png_structp)
 int encode(png_structp png, png_infop info, WriteCtx *c, PXBITMAP smp, int ctype)
 {
     png_set_write_fn(png, c, pngWriteData, pngFlush);
-    int level = png_zcompression < 0 ? 0 : png_zcompression > 9 ? 9 : png_zcompression;
+    int level = TX.png_zcompression < 0 ? 0 : TX.png_zcompression > 9 ? 9 : TX.png_zcompression;
     png_set_compression_level(png, level);
     png_set_IHDR(png, info, png_uint_32(smp->width), png_uint_32(smp->height), 8, ctype, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

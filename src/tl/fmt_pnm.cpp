@@ -80,7 +80,7 @@ PXBITMAP pnmRead(const char *b, long size)
     bmp->height = h;
     bmp->bpp = bpp;
     bmp->imagesize[0] = uint32_t(n);
-    TL_LOG("[pnm]", "PNM: %s\n", txFileName);
+    TL_LOG("[pnm]", "PNM: %s\n", TX.txFileName);
     TL_LOG("[pnm]", " size: %dx%d bits: %d\n", w, h, bpp);
     TL_LOG("[pnm]", " imagesize[0]: %lu\n", (unsigned long)n);
     bmp->image[0] = static_cast<uint8_t *>(TL_ALLOC(n, "pnm image"));

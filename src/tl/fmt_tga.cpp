@@ -23,7 +23,7 @@ static bool readMapped(PXBITMAP bmp, const uint8_t *b, long size, long off, int 
         return false;
     long mapbytes = long(maplen) * 3;
     uint64_t px = tlImageBytes(bmp->width, bmp->height, 1);
-    if (!px || px * 3 > txMaxBytes || off + mapbytes + long(px) > size)
+    if (!px || px * 3 > TX.txMaxBytes || off + mapbytes + long(px) > size)
         return false;
     uint8_t pal[1024] = {};
     for (int i = 0; i < maplen; i++)

@@ -89,7 +89,7 @@ int tx24to32(PXBITMAP bf)
         return -1;
     }
     uint64_t px = uint64_t(bf->width) * uint64_t(bf->height);
-    if (px * 4 > txMaxBytes) {
+    if (px * 4 > TX.txMaxBytes) {
         tlErrSet(5);
         return -1;
     }
@@ -137,7 +137,7 @@ int tx8to24(PXBITMAP bf)
         return -1;
     }
     uint64_t px = uint64_t(bf->width) * uint64_t(bf->height);
-    if (px * 3 > txMaxBytes) {
+    if (px * 3 > TX.txMaxBytes) {
         tlErrSet(5);
         return -1;
     }

@@ -4,24 +4,7 @@
 
 #include "tl/tl_int.h"
 
-int txLevel = 0;
-int txQuality = TXHQUALITY;
-int txByteOrder = TXRGB;
-int txFlip = 0;
-int txDecompression = 1;
-int txCMDParam = 0;
-int ddsDXT1 = 0, ddsDXT3 = 0, ddsDXT5 = 0;
-int jpeg_quality = 75;
-int jpeg_optimize = 100;
-int jpeg_progressive_mode = 1;
-int jpeg_baseline = 1;
-int jpeg_smooth = 0;
-int png_zcompression = 9;
-const char *txFileName = "";
-uint64_t txMaxBytes = uint64_t(1) << 28;
-
-static int FirstLoop = 1;
-static txFunctions tx_io = {txIOpen, txIRead, txIFSize, txIClose, txIFExist};
+tx_state_t TX;
 
 static void passOn(int fallback)
 {
@@ -33,17 +16,17 @@ int txInit(txFunctions *st)
 {
     tlErrClear();
     if (st)
-        tx_io = *st;
+        TX.tx_io = *st;
     else
-        tx_io = {txIOpen, txIRead, txIFSize, txIClose, txIFExist};
-    txLevel = tlSwitch("debug-tl");
-    txCMDParam = 0;
+        TX.tx_io = {txIOpen, txIRead, txIFSize, txIClose, txIFExist};
+    TX.txLevel = tlSwitch("debug-tl");
+    TX.txCMDParam = 0;
     if (tlSwitch("disable-dxt1") > 0)
-        txCMDParam |= 1;
+        TX.txCMDParam |= 1;
     if (tlSwitch("disable-dxt3") > 0)
-        txCMDParam |= 2;
+        TX.txCMDParam |= 2;
     if (tlSwitch("disable-dxt5") > 0)
-        txCMDParam |= 4;
+        TX.txCMDParam |= 4;
     return 0;
 }
 
@@ -51,32 +34,32 @@ int txOptions(int opt, int param)
 {
     tlErrClear();
     switch (opt) {
-    case TXDECOMPRESSDDS: txDecompression = param; break;
-    case TXSETVERBOSE: txLevel = param; break;
+    case TXDECOMPRESSDDS: TX.txDecompression = param; break;
+    case TXSETVERBOSE: TX.txLevel = param; break;
     case TXSETQUALITY:
-        txQuality = param;
+        TX.txQuality = param;
         TL_LOGA(2, "", "Set texture quality: %d\n", param);
         break;
-    case TXSETBYTEORDER: txByteOrder = param; break;
-    case TXHORIZONTALFLIP: txFlip = param; break;
-    case TXJPEGBASELINE: jpeg_baseline = param; break;
-    case TXJPEGPROGRESSIVE: jpeg_progressive_mode = param; break;
-    case TXJPEGOPTIMIZE: jpeg_optimize = param; break;
-    case TXJPEGSMOOTH: jpeg_smooth = param; break;
-    case TXJPEGQUALITY: jpeg_quality = param; break;
-    case TXSETPNGCOMP: png_zcompression = param; break;
-    case TXGETBYTEORDER: return txByteOrder;
+    case TXSETBYTEORDER: TX.txByteOrder = param; break;
+    case TXHORIZONTALFLIP: TX.txFlip = param; break;
+    case TXJPEGBASELINE: TX.jpeg_baseline = param; break;
+    case TXJPEGPROGRESSIVE: TX.jpeg_progressive_mode = param; break;
+    case TXJPEGOPTIMIZE: TX.jpeg_optimize = param; break;
+    case TXJPEGSMOOTH: TX.jpeg_smooth = param; break;
+    case TXJPEGQUALITY: TX.jpeg_quality = param; break;
+    case TXSETPNGCOMP: TX.png_zcompression = param; break;
+    case TXGETBYTEORDER: return TX.txByteOrder;
     case TXDXT1:
-        if (!(txCMDParam & 1))
-            ddsDXT1 = param;
+        if (!(TX.txCMDParam & 1))
+            TX.ddsDXT1 = param;
         break;
     case TXDXT3:
-        if (!(txCMDParam & 2))
-            ddsDXT3 = param;
+        if (!(TX.txCMDParam & 2))
+            TX.ddsDXT3 = param;
         break;
     case TXDXT5:
-        if (!(txCMDParam & 4))
-            ddsDXT5 = param;
+        if (!(TX.txCMDParam & 4))
+            TX.ddsDXT5 = param;
         break;
     default: tlErrSet(10); return -1;  // includes TXSETRESIZE
     }
@@ -99,7 +82,7 @@ uint64_t tlImageBytes(int64_t w, int64_t h, int64_t c)
     if (w <= 0 || h <= 0 || c <= 0 || w > (1 << 24) || h > (1 << 24))
         return 0;
     uint64_t n = uint64_t(w) * uint64_t(h) * uint64_t(c);
-    return n > txMaxBytes ? 0 : n;
+    return n > TX.txMaxBytes ? 0 : n;
 }
 
 void tlFreeBitmap(PXBITMAP b)
@@ -181,9 +164,9 @@ static bool applyCompanion(const char *name, PXBITMAP smp)
         return true;
     char cname[512];
     tlCompanionName(name, cname, sizeof cname);
-    FirstLoop = 0;
+    TX.FirstLoop = 0;
     PXBITMAP alpha = txLoad(cname);
-    FirstLoop = 1;
+    TX.FirstLoop = 1;
     bool ok = true;
     if (alphaUsable(alpha)) {
         if (smp->bpp == 24 && tx24to32(smp) != 0)
@@ -194,7 +177,7 @@ static bool applyCompanion(const char *name, PXBITMAP smp)
         TL_LOG("", "alpha map not found.\n");
     }
     tlFreeBitmap(alpha);
-    txFileName = name;
+    TX.txFileName = name;
     tlErrClear();
     TL_LOG("", "---\n");
     return ok;
@@ -202,20 +185,20 @@ static bool applyCompanion(const char *name, PXBITMAP smp)
 
 static char *readWhole(const char *name, long *size)
 {
-    if (tx_io.Open(name) != 0) {
+    if (TX.tx_io.Open(name) != 0) {
         TL_LOG("", " ! unable to open texture (%s).\n", name);
         passOn(1);
         return nullptr;
     }
-    char *buf = tx_io.Read();
+    char *buf = TX.tx_io.Read();
     if (!buf) {
         TL_LOG("", " ! unable to read texture (%s).\n", name);
         passOn(3);
-        tx_io.Close();
+        TX.tx_io.Close();
         return nullptr;
     }
-    *size = tx_io.FSize();
-    tx_io.Close();
+    *size = TX.tx_io.FSize();
+    TX.tx_io.Close();
     return buf;
 }
 
@@ -234,9 +217,9 @@ static PXBITMAP postProcess(const char *name, PXBITMAP bmp)
         tlErrSet(5);
         return nullptr;
     }
-    if (bmp->type != txByteOrder && bmp->bpp >= 24)
+    if (bmp->type != TX.txByteOrder && bmp->bpp >= 24)
         txBGR2RGB(bmp);
-    if (txFlip) {
+    if (TX.txFlip) {
         TL_LOG("", "Horizontal flipping.\n");
         if (!tlFlipRows(bmp->image[0], bmp->height, size_t(bmp->width) * size_t(bmp->bpp / 8))) {
             tlFreeBitmap(bmp);
@@ -244,8 +227,8 @@ static PXBITMAP postProcess(const char *name, PXBITMAP bmp)
             return nullptr;
         }
     }
-    if (txQuality != 0 && bmp->mipmap == 1) {
-        int d = txQuality == TXMQUALITY ? 2 : 4;
+    if (TX.txQuality != 0 && bmp->mipmap == 1) {
+        int d = TX.txQuality == TXMQUALITY ? 2 : 4;
         txScale(bmp, bmp->width / d, bmp->height / d);  // a failed shrink keeps the loaded image
     }
     tlErrClear();
@@ -259,7 +242,7 @@ PXBITMAP txLoad(const char *name)
         tlErrSet(10);
         return nullptr;
     }
-    txFileName = name;
+    TX.txFileName = name;
     TL_LOG("", "Load bitmap: %s\n", name);
     long size = 0;
     char *buf = readWhole(name, &size);
@@ -282,7 +265,7 @@ PXBITMAP txLoad(const char *name)
     TL_FREE(&buf);
     TL_LOG("", "size: %dx%d bits: %d\n", bmp->width, bmp->height, bmp->bpp);
     TL_LOG("", "imagesize: %u\n", bmp->imagesize[0]);
-    if (!FirstLoop || bmp->type == TXCOMPRESSED)
+    if (!TX.FirstLoop || bmp->type == TXCOMPRESSED)
         return bmp;
     return postProcess(name, bmp);
 }

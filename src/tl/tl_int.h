@@ -7,25 +7,34 @@
 #include "tl/tl_sys.h"
 #include "tl/tx.h"
 
-// Loader settings (module state of the core).
-extern int txLevel;
-extern int txQuality;
-extern int txByteOrder;
-extern int txFlip;
-extern int txDecompression;
-extern int txCMDParam;
-extern int ddsDXT1, ddsDXT3, ddsDXT5;
-extern int jpeg_quality, jpeg_optimize, jpeg_progressive_mode, jpeg_baseline, jpeg_smooth;
-extern int png_zcompression;
-extern const char *txFileName;
-
-// Largest pixel buffer a reader will allocate: bounds what a small hostile header can ask for
-// (fuzzers lower it to keep runs fast).
-extern uint64_t txMaxBytes;
+// The loader's whole state, one object shared by the core and its format filters: the settings of
+// txOptions, the file being read, and the file functions of txInit.
+struct tx_state_t {
+    int txLevel = 0;
+    int txQuality = TXHQUALITY;
+    int txByteOrder = TXRGB;
+    int txFlip = 0;
+    int txDecompression = 1;
+    int txCMDParam = 0;
+    int ddsDXT1 = 0, ddsDXT3 = 0, ddsDXT5 = 0;
+    int jpeg_quality = 75;
+    int jpeg_optimize = 100;
+    int jpeg_progressive_mode = 1;
+    int jpeg_baseline = 1;
+    int jpeg_smooth = 0;
+    int png_zcompression = 9;
+    const char *txFileName = "";
+    // Largest pixel buffer a reader will allocate: bounds what a small hostile header can ask for
+    // (fuzzers lower it to keep runs fast).
+    uint64_t txMaxBytes = uint64_t(1) << 28;
+    int FirstLoop = 1;  // 0 while a companion image is read: no post-processing of its own
+    txFunctions tx_io = {txIOpen, txIRead, txIFSize, txIClose, txIFExist};
+};
+extern tx_state_t TX;
 
 // Detail lines of the loader: written when txLevel is on (or with "debug-all").
 #define TL_LOG(tag, fmt, ...)                                                                                          \
-    tlLog(txLevel ? 2 : 0, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
+    tlLog(TX.txLevel ? 2 : 0, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)
 // Lines that always appear when logging is on.
 #define TL_LOGA(lvl, tag, fmt, ...)                                                                                    \
     tlLog(lvl, "[TL]" tag "[%s:%d:%s()] " fmt, __FILE__, __LINE__, __func__, ##__VA_ARGS__)

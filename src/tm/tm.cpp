@@ -11,17 +11,16 @@
 #include "gl/glu.h"
 #include "tm/glfmt.h"
 
-SYS_List_t *TM_List;
-int TM_debug;
+TM_State_t TM;
 
-#define TM_LOG(format, ...) SYS_DBG(2 * TM_debug, "TM", format __VA_OPT__(, ) __VA_ARGS__)
+#define TM_LOG(format, ...) SYS_DBG(2 * TM.TM_debug, "TM", format __VA_OPT__(, ) __VA_ARGS__)
 #define TM_ALWAYS(format, ...) SYS_DBG(SYS_LVL_INFO, "TM", format __VA_OPT__(, ) __VA_ARGS__)
 
 static TM_Node_t *findNode(const char *name)
 {
     if (!name)
         return nullptr;
-    for (SYS_List_t *l = TM_List; l; l = l->next) {
+    for (SYS_List_t *l = TM.TM_List; l; l = l->next) {
         TM_Node_t *n = (TM_Node_t *)l->data;
         if (strcmp(n->name, name) == 0)
             return n;
@@ -61,12 +60,12 @@ static void freeNode(TM_Node_t *n)
 // Puts N at the front of the list; false (last error 5) when out of memory.
 static bool addFront(TM_Node_t *n)
 {
-    SYS_List_t *head = SYS_ListAddFirst(TM_List, n);
+    SYS_List_t *head = SYS_ListAddFirst(TM.TM_List, n);
     if (!head) {
         errSetLastError(SYS_ERR_NOMEM);
         return false;
     }
-    TM_List = head;
+    TM.TM_List = head;
     return true;
 }
 
@@ -199,23 +198,23 @@ static bool upload(TM_Node_t *n)
 
 int tmInit(void)
 {
-    TM_debug = SYS_CfgGet("debug-tm", SYS_CFG_PRESENT) == 1;
+    TM.TM_debug = SYS_CfgGet("debug-tm", SYS_CFG_PRESENT) == 1;
     return 0;
 }
 
 int tmDone(void)
 {
     TM_LOG("Delete all loaded textures:\n");
-    for (SYS_List_t *l = TM_List; l; l = l->next) {
+    for (SYS_List_t *l = TM.TM_List; l; l = l->next) {
         TM_Node_t *n = (TM_Node_t *)l->data;
         TM_LOG(" - '%s'\n", n->name);
         deleteTexture(n);
         txFree(&n->bmp);
         freeNode(n);
     }
-    if (TM_List)
-        SYS_ListRemove(TM_List);
-    TM_List = nullptr;
+    if (TM.TM_List)
+        SYS_ListRemove(TM.TM_List);
+    TM.TM_List = nullptr;
     return 0;
 }
 
@@ -346,7 +345,7 @@ int tmUnload(const char *name)
     deleteTexture(n);
     if (n->own_bmp)
         txFree(&n->bmp);
-    TM_List = SYS_ListDelItem(TM_List, n);
+    TM.TM_List = SYS_ListDelItem(TM.TM_List, n);
     freeNode(n);
     return 0;
 }

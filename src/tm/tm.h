@@ -24,8 +24,12 @@ struct TM_Node_t {
     int own_bmp;   // 1 when the manager loaded bmp itself: released with the node
 };
 
-extern SYS_List_t *TM_List;
-extern int TM_debug;
+// The manager's whole state, one object: the nodes, newest first, and the "debug-tm" switch.
+struct TM_State_t {
+    SYS_List_t *TM_List = nullptr;
+    int TM_debug = 0;
+};
+extern TM_State_t TM;
 
 // Reads the "debug-tm" switch. Returns 0.
 int tmInit(void);

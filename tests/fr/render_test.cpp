@@ -158,7 +158,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(ftDone(), 0);
-        EXPECT_EQ(FR_Fonts, nullptr);
+        EXPECT_EQ(FR.FR_Fonts, nullptr);
         EXPECT_EQ(SYS_MemBlocks(), blocks) << "blocks left after ftDone";
     }
     // A font on DejaVu Sans; the caller frees it.
@@ -371,7 +371,7 @@ TEST_F(Fr, FacesAreKeptOncePerName)
     EXPECT_EQ(ftAddFontFace(kSans, data, int(file.size())), 0);
     EXPECT_EQ(SYS_MemBlocks(), before) << "data handed over for an existing name is released";
     int faces = 0;
-    for (SYS_List_t *l = FR_Fonts; l; l = l->next)
+    for (SYS_List_t *l = FR.FR_Fonts; l; l = l->next)
         faces++;
     EXPECT_EQ(faces, 1);
     ftFontFace_t *face = ftGetByName(kSans);

@@ -292,10 +292,10 @@ TEST_F(IfeGl, TexturesLoadUnderThePathUprightAndClamped)
           "BUF1.JPG\n-\nbuf\n1\n7\n0 0 0 0 0 1 1 0 0 0 0\n",
           f);
     fclose(f);
-    IFE_BUFFERS[1] = 77;  // set before loading: taken; BUF0 stays 0
+    IFE.IFE_BUFFERS[1] = 77;  // set before loading: taken; BUF0 stays 0
     ife_interface s{};
     ASSERT_EQ(IFE_LOAD(s, file.c_str(), (tmp / "gfx").c_str()), 0);
-    IFE_BUFFERS[1] = 0;
+    IFE_Reset();
     EXPECT_TRUE(failures.empty()) << failures.front();
     ASSERT_EQ(s.NUMOFLAYERS, 3);
     ASSERT_NE(s.LAYERS[0].TEXTURE, 0);
@@ -416,15 +416,15 @@ TEST_F(IfeGl, LoadingDrawsInTheBandAndCounts)
     ASSERT_NE(small, nullptr);
     ASSERT_EQ(wmShowWindow(small), 0);
     wmActiveGLPlane(small);
-    WINDOW = small;
+    WIN.WINDOW = small;
     std::filesystem::path cwd = std::filesystem::current_path();
     std::filesystem::copy_file(overlay("loading.ife"), tmp / "loading.ife",
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::current_path(tmp);
     IFE_SETFAIL(nullptr);
     LOADBAR_Load();
-    ASSERT_EQ(LOADBAR.NUMOFLAYERS, 4);
-    PERCENT = 0;
+    ASSERT_EQ(LOOP.LOADBAR.NUMOFLAYERS, 4);
+    LOOP.PERCENT = 0;
     for (int i = 0; i < 2; i++)
         LOADING();
     // Every whole-file read is followed by one redraw.
@@ -432,17 +432,17 @@ TEST_F(IfeGl, LoadingDrawsInTheBandAndCounts)
     void *block = LOADFILE("loading.ife", &size);
     EXPECT_GT(size, 0u);
     SYS_MemFree(&block);
-    EXPECT_EQ(PERCENT, 3);
+    EXPECT_EQ(LOOP.PERCENT, 3);
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     EXPECT_EQ(vp[0], 0);
     EXPECT_EQ(vp[1], 60);
     EXPECT_EQ(vp[2], 640);
     EXPECT_EQ(vp[3], 360);
-    IFE_FREE(LOADBAR);
+    IFE_FREE(LOOP.LOADBAR);
     LOADING_PROC = nullptr;
     std::filesystem::current_path(cwd);
-    WINDOW = nullptr;
+    SHOW_WindowReset();
     wmDestroyWindow(small);
 }
 

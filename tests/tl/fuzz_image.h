@@ -15,7 +15,7 @@ inline void fuzzImageSetup()
         return;
     done = true;
     txInit(nullptr);
-    txMaxBytes = uint64_t(1) << 24;  // keeps each run fast; real loads allow more
+    TX.txMaxBytes = uint64_t(1) << 24;  // keeps each run fast; real loads allow more
 }
 
 // Runs the reader with the given GPU and quality settings taken from the input's last byte,

@@ -41,13 +41,13 @@ public:
     {
         ImgTest::SetUp();
         ASSERT_EQ(tmInit(), 0);
-        TM_debug = 1;
+        TM.TM_debug = 1;
         errClear();
     }
     void TearDown() override
     {
         tmDone();
-        TM_debug = 0;
+        TM.TM_debug = 0;
         ImgTest::TearDown();
     }
     static int param(GLenum what)
@@ -223,7 +223,7 @@ TEST_F(TexMan, DoneDeletesEverything)
     ASSERT_GT(ta, 0);
     ASSERT_GT(tb, 0);
     EXPECT_EQ(tmDone(), 0);
-    EXPECT_EQ(TM_List, nullptr);
+    EXPECT_EQ(TM.TM_List, nullptr);
     EXPECT_FALSE(glIsTexture(GLuint(ta)));
     EXPECT_FALSE(glIsTexture(GLuint(tb)));
     std::string text = log.text();
@@ -234,7 +234,7 @@ TEST_F(TexMan, DoneDeletesEverything)
 
 TEST_F(TexMan, MissingOrBadFilesAreRefused)
 {
-    TM_debug = 0;  // the loader's code is logged even without the switch
+    TM.TM_debug = 0;  // the loader's code is logged even without the switch
     DbgLogCapture log("tm_bad.log");
     struct Case {
         const char *name;
@@ -253,7 +253,7 @@ TEST_F(TexMan, MissingOrBadFilesAreRefused)
         EXPECT_EQ(tmLoad(f.c_str(), TM_LINEAR), -1);
         EXPECT_EQ(errGetLastError(), TM_ERR_LOAD);
         EXPECT_EQ(count(log.text(), "]  ! texture loading error: "), 1);
-        EXPECT_EQ(TM_List, nullptr);
+        EXPECT_EQ(TM.TM_List, nullptr);
     }
 }
 

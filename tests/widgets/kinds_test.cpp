@@ -525,11 +525,11 @@ TEST_F(WdgKinds, UnloadDeletesTheTextures)
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(wdgDraw(l), 0);
     std::vector<GLuint> names;
-    for (SYS_List_t *n = TM_List; n; n = n->next)
+    for (SYS_List_t *n = TM.TM_List; n; n = n->next)
         names.push_back(static_cast<TM_Node_t *>(n->data)->hnd);
     EXPECT_EQ(names.size(), 5u) << "picture.png, button.png and three text textures";
     unload(l);
-    EXPECT_EQ(TM_List, nullptr);
+    EXPECT_EQ(TM.TM_List, nullptr);
     // A window of another set shares the textures' name space: none of them may still be there.
     wdgList *other = shown(R"(<WINDOW WIDTH="20" HEIGHT="20"/>)");
     ASSERT_NE(other, nullptr);
@@ -547,7 +547,7 @@ TEST_F(WdgKinds, TextureNamedAnew)
     ASSERT_NE(l, nullptr);
     auto names = [] {
         std::vector<std::string> v;
-        for (SYS_List_t *n = TM_List; n; n = n->next)
+        for (SYS_List_t *n = TM.TM_List; n; n = n->next)
             v.push_back(static_cast<TM_Node_t *>(n->data)->name);
         return v;
     };

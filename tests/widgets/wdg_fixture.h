@@ -117,7 +117,7 @@ public:
         for (wdgList *l : sets)
             wdgUnload(l);
         sets.clear();
-        EXPECT_EQ(TM_List, nullptr) << "a texture outlived its set";
+        EXPECT_EQ(TM.TM_List, nullptr) << "a texture outlived its set";
         EXPECT_EQ(wmWindowList(), nullptr) << "a window outlived its set";
         // The framework's blocks stay reachable through its own books, out of the leak checker's sight.
         EXPECT_EQ(SYS_MemBlocks(), blocks) << "memory blocks left after unloading";

@@ -377,7 +377,7 @@ int run(const Options &o)
         TXMAN_INIT();
         SNV_Upload(scene);
         SNV_LoadTextures(scene, loadTexture);
-        _SNV_ASPECT = float(o.width) / float(o.height);
+        SNV._SNV_ASPECT = float(o.width) / float(o.height);
         if (PLAYER_Create(p, scene, o.width, o.height)) {
             p.SHADOWS = o.shadows;
             for (int k = 0; k < FX_COUNT; k++)

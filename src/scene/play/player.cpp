@@ -31,7 +31,8 @@ bool make(PLAYER &P, int fx)
 void focusOnTarget(PLAYER &P)
 {
     const _SNV_SCENE &s = *P.SCENE;
-    float dx = CAMTARGET.X - CAMPOSITION.X, dy = CAMTARGET.Y - CAMPOSITION.Y, dz = CAMTARGET.Z - CAMPOSITION.Z;
+    float dx = SNV.CAMTARGET.X - SNV.CAMPOSITION.X, dy = SNV.CAMTARGET.Y - SNV.CAMPOSITION.Y,
+          dz = SNV.CAMTARGET.Z - SNV.CAMPOSITION.Z;
     float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     float range = s.CAMFAR - s.CAMNEAR;
     P.DOF.SETFOCUS(range > 0 ? (d - s.CAMNEAR) / range : 0);

@@ -3,18 +3,19 @@
 #include <cmath>
 #include <cstdio>
 
-int TIME = 0;
-int TIME2 = 0;
-int TIME3 = 0;
-int PATTERN = 0;
-int ROW = 0;
+SHOW_CLOCK_STATE CLOCK;
+
+void SHOW_ClockReset()
+{
+    CLOCK = SHOW_CLOCK_STATE{};
+}
 
 void SHOW_SetClock(int ms)
 {
-    TIME = ms;
-    TIME2 = (int)std::lrint(TIME / 0.6857143);
-    PATTERN = SHOW_PatternOf(ms);
-    ROW = SHOW_RowOf(ms);
+    CLOCK.TIME = ms;
+    CLOCK.TIME2 = (int)std::lrint(CLOCK.TIME / 0.6857143);
+    CLOCK.PATTERN = SHOW_PatternOf(ms);
+    CLOCK.ROW = SHOW_RowOf(ms);
 }
 
 int SHOW_PatternOf(int ms)
@@ -58,33 +59,28 @@ SHOW_BOX SHOW_FitBox(int windowWidth, int windowHeight)
     return {(windowWidth - w) / 2, 0, w, windowHeight};
 }
 
-int FRAMES = 0;
-int FPSTIME = 0;
-char FPS[32] = "0";
-char FPSSTR[48] = "FPS : [0]";
-
 void SHOW_ResetFrameStats()
 {
-    FRAMES = 0;
-    FPSTIME = 0;
-    std::snprintf(FPS, sizeof FPS, "0");
-    std::snprintf(FPSSTR, sizeof FPSSTR, "FPS : [%s]", FPS);
+    CLOCK.FRAMES = 0;
+    CLOCK.FPSTIME = 0;
+    std::snprintf(CLOCK.FPS, sizeof CLOCK.FPS, "0");
+    std::snprintf(CLOCK.FPSSTR, sizeof CLOCK.FPSSTR, "FPS : [%s]", CLOCK.FPS);
 }
 
 void SHOW_FrameStats(int time)
 {
-    FRAMES++;
-    if (time - FPSTIME >= 200) {
-        double rate = (double)FRAMES / (time - FPSTIME) * 1000;
-        std::snprintf(FPS, sizeof FPS, "%.2f", rate);
-        FPSTIME = time;
-        FRAMES = 0;
+    CLOCK.FRAMES++;
+    if (time - CLOCK.FPSTIME >= 200) {
+        double rate = (double)CLOCK.FRAMES / (time - CLOCK.FPSTIME) * 1000;
+        std::snprintf(CLOCK.FPS, sizeof CLOCK.FPS, "%.2f", rate);
+        CLOCK.FPSTIME = time;
+        CLOCK.FRAMES = 0;
     }
-    std::snprintf(FPSSTR, sizeof FPSSTR, "FPS : [%s]", FPS);
+    std::snprintf(CLOCK.FPSSTR, sizeof CLOCK.FPSSTR, "FPS : [%s]", CLOCK.FPS);
 }
 
 void SHOW_PrintPosition(FILE *out)
 {
-    std::fprintf(out, "%d %d %d\n", TIME, ROW, PATTERN);
+    std::fprintf(out, "%d %d %d\n", CLOCK.TIME, CLOCK.ROW, CLOCK.PATTERN);
     std::fflush(out);
 }

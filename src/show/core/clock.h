@@ -6,11 +6,24 @@
 constexpr int MUSICLENGTH = 264000;  // ms, the length of the show
 constexpr int PATTERN_MS = 6857;     // four bars at 140 bpm
 
-extern int TIME;     // show time in ms
-extern int TIME2;    // TIME in ten-thousandths of a pattern
-extern int TIME3;    // a scene's local TIME2 (set by the scenes)
-extern int PATTERN;  // TIME div 6857
-extern int ROW;      // sixteenth step 0 .. 63 inside the pattern
+// The clock's whole state, one object read directly by the frame's hot paths. SHOW_SetClock,
+// SHOW_FrameStats and SHOW_ClockReset write it; the scenes also write TIME3.
+struct SHOW_CLOCK_STATE {
+    int TIME = 0;     // show time in ms
+    int TIME2 = 0;    // TIME in ten-thousandths of a pattern
+    int TIME3 = 0;    // a scene's local TIME2 (set by the scenes)
+    int PATTERN = 0;  // TIME div 6857
+    int ROW = 0;      // sixteenth step 0 .. 63 inside the pattern
+    // Frame-rate statistics, updated once per frame at TIME.
+    int FRAMES = 0;
+    int FPSTIME = 0;
+    char FPS[32] = "0";
+    char FPSSTR[48] = "FPS : [0]";
+};
+extern SHOW_CLOCK_STATE CLOCK;
+
+// Back to the start values above (time 0, no frames counted).
+void SHOW_ClockReset();
 
 // Sets TIME and derives TIME2, PATTERN and ROW from it.
 void SHOW_SetClock(int ms);
@@ -34,11 +47,7 @@ struct SHOW_BOX {
 // narrower than 16:9 (the band above), the full height with bars left and right when it is wider.
 SHOW_BOX SHOW_FitBox(int windowWidth, int windowHeight);
 
-// Frame-rate statistics, updated once per frame at TIME.
-extern int FRAMES;
-extern int FPSTIME;
-extern char FPS[32];
-extern char FPSSTR[48];
+// Counts a frame at time; FPS and FPSSTR give the rate over the last 200 ms or more.
 void SHOW_FrameStats(int time);
 void SHOW_ResetFrameStats();
 

@@ -14,17 +14,17 @@ unsigned char KOCKC[3][3][3];
 
 float SPIKE1(int POS, float SPEED)
 {
-    if (TIME < POS)
+    if (CLOCK.TIME < POS)
         return 0;
-    float v = std::clamp(1 - (TIME - POS) / SPEED, 0.0f, 1.0f);
+    float v = std::clamp(1 - (CLOCK.TIME - POS) / SPEED, 0.0f, 1.0f);
     return v * v * v;
 }
 
 float SPIKE11(int POS, float SPEED)
 {
-    if (TIME < POS)
+    if (CLOCK.TIME < POS)
         return 0;
-    float v = std::min((TIME - POS) / SPEED, 1.0f);
+    float v = std::min((CLOCK.TIME - POS) / SPEED, 1.0f);
     return 360 * v * v * v;
 }
 

@@ -5,58 +5,43 @@
 #include "audio/spikes.h"
 
 #include <algorithm>
-#include <cstring>
 #include "show/core/loadfile.h"
 #include "base/mem.h"
 #include <cstdio>
 
-float TRACKS[51];
-uint16_t TRACKNOTE[SYNC_NOTETRACKS];
-float LEVEL;
-float WUB;
-
-static const uint8_t *level_bytes[SYNC_LEVELTRACKS];
-static size_t level_count[SYNC_LEVELTRACKS];
-static const uint8_t *event_bytes;
-static size_t event_count;
+SYNC_STATE SYNC;
 
 void SYNC_SetLevelTrack(int k, const void *bytes, size_t size)
 {
     if (k < 0 || k >= SYNC_LEVELTRACKS)
         return;
-    level_bytes[k] = (const uint8_t *)bytes;
-    level_count[k] = bytes ? size / 2 : 0;
+    SYNC.LEVELBYTES[k] = (const uint8_t *)bytes;
+    SYNC.LEVELCOUNT[k] = bytes ? size / 2 : 0;
 }
 
 void SYNC_SetEvents(const void *bytes, size_t size)
 {
-    event_bytes = (const uint8_t *)bytes;
-    event_count = bytes ? std::min<size_t>(size / 8, SYNC_MAXEVENTS) : 0;
+    SYNC.EVENTBYTES = (const uint8_t *)bytes;
+    SYNC.EVENTCOUNT = bytes ? std::min<size_t>(size / 8, SYNC_MAXEVENTS) : 0;
 }
 
 void SYNC_Reset()
 {
-    for (int k = 0; k < SYNC_LEVELTRACKS; k++)
-        SYNC_SetLevelTrack(k, nullptr, 0);
-    SYNC_SetEvents(nullptr, 0);
-    std::memset(TRACKS, 0, sizeof TRACKS);
-    std::memset(TRACKNOTE, 0, sizeof TRACKNOTE);
-    LEVEL = 0;
-    WUB = 0;
+    SYNC = SYNC_STATE{};
 }
 
 static void sample_levels(int time)
 {
     size_t n = time < 0 ? 0 : (size_t)(time / 10);
     for (int k = 0; k < SYNC_LEVELTRACKS; k++) {
-        if (level_count[k] == 0) {
-            TRACKS[k] = 0;
+        if (SYNC.LEVELCOUNT[k] == 0) {
+            SYNC.TRACKS[k] = 0;
             continue;
         }
         // A short track holds its last entry.
-        size_t e = std::min(n, level_count[k] - 1);
-        const uint8_t *p = level_bytes[k] + e * 2;
-        TRACKS[k] = (float)(p[0] | p[1] << 8) / 65536.0f;
+        size_t e = std::min(n, SYNC.LEVELCOUNT[k] - 1);
+        const uint8_t *p = SYNC.LEVELBYTES[k] + e * 2;
+        SYNC.TRACKS[k] = (float)(p[0] | p[1] << 8) / 65536.0f;
     }
 }
 
@@ -65,28 +50,28 @@ static void sample_wub()
     float sum = 0;
     for (const SYNC_SPIKE &s : SYNC_SPIKES)
         sum += SPIKE1(s.START, (float)s.WIDTH);
-    WUB = sum;
+    SYNC.WUB = sum;
 }
 
 void SYNC_NoteEnvelopes(double ticks)
 {
-    for (size_t i = 0; i < event_count; i++) {
-        const uint8_t *r = event_bytes + i * 8;
+    for (size_t i = 0; i < SYNC.EVENTCOUNT; i++) {
+        const uint8_t *r = SYNC.EVENTBYTES + i * 8;
         int32_t when = (int32_t)((uint32_t)r[0] | (uint32_t)r[1] << 8 | (uint32_t)r[2] << 16 | (uint32_t)r[3] << 24);
         uint8_t type = r[4], track = r[5], note = r[6];
         if (type != 1 || when > ticks || track >= SYNC_NOTETRACKS)
             continue;
-        TRACKNOTE[track] = (uint16_t)(note + 1);
-        LEVEL = std::clamp((float)((ticks - when) / 100.0), 0.0f, 1.0f);
-        TRACKS[19 + track] = 1 - LEVEL;
+        SYNC.TRACKNOTE[track] = (uint16_t)(note + 1);
+        SYNC.LEVEL = std::clamp((float)((ticks - when) / 100.0), 0.0f, 1.0f);
+        SYNC.TRACKS[19 + track] = 1 - SYNC.LEVEL;
     }
 }
 
 void SYNC_Sample()
 {
-    sample_levels(TIME);
+    sample_levels(CLOCK.TIME);
     sample_wub();
-    SYNC_NoteEnvelopes(TIME / SYNC_TICK_MS);
+    SYNC_NoteEnvelopes(CLOCK.TIME / SYNC_TICK_MS);
 }
 
 // One file of the sync data with the loading redraw that follows it; null on failure.

@@ -9,10 +9,19 @@ constexpr int SYNC_NOTETRACKS = 27;
 constexpr int SYNC_MAXEVENTS = 4581;
 constexpr double SYNC_TICK_MS = 4.464;
 
-extern float TRACKS[51];
-extern uint16_t TRACKNOTE[SYNC_NOTETRACKS];
-extern float LEVEL;
-extern float WUB;
+// The sync's whole state, one object: the values of the frame, which the scenes read directly, and
+// the data they come from (set through SYNC_SetLevelTrack and SYNC_SetEvents only).
+struct SYNC_STATE {
+    float TRACKS[51] = {};
+    uint16_t TRACKNOTE[SYNC_NOTETRACKS] = {};
+    float LEVEL = 0;
+    float WUB = 0;
+    const uint8_t *LEVELBYTES[SYNC_LEVELTRACKS] = {};
+    size_t LEVELCOUNT[SYNC_LEVELTRACKS] = {};
+    const uint8_t *EVENTBYTES = nullptr;
+    size_t EVENTCOUNT = 0;
+};
+extern SYNC_STATE SYNC;
 
 // Level track k (0 .. 14) from the raw bytes of its ".rms" file (u16 little-endian per 10 ms).
 // The bytes are used in place; their entry count bounds every lookup.

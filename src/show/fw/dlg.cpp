@@ -17,10 +17,7 @@
 #include "tm/tm.h"
 #include "wm/wm_display.h"
 
-int CFG_QUIT;
-
-static bool INITED, SYS_DOEXIT;
-static wdgList *_MSG;
+DLG_STATE DLG;
 
 enum { MSG_TEXT = 100, DLG_QUIT = 23 };
 
@@ -32,7 +29,7 @@ static bool unattended(void)
 
 int INITDLG(void)
 {
-    if (INITED)
+    if (DLG.INITED)
         return 0;
     // The window manager and GL come up in the start-up slots; before that there is nothing to draw with.
     if (!orv_glBegin || wmOptions(nullptr, WMGETSCREENWIDTH, 0) <= 0)
@@ -43,20 +40,20 @@ int INITDLG(void)
         return -1;
     }
     txOptions(TXSETBYTEORDER, 1);
-    INITED = true;
+    DLG.INITED = true;
     return 0;
 }
 
 void DONEDLG(void)
 {
-    if (_MSG)
-        wdgUnload(_MSG);
-    _MSG = nullptr;
-    if (!INITED)
+    if (DLG.MSG)
+        wdgUnload(DLG.MSG);
+    DLG.MSG = nullptr;
+    if (!DLG.INITED)
         return;
     tmDone();
     ftDone();
-    INITED = false;
+    DLG.INITED = false;
 }
 
 wdgList *DLG_Load(const char *file, wdg_callback_t callback)
@@ -78,8 +75,8 @@ wdgList *DLG_Load(const char *file, wdg_callback_t callback)
 void DLG_Run(wdgList *set)
 {
     wdgShow(set);
-    CFG_QUIT = 0;
-    while (CFG_QUIT == 0) {
+    DLG.CFG_QUIT = 0;
+    while (DLG.CFG_QUIT == 0) {
         wdgHandleEvent(set);
         SYS_Sleep(10);
         for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
@@ -107,13 +104,13 @@ static bool clicked(const wdgi_t *item, const wm_event_t *e, int id)
 int DLG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT)
 {
     if (closed(EVENT) || released(EVENT, WM_ESC))
-        CFG_QUIT = 2;
+        DLG.CFG_QUIT = 2;
     else if (released(EVENT, WM_ENTER) || released(EVENT, WM_PAD_ENTER))
-        CFG_QUIT = 1;
+        DLG.CFG_QUIT = 1;
     else if (clicked(ITEM, EVENT, DLG_QUIT))
-        CFG_QUIT = 2;
+        DLG.CFG_QUIT = 2;
     else if (clicked(ITEM, EVENT, SETUP_START))
-        CFG_QUIT = 1;
+        DLG.CFG_QUIT = 1;
     return 0;
 }
 
@@ -121,7 +118,7 @@ int MSG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT)
 {
     if (closed(EVENT) || released(EVENT, WM_ESC) || released(EVENT, WM_ENTER) || released(EVENT, WM_PAD_ENTER) ||
         clicked(ITEM, EVENT, DLG_QUIT))
-        CFG_QUIT = 1;
+        DLG.CFG_QUIT = 1;
     return 0;
 }
 
@@ -129,16 +126,16 @@ int SHOWMSG(const char *S)
 {
     if (unattended() || INITDLG() != 0)
         return -1;
-    if (!_MSG)
-        _MSG = DLG_Load("msgbox.xml", MSG_CALLBACK);
-    wdgi_t *text = _MSG ? wdgGetByID(_MSG, MSG_TEXT) : nullptr;
+    if (!DLG.MSG)
+        DLG.MSG = DLG_Load("msgbox.xml", MSG_CALLBACK);
+    wdgi_t *text = DLG.MSG ? wdgGetByID(DLG.MSG, MSG_TEXT) : nullptr;
     if (!text) {
         DONEDLG();
         return -1;
     }
     wdgSetTitle(text, S);
     SYS_DbgPrintfEx(2, "[dlg] message dialog: %s\n", S);
-    DLG_Run(_MSG);
+    DLG_Run(DLG.MSG);
     DONEDLG();
     return 0;
 }
@@ -151,9 +148,9 @@ static bool is_file_error(int code)
 void ERRCB(int CODE, const char *TEXT)
 {
     // The exit below releases files, which may fail and call back again.
-    if (SYS_DOEXIT)
+    if (DLG.SYS_DOEXIT)
         return;
-    SYS_DOEXIT = true;
+    DLG.SYS_DOEXIT = true;
     DESTROYWINDOW();
     wmResetVideoMode();
     std::string s = TEXT ? TEXT : "Unknown error.";
@@ -165,5 +162,5 @@ void ERRCB(int CODE, const char *TEXT)
 void FW_DlgStart(void)
 {
     errSetCallback(ERRCB);
-    SHOWCFG_DIALOG = SETUP_Dialog;
+    CFG.SHOWCFG_DIALOG = SETUP_Dialog;
 }

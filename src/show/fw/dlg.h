@@ -4,8 +4,15 @@
 
 #include "widgets/wdg.h"
 
-// Dialog result: 0 open, 1 accepted, 2 cancelled.
-extern int CFG_QUIT;
+// The dialogs' whole state, one object. CFG_QUIT is the result of the dialog on screen: 0 open,
+// 1 accepted, 2 cancelled; the rest is this module's own.
+struct DLG_STATE {
+    int CFG_QUIT = 0;
+    bool INITED = false;      // the engine runs
+    bool SYS_DOEXIT = false;  // the error callback already ran
+    wdgList *MSG = nullptr;   // the message dialog, loaded at its first use
+};
+extern DLG_STATE DLG;
 
 // Starts the dialog engine (fonts, texture manager, widgets) once. 0, or -1 when no dialog can be shown
 // here: no window manager or GL yet.

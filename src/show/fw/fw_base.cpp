@@ -10,10 +10,12 @@
 #include "base/log.h"
 #include "base/path.h"
 
-SYS_TEXITLISTENTRY INITLIST[SYS_LISTSIZE], EXITLIST[SYS_LISTSIZE];
-static bool INITSYSINITIALIZED, EXITSYSINITIALIZED;
-char *BASEDIR;
-SYS_CPU_t CPU;
+static BASE_STATE BASE;
+
+const BASE_STATE &BASE_Get(void)
+{
+    return BASE;
+}
 
 static void NOTHING(void)
 {}
@@ -34,7 +36,7 @@ static CPU_THREAD cpu_thread;
 static void describe_cpu(void)
 {
     if (const SYS_CPU_t *c = SYS_GetCPU())
-        CPU = *c;
+        BASE.CPU = *c;
 }
 
 void BASE_CpuWait(void)
@@ -47,10 +49,10 @@ void BASEINIT(int argc, const char *const *argv)
     SYS_BaseInit(nullptr, argc, argv, nullptr);
     cpu_thread.t = std::thread(describe_cpu);
     SYS_REGISTEREXITPROC("Release base lib ...", SYS_BASE, NOTHING);
-    BASEDIR = SYS_PathGet(SYS_PATH_PROGRAM, "");
+    BASE.BASEDIR = SYS_PathGet(SYS_PATH_PROGRAM, "");
     // Relative content names resolve against the program directory.
-    if (BASEDIR && chdir(BASEDIR) != 0)
-        SYS_DBG(3, "base", "cannot change to '%s'\n", BASEDIR);
+    if (BASE.BASEDIR && chdir(BASE.BASEDIR) != 0)
+        SYS_DBG(3, "base", "cannot change to '%s'\n", BASE.BASEDIR);
 }
 
 static void put(SYS_TEXITLISTENTRY *list, bool *initialized, const char *NAME, int LEVEL, SYS_PROC PROC)
@@ -69,19 +71,19 @@ static void put(SYS_TEXITLISTENTRY *list, bool *initialized, const char *NAME, i
 
 void SYS_REGISTERINITPROC(const char *NAME, int LEVEL, SYS_PROC PROC)
 {
-    put(INITLIST, &INITSYSINITIALIZED, NAME, LEVEL, PROC);
+    put(BASE.INITLIST, &BASE.INITSYSINITIALIZED, NAME, LEVEL, PROC);
 }
 
 void SYS_REGISTEREXITPROC(const char *NAME, int LEVEL, SYS_PROC PROC)
 {
-    put(EXITLIST, &EXITSYSINITIALIZED, NAME, LEVEL, PROC);
+    put(BASE.EXITLIST, &BASE.EXITSYSINITIALIZED, NAME, LEVEL, PROC);
 }
 
 void SYS_ClearProcs(void)
 {
-    memset(INITLIST, 0, sizeof INITLIST);
-    memset(EXITLIST, 0, sizeof EXITLIST);
-    INITSYSINITIALIZED = EXITSYSINITIALIZED = false;
+    memset(BASE.INITLIST, 0, sizeof BASE.INITLIST);
+    memset(BASE.EXITLIST, 0, sizeof BASE.EXITLIST);
+    BASE.INITSYSINITIALIZED = BASE.EXITSYSINITIALIZED = false;
 }
 
 static void log_joined(const char *a, const char *b)
@@ -95,12 +97,12 @@ void SYS_SYSINIT(void)
 {
     LOG("[init] --- subsystems");
     for (int i = 0; i < SYS_LISTSIZE; i++) {
-        if (!INITLIST[i].VALID)
+        if (!BASE.INITLIST[i].VALID)
             continue;
         LOG("[init] -------------------------");
-        log_joined("[init] call : ", INITLIST[i].NAME);
-        if (INITLIST[i].PROC)
-            INITLIST[i].PROC();
+        log_joined("[init] call : ", BASE.INITLIST[i].NAME);
+        if (BASE.INITLIST[i].PROC)
+            BASE.INITLIST[i].PROC();
     }
     LOG("[init] --- end");
 }
@@ -109,11 +111,11 @@ void SYS_SYSEXIT(int EXITNUM)
 {
     LOG("[exit] --- subsystems");
     for (int i = SYS_LISTSIZE - 1; i >= 0; i--) {
-        if (!EXITLIST[i].VALID)
+        if (!BASE.EXITLIST[i].VALID)
             continue;
-        log_joined("[exit] call : ", EXITLIST[i].NAME);
-        if (EXITLIST[i].PROC)
-            EXITLIST[i].PROC();
+        log_joined("[exit] call : ", BASE.EXITLIST[i].NAME);
+        if (BASE.EXITLIST[i].PROC)
+            BASE.EXITLIST[i].PROC();
     }
     LOG("[exit]");
     SYS_BaseDone();

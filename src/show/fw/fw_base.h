@@ -18,9 +18,14 @@ enum { SYS_LISTSIZE = 32 };
 // Slots of the tables.
 enum { SYS_BASE = 0, SYS_WM = 1, SYS_GL = 2, SYS_GLU = 3, SYS_TL = 4, SYS_AL = 5, SYS_VORBIS = 6, SYS_SOUND = 7 };
 
-extern SYS_TEXITLISTENTRY INITLIST[SYS_LISTSIZE], EXITLIST[SYS_LISTSIZE];
-extern char *BASEDIR;  // program directory, with a trailing '/'
-extern SYS_CPU_t CPU;
+// The module's whole state; written by the functions below only, read through BASE_Get.
+struct BASE_STATE {
+    SYS_TEXITLISTENTRY INITLIST[SYS_LISTSIZE], EXITLIST[SYS_LISTSIZE];
+    bool INITSYSINITIALIZED, EXITSYSINITIALIZED;  // each list is zeroed at its first registration
+    char *BASEDIR;                                // program directory, with a trailing '/'
+    SYS_CPU_t CPU;
+};
+const BASE_STATE &BASE_Get(void);
 
 // Starts the framework with the program's arguments and moves into the program directory. CPU is
 // filled on a thread of its own: BASE_CpuWait waits for it (done before the first frame).
@@ -36,5 +41,5 @@ void SYS_SYSINIT(void);
 [[noreturn]] void SYS_SYSEXIT(int EXITNUM);
 
 void LOG(const char *STR);  // with a line feed
-// Forgets every registration (for tests that build the tables more than once).
+// Forgets every registration (for tests that build the tables more than once); BASEDIR and CPU stay.
 void SYS_ClearProcs(void);

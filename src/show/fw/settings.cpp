@@ -4,8 +4,12 @@
 
 #include "base/log.h"
 
-int CFG_W, CFG_H, CFG_FS, CFG_NOSOUND, CFG_VSYNC, CFG_TQ, CFG_RATIO;
-int (*SHOWCFG_DIALOG)(SHOWCFG_CHOICE *choice) = nullptr;
+SHOWCFG_STATE CFG;
+
+void SHOWCFG_Reset(void)
+{
+    CFG = SHOWCFG_STATE{};
+}
 
 namespace {
 
@@ -31,30 +35,30 @@ SHOWCFG_CHOICE SHOWCFG_Defaults(void)
 
 int SHOWCFG(void)
 {
-    CFG_W = 800;
-    CFG_H = 600;
-    CFG_FS = -1;
+    CFG.CFG_W = 800;
+    CFG.CFG_H = 600;
+    CFG.CFG_FS = -1;
     SHOWCFG_CHOICE choice = SHOWCFG_Defaults();
-    if (SHOWCFG_DIALOG && SHOWCFG_DIALOG(&choice) != 0)
+    if (CFG.SHOWCFG_DIALOG && CFG.SHOWCFG_DIALOG(&choice) != 0)
         return 1;
-    CFG_W = choice.w;
-    CFG_H = choice.h;
-    CFG_FS = choice.windowed ? 0 : -1;
-    CFG_VSYNC = choice.vsync ? 1 : 0;
-    CFG_NOSOUND = choice.nosound ? 1 : 0;
-    CFG_TQ = choice.tq;
-    if (!CFG_FS) {  // the resolution buttons only matter for full screen
-        CFG_W = 1024;
-        CFG_H = 576;
-        CFG_RATIO = 169;
+    CFG.CFG_W = choice.w;
+    CFG.CFG_H = choice.h;
+    CFG.CFG_FS = choice.windowed ? 0 : -1;
+    CFG.CFG_VSYNC = choice.vsync ? 1 : 0;
+    CFG.CFG_NOSOUND = choice.nosound ? 1 : 0;
+    CFG.CFG_TQ = choice.tq;
+    if (!CFG.CFG_FS) {  // the resolution buttons only matter for full screen
+        CFG.CFG_W = 1024;
+        CFG.CFG_H = 576;
+        CFG.CFG_RATIO = 169;
     }
-    log_int("[cfg] width: ", CFG_W);
-    log_int("[cfg] height: ", CFG_H);
-    log_line(CFG_FS ? "[cfg] windowed: false" : "[cfg] windowed: true");
-    log_line(CFG_VSYNC ? "[cfg] vsync on" : "[cfg] vsync off");
-    log_line(CFG_NOSOUND ? "[cfg] nosound" : "[cfg] sound on");
+    log_int("[cfg] width: ", CFG.CFG_W);
+    log_int("[cfg] height: ", CFG.CFG_H);
+    log_line(CFG.CFG_FS ? "[cfg] windowed: false" : "[cfg] windowed: true");
+    log_line(CFG.CFG_VSYNC ? "[cfg] vsync on" : "[cfg] vsync off");
+    log_line(CFG.CFG_NOSOUND ? "[cfg] nosound" : "[cfg] sound on");
     static const char *const quality[] = {"[cfg] texture quality high", "[cfg] texture quality medium",
                                           "[cfg] texture quality low"};
-    log_line(quality[CFG_TQ >= 0 && CFG_TQ <= 2 ? CFG_TQ : 0]);
+    log_line(quality[CFG.CFG_TQ >= 0 && CFG.CFG_TQ <= 2 ? CFG.CFG_TQ : 0]);
     return 0;
 }

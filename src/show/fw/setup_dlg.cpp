@@ -181,7 +181,7 @@ int SETUP_Dialog(SHOWCFG_CHOICE *choice)
                     offered.windowed ? "windowed" : "full screen", offered.vsync ? "on" : "off",
                     offered.nosound ? "off" : "on", offered.tq);
     DLG_Run(set);
-    int quit = CFG_QUIT;
+    int quit = DLG.CFG_QUIT;
     SHOWCFG_CHOICE chosen = SETUP_Read(set, *choice);
     wdgUnload(set);
     DONEDLG();

@@ -10,11 +10,12 @@
 #include "show/fw/settings.h"
 #include "wm/wm_display.h"
 
-int FIS_WINDOW_WIDTH = 800, FIS_WINDOW_HEIGHT = 600, FIS_WINDOW_FULLSCREEN = 0;
-wmHANDLE WINDOW = nullptr;
-int WM_QUIT = 0;
-int WM_KEY = 0;
-int WMMOUSEX = 0, WMMOUSEY = 0;
+SHOW_WINDOW_STATE WIN;
+
+void SHOW_WindowReset(void)
+{
+    WIN = SHOW_WINDOW_STATE{};
+}
 
 namespace {
 
@@ -34,17 +35,17 @@ void fall_back_to_window(int *w, int *h, int *fs)
     char msg[128];
     snprintf(msg, sizeof msg, "[cfg] ! %dx%d not available, windowed", *w, *h);
     LOG(msg);
-    CFG_FS = 0;
-    CFG_W = 1024;
-    CFG_H = 576;
-    CFG_RATIO = 169;
-    *w = CFG_W;
-    *h = CFG_H;
-    *fs = CFG_FS;
+    CFG.CFG_FS = 0;
+    CFG.CFG_W = 1024;
+    CFG.CFG_H = 576;
+    CFG.CFG_RATIO = 169;
+    *w = CFG.CFG_W;
+    *h = CFG.CFG_H;
+    *fs = CFG.CFG_FS;
     wm_conf_t conf = {0, (int)(wmOptions(nullptr, WMGETSCREENWIDTH, 0) - *w) / 2,
                       (int)(wmOptions(nullptr, WMGETSCREENHEIGHT, 0) - *h) / 2, *w, *h};
-    wmOptions(WINDOW, WMSETSIZEPOS, (intptr_t)&conf);
-    wmOptions(WINDOW, WMHIDEMOUSE, 0);
+    wmOptions(WIN.WINDOW, WMSETSIZEPOS, (intptr_t)&conf);
+    wmOptions(WIN.WINDOW, WMHIDEMOUSE, 0);
 }
 
 }  // namespace
@@ -55,38 +56,38 @@ void CREATEWINDOW(const char *title, int *w, int *h, int *fs)
     if (SHOWCFG() != 0)
         SYS_SYSEXIT(0);
     LOG("creatwindow2");
-    *w = CFG_W;
-    *h = CFG_H;
-    *fs = CFG_FS;
+    *w = CFG.CFG_W;
+    *h = CFG.CFG_H;
+    *fs = CFG.CFG_FS;
     int x = 0, y = 0;
     if (!*fs) {
         x = (int)(wmOptions(nullptr, WMGETSCREENWIDTH, 0) - *w) / 2;
         y = (int)(wmOptions(nullptr, WMGETSCREENHEIGHT, 0) - *h) / 2;
     }
-    WINDOW = wmCreateWindow(x, y, *w, *h);
-    if (!WINDOW)
+    WIN.WINDOW = wmCreateWindow(x, y, *w, *h);
+    if (!WIN.WINDOW)
         MSGBOX("Unable to create window.");
-    wmOptions(WINDOW, WMSETTITLE, (intptr_t)title);
-    wmOptions(WINDOW, WMSETEVENTHANDLER, (intptr_t)WINDOW_CALLBACK);
+    wmOptions(WIN.WINDOW, WMSETTITLE, (intptr_t)title);
+    wmOptions(WIN.WINDOW, WMSETEVENTHANDLER, (intptr_t)WINDOW_CALLBACK);
     LOG(" - set view mode.");
     wmFadeScreen(WMFADESCREENIN, 0.5f);
     if (*fs) {
-        wmOptions(WINDOW, WMHIDEMOUSE, 1);
+        wmOptions(WIN.WINDOW, WMHIDEMOUSE, 1);
         if (wmSetVideoMode(*w, *h, 32, 0) != 0)
             fall_back_to_window(w, h, fs);
     }
-    if (wmShowWindow(WINDOW) != 0)
+    if (wmShowWindow(WIN.WINDOW) != 0)
         MSGBOX("Unable to create window.");
     GLINITEXT();
     check_gl_features();
     for (int i = 0; i < 4; i++) {  // the first frames are black
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        wmSwapBuffers(WINDOW);
+        wmSwapBuffers(WIN.WINDOW);
     }
     if (*fs) {
-        wmOptions(WINDOW, WMHIDETITLE, 1);
-        wmOptions(WINDOW, WMSETFULLSCREEN, 1);
+        wmOptions(WIN.WINDOW, WMHIDETITLE, 1);
+        wmOptions(WIN.WINDOW, WMSETFULLSCREEN, 1);
     }
     wmFadeRelease();
 }
@@ -94,28 +95,28 @@ void CREATEWINDOW(const char *title, int *w, int *h, int *fs)
 void DESTROYWINDOW(void)
 {
     wmFadeRelease();
-    if (!WINDOW)
+    if (!WIN.WINDOW)
         return;
-    wmHideWindow(WINDOW);
-    wmDestroyWindow(WINDOW);
-    WINDOW = nullptr;
+    wmHideWindow(WIN.WINDOW);
+    wmDestroyWindow(WIN.WINDOW);
+    WIN.WINDOW = nullptr;
 }
 
 int WINDOW_CALLBACK(wm_event_t *event)
 {
     switch (event->type) {
     case WMMOUSEEVENT:
-        WMMOUSEX = event->mouse.x;
-        WMMOUSEY = event->mouse.y;
+        WIN.WMMOUSEX = event->mouse.x;
+        WIN.WMMOUSEY = event->mouse.y;
         break;
     case WMKEYEVENT:
-        WM_KEY = event->key.keycode;
-        if (WM_KEY == WM_ESC)
-            WM_QUIT = -1;
+        WIN.WM_KEY = event->key.keycode;
+        if (WIN.WM_KEY == WM_ESC)
+            WIN.WM_QUIT = -1;
         break;
     case WMCONFEVENT:
         if (event->conf.state == WMCLOSE)
-            WM_QUIT = -1;
+            WIN.WM_QUIT = -1;
         if (event->conf.state == WMRESIZE) {
             wmActiveGLPlane(event->window);
             if (orv_glViewport)

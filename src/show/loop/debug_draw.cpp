@@ -5,12 +5,12 @@
 
 void DEBUG_Frame(int key)
 {
-    if (!FIS_DEBUG)
+    if (!SHOWDEBUG.FIS_DEBUG)
         return;
     static DEBUG_LINE lines[DEBUG_LINES];
     int n = DEBUG_Compose(lines);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, MINIFONTTXT);
+    glBindTexture(GL_TEXTURE_2D, LOOP.MINIFONTTXT);
     glDisable(GL_BLEND);
     DRAWSMALLSTRING(lines[0].text, (float)lines[0].x, (float)lines[0].y, false);
     glEnable(GL_BLEND);

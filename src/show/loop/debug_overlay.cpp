@@ -8,7 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-int FIS_DEBUG = 0;
+SHOW_DEBUG_STATE SHOWDEBUG;
+
+void DEBUG_Reset(void)
+{
+    SHOWDEBUG = SHOW_DEBUG_STATE{};
+}
 
 // The first round(16 x value) characters of a row of `row` copies of c.
 static void bar(char *out, size_t cap, float value, int row, char c)
@@ -30,26 +35,27 @@ int DEBUG_Compose(DEBUG_LINE *lines)
     DEBUG_LINE *l = &lines[k++];
     l->x = 1;
     l->y = 1;
-    std::snprintf(l->text, sizeof l->text, "%d %d frame : %d %s %d / %d", TIME, TIME2, TIME / 40, FPSSTR, ROW, PATTERN);
+    std::snprintf(l->text, sizeof l->text, "%d %d frame : %d %s %d / %d", CLOCK.TIME, CLOCK.TIME2, CLOCK.TIME / 40,
+                  CLOCK.FPSSTR, CLOCK.ROW, CLOCK.PATTERN);
     for (int i = 0; i <= 16; i++) {
         l = &lines[k++];
         l->x = 1;
         l->y = i + 3;
         std::snprintf(l->text, sizeof l->text, "%d ", i);
-        bar(l->text, sizeof l->text, TRACKS[i], 36, '=');
+        bar(l->text, sizeof l->text, SYNC.TRACKS[i], 36, '=');
     }
     for (int i = 19; i <= 41; i++) {
         l = &lines[k++];
         l->x = 1;
         l->y = i + 3;
-        std::snprintf(l->text, sizeof l->text, "%d-%d ", i, TRACKNOTE[i - 19]);
-        bar(l->text, sizeof l->text, TRACKS[i], 42, '#');
+        std::snprintf(l->text, sizeof l->text, "%d-%d ", i, SYNC.TRACKNOTE[i - 19]);
+        bar(l->text, sizeof l->text, SYNC.TRACKS[i], 42, '#');
     }
     l = &lines[k++];
     l->x = 1;
     l->y = 2;
     std::snprintf(l->text, sizeof l->text, "41 ");
-    bar(l->text, sizeof l->text, WUB, 36, '=');
+    bar(l->text, sizeof l->text, SYNC.WUB, 36, '=');
     return k;
 }
 
@@ -77,7 +83,7 @@ int DEBUG_KeyAction(int key, int *adjust)
 
 void DEBUG_Keys(int key)
 {
-    if (!FIS_DEBUG)
+    if (!SHOWDEBUG.FIS_DEBUG)
         return;
     // Through the transport, so that a paused show stays paused and the music follows the clock.
     int adjust;

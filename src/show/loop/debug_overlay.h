@@ -1,7 +1,14 @@
 // The debug overlay (clock, position and sync bars in the small font) and the clock-moving keys.
 #pragma once
 
-extern int FIS_DEBUG;
+// The overlay's state: FIS_DEBUG switches the overlay and the debug keys on.
+struct SHOW_DEBUG_STATE {
+    int FIS_DEBUG = 0;
+};
+extern SHOW_DEBUG_STATE SHOWDEBUG;
+
+// Back to the value above: the overlay off (for tests).
+void DEBUG_Reset(void);
 
 // One text of the overlay at a character cell.
 struct DEBUG_LINE {

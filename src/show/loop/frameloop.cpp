@@ -13,14 +13,18 @@
 
 #include <cstdio>
 
-int FIS_SCREEN_HEIGHT = 0;
-SHOW_BOX SHOW_PICTURE = {0, 0, 0, 0};
+SHOW_LOOP_STATE LOOP;
+
+void SHOW_LoopReset(void)
+{
+    LOOP = SHOW_LOOP_STATE{};
+}
 
 void SHOW_BandViewport(int width, int height)
 {
-    SHOW_PICTURE = SHOW_FitBox(width, height);
-    FIS_SCREEN_HEIGHT = SHOW_PICTURE.h;
-    glViewport(SHOW_PICTURE.x, SHOW_PICTURE.y, SHOW_PICTURE.w, SHOW_PICTURE.h);
+    LOOP.SHOW_PICTURE = SHOW_FitBox(width, height);
+    LOOP.FIS_SCREEN_HEIGHT = LOOP.SHOW_PICTURE.h;
+    glViewport(LOOP.SHOW_PICTURE.x, LOOP.SHOW_PICTURE.y, LOOP.SHOW_PICTURE.w, LOOP.SHOW_PICTURE.h);
 }
 
 void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void))
@@ -42,7 +46,7 @@ void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void))
 static void state_2d(void)
 {
     glDisable(GL_LIGHTING);
-    glViewport(SHOW_PICTURE.x, SHOW_PICTURE.y, SHOW_PICTURE.w, SHOW_PICTURE.h);
+    glViewport(LOOP.SHOW_PICTURE.x, LOOP.SHOW_PICTURE.y, LOOP.SHOW_PICTURE.w, LOOP.SHOW_PICTURE.h);
     glColor3f(1, 1, 1);
     glDisable(GL_TEXTURE_2D);
     glMatrixMode(GL_PROJECTION);
@@ -96,7 +100,7 @@ static void draw_timeline(void)
     int first, last;
     if (!TRANSPORT_LoopRange(&first, &last))
         first = last = -1;
-    TIMELINE_Compose(TIME, TRANSPORT_Paused(), first, last, TRANSPORT_TimelineAlpha(), &t);
+    TIMELINE_Compose(CLOCK.TIME, TRANSPORT_Paused(), first, last, TRANSPORT_TimelineAlpha(), &t);
     TIMELINE_Draw(t);
 }
 
@@ -119,12 +123,12 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
         window_size(loop, &width, &height);
         SHOW_DrawFrame(now, width, height, loop.body);
 
-        SHOW_FrameStats(TIME);
+        SHOW_FrameStats(CLOCK.TIME);
         if (wglSwapIntervalEXT)
             wglSwapIntervalEXT(*loop.vsync ? 1 : 0);
         state_2d();
         draw_timeline();
-        if (FIS_DEBUG)
+        if (SHOWDEBUG.FIS_DEBUG)
             DEBUG_Frame(*loop.key);
         if (*loop.key == WM_Q)
             SHOW_PrintPosition(stdout);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "show/core/clock.h"
+#include "show/loop/loop_state.h"
 
 struct wm_window_t;
 struct wm_event_t;
@@ -18,11 +19,6 @@ struct SHOW_LOOP_T {
     int (*events)(wm_event_t *event) = nullptr;
     int resizable = 0;  // the window gets a sizing frame
 };
-
-// Height of the 16:9 band, set by every band viewport.
-extern int FIS_SCREEN_HEIGHT;
-// The picture's box in the window, set by every band viewport.
-extern SHOW_BOX SHOW_PICTURE;
 
 // Sets FIS_SCREEN_HEIGHT and SHOW_PICTURE for a window of WIDTH x HEIGHT and the GL viewport to the
 // 16:9 picture fitted inside it.

@@ -3,9 +3,7 @@
 
 #include "ife/ife.h"
 #include "show/core/loadfile.h"
-
-extern int PERCENT;            // loading-screen redraws so far
-extern ife_interface LOADBAR;  // "loading.ife"
+#include "show/loop/loop_state.h"
 
 // Loads LOADBAR from "loading.ife" (a file that cannot be loaded is fatal), clears the screen and
 // makes LOADING the redraw that follows every LOADFILE.

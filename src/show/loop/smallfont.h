@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "show/loop/loop_state.h"
+
 extern const uint8_t SMALLFONTS[288];
-extern unsigned MINIFONTTXT;  // GL texture name
 
 // 255 when bit BIT of byte MELYIK of the table is set, else 0.
 uint8_t GETSMALLFONT(int MELYIK, int BIT);

@@ -4,15 +4,13 @@
 
 #include <cstring>
 
-unsigned MINIFONTTXT = 0;
-
 void SMALLFONT_Build()
 {
     static uint8_t texels[4096];
     SMALLFONT_Texels(texels);
     GLuint tex = 0;
     glGenTextures(1, &tex);
-    MINIFONTTXT = tex;
+    LOOP.MINIFONTTXT = tex;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -24,7 +24,7 @@ void TIMELINE_Draw(const TIMELINE &t)
     glEnd();
     // The font is luminance without alpha: added, so its black cells leave the panel as it is.
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, MINIFONTTXT);
+    glBindTexture(GL_TEXTURE_2D, LOOP.MINIFONTTXT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glMatrixMode(GL_MODELVIEW);
     for (int i = 0; i < t.texts; i++) {

@@ -30,7 +30,7 @@
 #include <cmath>
 #include <cstdio>
 
-unsigned FRAME_BUFFER_TEXTURE;
+static unsigned FRAME_BUFFER_TEXTURE;  // the picture copied for the overlays (BUF0)
 static TMESH MKOPONYA, MTORUS, MTORUS2;
 
 // The texture cache and the effects report their failures and log lines through the show.
@@ -70,20 +70,20 @@ static void load_sync(void)
 static void create_effects(void)
 {
     LOG("[ModernOpenGL - INIT] Start");
-    const int16_t w = (int16_t)FIS_WINDOW_WIDTH, h = (int16_t)FIS_WINDOW_HEIGHT;
+    const int16_t w = (int16_t)WIN.FIS_WINDOW_WIDTH, h = (int16_t)WIN.FIS_WINDOW_HEIGHT;
     SHOW_ChooseQuality();
-    if (!CONVOLUTION.CREATE(nullptr, "", w, h, 1))
+    if (!SHOWGL.CONVOLUTION.CREATE(nullptr, "", w, h, 1))
         SHOW_FatalEffect("convolution");
-    if (!PARTICLES.CREATE(SCENE_MAXPOINTS, "envflare.tga"))
+    if (!SHOWGL.PARTICLES.CREATE(SCENE_MAXPOINTS, "envflare.tga"))
         SHOW_FatalEffect("particles");
-    if (!BOKEH.CREATE(nullptr, "", w, h))
+    if (!SHOWGL.BOKEH.CREATE(nullptr, "", w, h))
         SHOW_FatalEffect("bokeh");
-    BOKEH.RINGS = 8;
-    if (!DIRTY.CREATE(nullptr, "", w, h))
+    SHOWGL.BOKEH.RINGS = 8;
+    if (!SHOWGL.DIRTY.CREATE(nullptr, "", w, h))
         SHOW_FatalEffect("dirt");
-    if (!SKYBOX.CREATE(nullptr, "skybox", "tga"))
+    if (!SHOWGL.SKYBOX.CREATE(nullptr, "skybox", "tga"))
         SHOW_FatalEffect("sky box");
-    if (!MASS.CREATE(nullptr, "", w, h))
+    if (!SHOWGL.MASS.CREATE(nullptr, "", w, h))
         SHOW_FatalEffect("glow");
 }
 
@@ -103,15 +103,16 @@ static void load_mesh(TMESH &m, const char *name)
 
 static void create_frame_buffer_texture(void)
 {
-    FIS_SCREEN_HEIGHT = SHOW_BandHeight(FIS_WINDOW_WIDTH);
+    LOOP.FIS_SCREEN_HEIGHT = SHOW_BandHeight(WIN.FIS_WINDOW_WIDTH);
     glGenTextures(1, &FRAME_BUFFER_TEXTURE);
     glBindTexture(GL_TEXTURE_2D, FRAME_BUFFER_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, FIS_WINDOW_WIDTH, FIS_SCREEN_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    IFE_BUFFERS[0] = FRAME_BUFFER_TEXTURE;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, WIN.FIS_WINDOW_WIDTH, LOOP.FIS_SCREEN_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    IFE.IFE_BUFFERS[0] = FRAME_BUFFER_TEXTURE;
 }
 
 static void load_point_model(void)
@@ -123,20 +124,20 @@ static void load_point_model(void)
     size_t count = nv / 12;
     count = nc / 12 < count ? nc / 12 : count;
     count = nn / 12 < count ? nn / 12 : count;
-    SCONTENT.KOCKN = count < (size_t)KOCK_VERTICES ? (int)count : KOCK_VERTICES;
-    SCONTENT.KOCKAV = (const float *)v;
-    SCONTENT.KOCKAC = (const float *)c;
-    SCONTENT.KOCKAN = (const float *)n;
-    CENTERGEOMETRY((float *)v, SCONTENT.KOCKN);
+    SCENES.SCONTENT.KOCKN = count < (size_t)KOCK_VERTICES ? (int)count : KOCK_VERTICES;
+    SCENES.SCONTENT.KOCKAV = (const float *)v;
+    SCENES.SCONTENT.KOCKAC = (const float *)c;
+    SCENES.SCONTENT.KOCKAN = (const float *)n;
+    CENTERGEOMETRY((float *)v, SCENES.SCONTENT.KOCKN);
     LOADING();
 }
 
 // The redraw count and where the loading bar ended, for the log.
 static void log_loading_screen(void)
 {
-    const double last = PERCENT * 9.61;
+    const double last = LOOP.PERCENT * 9.61;
     char line[96];
-    std::snprintf(line, sizeof line, "[init] loading screen: %d redraws, bar at %.2f (%ld%%)", PERCENT, last,
+    std::snprintf(line, sizeof line, "[init] loading screen: %d redraws, bar at %.2f (%ld%%)", LOOP.PERCENT, last,
                   std::lround(last / 10.0));
     LOG(line);
 }
@@ -150,34 +151,34 @@ static void load_meshes(void)
         CENTERGEOMETRY(m->VERTEX, m->VERTICES);
         LOADING();
     }
-    SCONTENT.MKOPONYA = &MKOPONYA;
-    SCONTENT.MTORUS = &MTORUS;
-    SCONTENT.MTORUS2 = &MTORUS2;
+    SCENES.SCONTENT.MKOPONYA = &MKOPONYA;
+    SCENES.SCONTENT.MTORUS = &MTORUS;
+    SCENES.SCONTENT.MTORUS2 = &MTORUS2;
 }
 
 static void load_images(void)
 {
-    SCONTENT.CHROME = load_raw("chrome.tga", CHROME_MINSIZE, &SCONTENT.CHROME_SIZE);
+    SCENES.SCONTENT.CHROME = load_raw("chrome.tga", CHROME_MINSIZE, &SCENES.SCONTENT.CHROME_SIZE);
     static const char *const portraits[4] = {"ebi.tga", "quon.tga", "zul.tga", "title.tga"};
     static const int order[4] = {1, 0, 2, 3};  // read as quon, ebi, zul, title
     for (int i : order)
-        SCONTENT.PORTRAIT[i] = load_raw(portraits[i], PORTRAIT_MINSIZE, &SCONTENT.PORTRAIT_SIZE[i]);
-    SCONTENT.GREETS = load_raw("greets.tga", GREETS_MINSIZE, &SCONTENT.GREETS_SIZE);
+        SCENES.SCONTENT.PORTRAIT[i] = load_raw(portraits[i], PORTRAIT_MINSIZE, &SCENES.SCONTENT.PORTRAIT_SIZE[i]);
+    SCENES.SCONTENT.GREETS = load_raw("greets.tga", GREETS_MINSIZE, &SCENES.SCONTENT.GREETS_SIZE);
 
-    BRENLOW = TXMAN_LOAD("brenlow.tga", MIPMAP_LINEAR);
+    SHOWGL.BRENLOW = TXMAN_LOAD("brenlow.tga", MIPMAP_LINEAR);
     LOADING();
 }
 
 static void load_overlays(void)
 {
-    IFE_LOAD(FLASH, "flash.ife", "");
-    IFE_LOAD(DRUMFLASH, "drumflash.ife", "");
+    IFE_LOAD(SHOWGL.FLASH, "flash.ife", "");
+    IFE_LOAD(SHOWGL.DRUMFLASH, "drumflash.ife", "");
     LOADING();
-    IFE_LOAD(FADEIN, "fadein.ife", "");
+    IFE_LOAD(SHOWGL.FADEIN, "fadein.ife", "");
     LOADING();
-    IFE_LOAD(KERET, "keret.ife", "");
+    IFE_LOAD(SHOWGL.KERET, "keret.ife", "");
     LOADING();
-    IFE_LOAD(VEGEA, "vege.ife", "");
+    IFE_LOAD(SHOWGL.VEGEA, "vege.ife", "");
     LOADING();
 }
 
@@ -226,7 +227,7 @@ void SHOW_BuildContent(void)
     // The overlay loader reports a missing file through the same exit as the other fatal errors.
     LOADBAR_Load();
     txOptions(TXSETBYTEORDER, TXBGR);
-    txOptions(TXSETQUALITY, CFG_TQ);
+    txOptions(TXSETQUALITY, CFG.CFG_TQ);
     TXMAN_INIT();
     SMALLFONT_Build();
     create_frame_buffer_texture();

@@ -2,8 +2,6 @@
 // walks, meshes, raw images and overlays. Any failure ends the process through the fatal exit.
 #pragma once
 
-extern unsigned FRAME_BUFFER_TEXTURE;
-
 // Builds everything the frames need, in the order that keeps the random tables identical on every run.
 void SHOW_BuildContent(void);
 // Joins the thread that builds the seeded tables, if it still runs: before their first use and at

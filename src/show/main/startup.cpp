@@ -44,10 +44,10 @@ static void apply_size_switches(void)
     if (w < 64 || w > 8192)
         return;
     const int h = SHOW_IntSwitch("height", SHOW_BandHeight(w));
-    FIS_WINDOW_WIDTH = w;
-    FIS_WINDOW_HEIGHT = h >= 64 && h <= 8192 ? h : SHOW_BandHeight(w);
-    wm_conf_t conf = {0, 0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
-    wmOptions(WINDOW, WMSETSIZEPOS, (intptr_t)&conf);
+    WIN.FIS_WINDOW_WIDTH = w;
+    WIN.FIS_WINDOW_HEIGHT = h >= 64 && h <= 8192 ? h : SHOW_BandHeight(w);
+    wm_conf_t conf = {0, 0, 0, WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT};
+    wmOptions(WIN.WINDOW, WMSETSIZEPOS, (intptr_t)&conf);
 }
 
 // "-seed N" makes the clock-seeded part of the show repeatable.
@@ -61,7 +61,7 @@ static void seed(void)
 // for it): the show plays what that load gave.
 static void begin_music(void)
 {
-    if (CFG_NOSOUND || SHOW_OfflineAsked())
+    if (CFG.CFG_NOSOUND || SHOW_OfflineAsked())
         return;
     // "-fss" streams the music through the framework's sound system.
     MUSIC_UseFSS((int)SYS_CfgGet("fss", SYS_CFG_PRESENT));
@@ -70,7 +70,7 @@ static void begin_music(void)
 
 static void start_music(void)
 {
-    if (CFG_NOSOUND)
+    if (CFG.CFG_NOSOUND)
         return;
     // Music that is there but cannot be played leaves a silent show; missing music is missing content.
     if (MUSIC_LoadWait() == 0)
@@ -108,12 +108,12 @@ void SHOW_Main(void)
     if (int bad = SHOW_QualitySwitch())
         std::exit(bad);
 
-    FIS_WINDOW_WIDTH = 800;
-    FIS_WINDOW_HEIGHT = 600;
-    FIS_WINDOW_FULLSCREEN = 0;
-    CREATEWINDOW("demo", &FIS_WINDOW_WIDTH, &FIS_WINDOW_HEIGHT, &FIS_WINDOW_FULLSCREEN);
+    WIN.FIS_WINDOW_WIDTH = 800;
+    WIN.FIS_WINDOW_HEIGHT = 600;
+    WIN.FIS_WINDOW_FULLSCREEN = 0;
+    CREATEWINDOW("demo", &WIN.FIS_WINDOW_WIDTH, &WIN.FIS_WINDOW_HEIGHT, &WIN.FIS_WINDOW_FULLSCREEN);
     apply_size_switches();
-    FIS_DEBUG = (int)SYS_CfgGet("debug", SYS_CFG_PRESENT);
+    SHOWDEBUG.FIS_DEBUG = (int)SYS_CfgGet("debug", SYS_CFG_PRESENT);
     seed();
     SHOW_Phase("window");
     begin_music();
@@ -123,7 +123,8 @@ void SHOW_Main(void)
 
     SHOW_SetClock(0);
     SHOW_ResetFrameStats();
-    SCREEN_FACTOR = SHOW_FitBox(FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT).w / 800.0f;  // the picture's width, not the bars'
+    // The picture's width, not the bars'.
+    SCENES.SCREEN_FACTOR = SHOW_FitBox(WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT).w / 800.0f;
 
     int code = 0;
     if (SHOW_Offline(&code) || SHOW_Bench(&code)) {
@@ -132,7 +133,7 @@ void SHOW_Main(void)
         DESTROYWINDOW();
         std::exit(code);
     }
-    if (LIVE_Start(&WM_QUIT) != 0) {
+    if (LIVE_Start(&WIN.WM_QUIT) != 0) {
         MUSIC_LoadWait();  // no decoder or table builder left running at the exit
         SHOW_ContentWait();
         DESTROYWINDOW();
@@ -143,12 +144,13 @@ void SHOW_Main(void)
     LIVE_LogLatency();
     SYS_TimerReset();
 
-    SHOW_LOOP_T loop{WINDOW,    FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT,     &WM_QUIT, &WM_KEY, &CFG_VSYNC,
-                     SHOW_Body, WINDOW_CALLBACK,  !FIS_WINDOW_FULLSCREEN};
+    SHOW_LOOP_T loop{WIN.WINDOW,   WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT,
+                     &WIN.WM_QUIT, &WIN.WM_KEY,          &CFG.CFG_VSYNC,
+                     SHOW_Body,    WINDOW_CALLBACK,      !WIN.FIS_WINDOW_FULLSCREEN};
     SHOW_Loop(loop);
     LIVE_Done();
 
-    if (!CFG_NOSOUND)
+    if (!CFG.CFG_NOSOUND)
         MUSIC_STOP();
     SHOW_ContentWait();
     POINTS_Stop();

@@ -84,8 +84,8 @@ static double median(std::vector<double> v)
 // The CPU part of a scene: what fills the point list, without any GL call.
 static int generate(int scene)
 {
-    POINTOBJECT *p = reinterpret_cast<POINTOBJECT *>(PARTICLES.LIST.data());
-    const int cap = (int)PARTICLES.LIST.size();
+    POINTOBJECT *p = reinterpret_cast<POINTOBJECT *>(SHOWGL.PARTICLES.LIST.data());
+    const int cap = (int)SHOWGL.PARTICLES.LIST.size();
     switch (scene) {
     case 2:
     case 3:
@@ -114,7 +114,7 @@ static int generate(int scene)
 // Untimed: shows the frame and keeps the window answering.
 static void present(void)
 {
-    wmSwapBuffers(WINDOW);
+    wmSwapBuffers(WIN.WINDOW);
     wmHandleEvents();
 }
 
@@ -148,7 +148,7 @@ static bool create_other_quality(void)
 {
     active_quality = gfxGetQuality();
     const GfxQuality other = active_quality == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
-    const int16_t w = (int16_t)FIS_WINDOW_WIDTH, h = (int16_t)FIS_WINDOW_HEIGHT;
+    const int16_t w = (int16_t)WIN.FIS_WINDOW_WIDTH, h = (int16_t)WIN.FIS_WINDOW_HEIGHT;
     gfxSetQuality(other);
     const bool ok = other_dirty.CREATE(nullptr, "", w, h) && other_mass.CREATE(nullptr, "", w, h);
     gfxSetQuality(active_quality);
@@ -160,10 +160,10 @@ static void use_quality(GfxQuality q)
 {
     if (q == active_quality)
         return;
-    std::swap(DIRTY, other_dirty);
-    std::swap(MASS, other_mass);
-    DIRTY.DIRTINESS = other_dirty.DIRTINESS;
-    MASS.STRENGTH = other_mass.STRENGTH;
+    std::swap(SHOWGL.DIRTY, other_dirty);
+    std::swap(SHOWGL.MASS, other_mass);
+    SHOWGL.DIRTY.DIRTINESS = other_dirty.DIRTINESS;
+    SHOWGL.MASS.STRENGTH = other_mass.STRENGTH;
     active_quality = q;
 }
 
@@ -185,7 +185,7 @@ static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
         SHOW_DrawFrameAt(ms);
         frame.push_back(clock_ms(CLOCK_MONOTONIC) - f0);
         present();
-        if (WM_QUIT)
+        if (WIN.WM_QUIT)
             return false;
     }
     out->gen_ms = median(gen);
@@ -253,7 +253,7 @@ static int samples_wanted(void)
 static void print_header(int k)
 {
     const char *renderer = (const char *)glGetString(GL_RENDERER);
-    std::printf("bench: %d x %d, %d samples per scene, renderer %s\n", FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, k,
+    std::printf("bench: %d x %d, %d samples per scene, renderer %s\n", WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT, k,
                 renderer ? renderer : "unknown");
     std::printf("%3s  %-7s %-8s %8s %9s %11s %10s %10s %9s\n", "idx", "scene", "patterns", "points", "gen ms",
                 "gen cpu ms", "full ms", "fast ms", "fast/full");
@@ -296,7 +296,7 @@ bool SHOW_Bench(int *exitCode)
     const double built_ms = process_age_ms();
     // The rest of the normal start-up before the first frame: the music decoded since the window
     // opened is waited for (not played).
-    if (!CFG_NOSOUND)
+    if (!CFG.CFG_NOSOUND)
         MUSIC_LoadWait();
     const double music_ms = process_age_ms();
     SHOW_DrawFrameAt(0);

@@ -29,7 +29,7 @@ static const int OFFLINE_WARM_MS = 100;
 
 void SHOW_DrawFrameAt(int ms)
 {
-    SHOW_DrawFrame(ms, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT, SHOW_Body);
+    SHOW_DrawFrame(ms, WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT, SHOW_Body);
     glFinish();
 }
 
@@ -102,13 +102,13 @@ static void read_pixels(const SHOW_BOX &box, std::vector<uint8_t> &rgb)
 
 void SHOW_ReadBand(std::vector<uint8_t> &rgb)
 {
-    read_pixels(SHOW_PICTURE, rgb);
+    read_pixels(LOOP.SHOW_PICTURE, rgb);
 }
 
 // The whole window, bars included: the same as the picture for a 16:9 window.
 static int write_frame(const char *path, std::vector<uint8_t> &rgb)
 {
-    const SHOW_BOX window = {0, 0, FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT};
+    const SHOW_BOX window = {0, 0, WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT};
     read_pixels(window, rgb);
     flip_rows(rgb, (size_t)window.w * 3);
     return txSavePNG(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
@@ -123,7 +123,7 @@ static int write_numbered(const char *dir, long number, std::vector<uint8_t> &rg
         std::fprintf(stderr, "cannot write %s\n", path);
         return -1;
     }
-    wmSwapBuffers(WINDOW);
+    wmSwapBuffers(WIN.WINDOW);
     wmHandleEvents();
     return 0;
 }
@@ -184,7 +184,7 @@ static int frames(int fps, const char *dir, int from, int to, std::vector<uint8_
     }
     if (!make_folder(dir))
         return 1;
-    for (long f = 0; !WM_QUIT; f++) {
+    for (long f = 0; !WIN.WM_QUIT; f++) {
         long ms = from + f * 1000 / fps;
         if (ms >= to)
             break;

@@ -134,11 +134,11 @@ static int render(const VideoJob &j, FFMPEG_PIPE *ff)
             std::fprintf(stderr, "\n");
             return 1;
         }
-        wmSwapBuffers(WINDOW);
+        wmSwapBuffers(WIN.WINDOW);
         wmHandleEvents();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         progress(i + 1, j.count, ms, s, i + 1 == j.count);
-        if (WM_QUIT) {
+        if (WIN.WM_QUIT) {
             std::fprintf(stderr, "\nvideo: stopped at show time %d ms; finishing the file\n", ms);
             return 130;
         }
@@ -157,9 +157,9 @@ int SHOW_Video(void)
         from >= to)
         return bad_usage();
     j.file = file;
-    const SHOW_BOX box = SHOW_FitBox(FIS_WINDOW_WIDTH, FIS_WINDOW_HEIGHT);  // the picture without bars
+    const SHOW_BOX box = SHOW_FitBox(WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT);  // the picture without bars
     j.width = box.w;
-    j.height = FIS_SCREEN_HEIGHT = box.h;
+    j.height = LOOP.FIS_SCREEN_HEIGHT = box.h;
     j.first = VIDEO_FirstFrameAt(from, j.fps);
     j.count = VIDEO_FirstFrameAt(to, j.fps) - j.first;
     if (j.count <= 0)

@@ -13,17 +13,9 @@
 
 #include <cstddef>
 
-ConvolutionObject CONVOLUTION;
-ParticlesObject PARTICLES;
-BokehObject BOKEH;
-DirtyObject DIRTY;
-SkyBoxObject SKYBOX;
-MassEffectObject MASS;
-unsigned BRENLOW;
-ife_interface FLASH, DRUMFLASH, FADEIN, KERET, VEGEA;
-float DENSITY, FOVY, ZNEAR, ZFAR;
+SHOW_GL_STATE SHOWGL;
 
-static const CHAIN_SET SET = {&BOKEH, &DIRTY, &MASS, &CONVOLUTION, &SKYBOX};
+static const CHAIN_SET SET = {&SHOWGL.BOKEH, &SHOWGL.DIRTY, &SHOWGL.MASS, &SHOWGL.CONVOLUTION, &SHOWGL.SKYBOX};
 
 // The scenes write the particle list in place.
 static_assert(sizeof(POINTOBJECT) == sizeof(PointObject));
@@ -32,21 +24,21 @@ static_assert(offsetof(POINTOBJECT, A) == offsetof(PointObject, A));
 
 static POINTOBJECT *points(void)
 {
-    return reinterpret_cast<POINTOBJECT *>(PARTICLES.LIST.data());
+    return reinterpret_cast<POINTOBJECT *>(SHOWGL.PARTICLES.LIST.data());
 }
 static int capacity(void)
 {
-    return (int)PARTICLES.LIST.size();
+    return (int)SHOWGL.PARTICLES.LIST.size();
 }
 
 // --- Common scene opening --------------------------------------------------------------------------
 
 static void setup(float density, float fovy, float znear, float zfar)
 {
-    DENSITY = density;
-    FOVY = fovy;
-    ZNEAR = znear;
-    ZFAR = zfar;
+    SHOWGL.DENSITY = density;
+    SHOWGL.FOVY = fovy;
+    SHOWGL.ZNEAR = znear;
+    SHOWGL.ZFAR = zfar;
 }
 
 static void depth_blend(bool depth, bool blend)
@@ -59,7 +51,7 @@ static void camera(float ex, float ey, float ez, float cx, float cy, float cz)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(FOVY, 1.7777777777777777, ZNEAR, ZFAR);
+    gluPerspective(SHOWGL.FOVY, 1.7777777777777777, SHOWGL.ZNEAR, SHOWGL.ZFAR);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(ex, ey, ez, cx, cy, cz, 0, 1, 0);
@@ -81,7 +73,7 @@ static void points_state(bool depth, bool blend)
 
 static void draw(int n)
 {
-    PARTICLES.RENDER(n);
+    SHOWGL.PARTICLES.RENDER(n);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
 }
@@ -92,7 +84,7 @@ static void run_chain(const SCHEDULE_ENTRY &e)
 {
     SCENE_POST post;
     SCENE_PostValues(e.SCENE, &post);
-    CHAIN_Run(e.CHAIN, SET, post, ZNEAR, ZFAR);
+    CHAIN_Run(e.CHAIN, SET, post, SHOWGL.ZNEAR, SHOWGL.ZFAR);
 }
 
 // --- Scenes ----------------------------------------------------------------------------------------
@@ -103,17 +95,17 @@ static void part01(void)
     depth_blend(true, false);
     camera(0.1f, 0, 0, 0, 0, 0);
     glPushMatrix();
-    turn(TIME * 0.001f, TIME * 0.002f);
+    turn(CLOCK.TIME * 0.001f, CLOCK.TIME * 0.002f);
     CHAIN_Sky(SET);
     glPopMatrix();
     // The logo flies from x = -1 towards the eye; its opacity follows stem 2.
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, BRENLOW);
+    glBindTexture(GL_TEXTURE_2D, SHOWGL.BRENLOW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    const float v = TIME / 12600.0f;
-    glColor4f(1, 1, 1, TRACKS[2] + 0.5f);
+    const float v = CLOCK.TIME / 12600.0f;
+    glColor4f(1, 1, 1, SYNC.TRACKS[2] + 0.5f);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
     glVertex3f(v - 1, -0.1f, 0.1f);
@@ -134,12 +126,12 @@ static void portrait(int scene)
     setup(25, 90, 0.01f, 200);
     depth_blend(true, false);
     camera(1.1f, 0, 0, 0, 0, 0);
-    turn(TIME * 0.001f, TIME * 0.002f);
+    turn(CLOCK.TIME * 0.001f, CLOCK.TIME * 0.002f);
     CHAIN_Sky(SET);
     static const float counter[3][2] = {{-27.44f, -13.72f}, {-41.16f, -20.58f}, {-54.86f, -27.43f}};
     if (scene == 5) {
-        glRotatef(-TIME * 0.002f, -1, 0, 0);
-        glRotatef(-TIME * 0.001f, 0, 1, 0);
+        glRotatef(-CLOCK.TIME * 0.002f, -1, 0, 0);
+        glRotatef(-CLOCK.TIME * 0.001f, 0, 1, 0);
     } else {
         glRotatef(counter[scene - 2][0], -1, 0, 0);
         glRotatef(counter[scene - 2][1], 0, 1, 0);
@@ -154,10 +146,10 @@ static void mesh_opening(float density, float cx, float cy, float cz, bool twice
     setup(density, 90, 0.1f, 200);
     depth_blend(true, false);
     camera(1.6f, 0.5f, 0.3f, cx, cy, cz);
-    turn(TIME * 0.01f, TIME * 0.021f);
+    turn(CLOCK.TIME * 0.01f, CLOCK.TIME * 0.021f);
     CHAIN_Sky(SET);
     if (twice)
-        turn(TIME * 0.01f, TIME * 0.021f);
+        turn(CLOCK.TIME * 0.01f, CLOCK.TIME * 0.021f);
 }
 
 static void part06(void)
@@ -172,9 +164,9 @@ static void part07(void)
     setup(60, 90, 0.01f, 200);
     depth_blend(true, false);
     camera(1.6f, 0.5f, 0.3f, 0.1f, 0.2f, 0.3f);
-    turn(TIME * 0.01f, TIME * 0.021f);
+    turn(CLOCK.TIME * 0.01f, CLOCK.TIME * 0.021f);
     CHAIN_Sky(SET);
-    turn(TIME * 0.01f, TIME * 0.021f);
+    turn(CLOCK.TIME * 0.01f, CLOCK.TIME * 0.021f);
     depth_blend(false, true);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw(SCENE_Part07(points(), capacity()));
@@ -203,7 +195,7 @@ static void part10(void)
 
 static void burst(int scene, int start)
 {
-    const float t3 = (float)(TIME2 - start);
+    const float t3 = (float)(CLOCK.TIME2 - start);
     setup(32, 90, 0.1f, 200);
     depth_blend(true, false);
     camera(1.4f, 0, 0, 0.01f, 0.02f, 0.03f);
@@ -226,7 +218,7 @@ static void box_opening(float ex, float cx, int start)
     setup(32, 80, 0.5f, 200);
     depth_blend(true, false);
     camera(ex, 0, 0, cx, 0.02f, 0.03f);
-    const float t = (float)(TIME2 - start);
+    const float t = (float)(CLOCK.TIME2 - start);
     turn(t * 0.01f, t * 0.021f);
     CHAIN_Sky(SET);
     glRotatef(-t * 0.021f, -1, 0, 0);
@@ -248,7 +240,7 @@ static void part16(int start)
     int n = SCENE_GreetsHalf(0, points(), capacity(), &rx, &rz);
     glRotatef(rx, 1, 0, 0);
     glRotatef(rz, 0, 0, 1);
-    PARTICLES.RENDER(n);
+    SHOWGL.PARTICLES.RENDER(n);
     glPopMatrix();
     n = SCENE_GreetsHalf(1, points(), capacity(), &rx, &rz);
     glRotatef(rx, 1, 0, 0);
@@ -279,19 +271,19 @@ static void run_scene(const SCHEDULE_ENTRY &e)
     }
     run_chain(e);
     if (e.SCENE == 1)
-        IFE_RENDER(FADEIN, (float)TIME);
+        IFE_RENDER(SHOWGL.FADEIN, (float)CLOCK.TIME);
 }
 
 void SHOW_Body(void)
 {
-    if (const SCHEDULE_ENTRY *e = SCHEDULE_Find(PATTERN))
+    if (const SCHEDULE_ENTRY *e = SCHEDULE_Find(CLOCK.PATTERN))
         run_scene(*e);
     OVERLAY_TIMES o;
-    SCHEDULE_Overlays(TIME2, TRACKS[10], &o);
-    IFE_RENDER(DRUMFLASH, o.DRUMFLASH);
+    SCHEDULE_Overlays(CLOCK.TIME2, SYNC.TRACKS[10], &o);
+    IFE_RENDER(SHOWGL.DRUMFLASH, o.DRUMFLASH);
     for (int i = 0; i < o.FLASHES; i++)
-        IFE_RENDER(FLASH, o.FLASH[i]);
-    IFE_RENDER(KERET, o.KERET);
+        IFE_RENDER(SHOWGL.FLASH, o.FLASH[i]);
+    IFE_RENDER(SHOWGL.KERET, o.KERET);
     if (o.VEGEA_ON)
-        IFE_RENDER(VEGEA, o.VEGEA);
+        IFE_RENDER(SHOWGL.VEGEA, o.VEGEA);
 }

@@ -10,15 +10,20 @@
 #include "gfx/skybox.h"
 #include "ife/ife.h"
 
-extern ConvolutionObject CONVOLUTION;
-extern ParticlesObject PARTICLES;
-extern BokehObject BOKEH;
-extern DirtyObject DIRTY;
-extern SkyBoxObject SKYBOX;
-extern MassEffectObject MASS;
-extern unsigned BRENLOW;  // the logo texture
-extern ife_interface FLASH, DRUMFLASH, FADEIN, KERET, VEGEA;
-extern float DENSITY, FOVY, ZNEAR, ZFAR;
+// The show's effect objects, overlays and the current scene's view, one object: made by the content
+// step, read and set by every frame directly.
+struct SHOW_GL_STATE {
+    ConvolutionObject CONVOLUTION;
+    ParticlesObject PARTICLES;
+    BokehObject BOKEH;
+    DirtyObject DIRTY;
+    SkyBoxObject SKYBOX;
+    MassEffectObject MASS;
+    unsigned BRENLOW = 0;  // the logo texture
+    ife_interface FLASH{}, DRUMFLASH{}, FADEIN{}, KERET{}, VEGEA{};
+    float DENSITY = 0, FOVY = 0, ZNEAR = 0, ZFAR = 0;  // set by each scene's opening
+};
+extern SHOW_GL_STATE SHOWGL;
 
 // Scene and overlays for the clock values of this frame.
 void SHOW_Body(void);

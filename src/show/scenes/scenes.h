@@ -30,7 +30,6 @@ struct SCENE_CONTENT {
     const float *KOCKAC;
     int KOCKN;  // vertices used, at most 25350
 };
-extern SCENE_CONTENT SCONTENT;
 
 // Sizes the scenes read; content below them is refused at load.
 enum : size_t {
@@ -41,7 +40,16 @@ enum : size_t {
 };
 enum { KOCK_VERTICES = 25350 };
 
-extern float SCREEN_FACTOR;  // picture width / 800
+// The scenes' whole state, one object: the content they read and the picture's scale, set by the
+// content step and read directly by every scene.
+struct SCENES_STATE {
+    SCENE_CONTENT SCONTENT = {};
+    float SCREEN_FACTOR = 1;  // picture width / 800
+};
+extern SCENES_STATE SCENES;
+
+// Back to the values above: no content, scale 1 (for tests).
+void SCENES_Reset(void);
 
 // Each returns the number of points written (never more than CAP).
 int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP);  // SCENE 2 .. 5

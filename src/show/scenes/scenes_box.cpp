@@ -5,31 +5,32 @@
 
 int SCENE_Part17(POINTOBJECT *P, int CAP)
 {
-    TIME3 = TIME2;
-    const float *KV = SCONTENT.KOCKAV, *KN = SCONTENT.KOCKAN, *KC = SCONTENT.KOCKAC;
+    CLOCK.TIME3 = CLOCK.TIME2;
+    const float *KV = SCENES.SCONTENT.KOCKAV, *KN = SCENES.SCONTENT.KOCKAN, *KC = SCENES.SCONTENT.KOCKAC;
     TABLES_Wait();
-    if (!RAND || !KV || !KN || !KC || !SCONTENT.CHROME || SCONTENT.CHROME_SIZE < CHROME_MINSIZE)
+    const _SNV_VECTOR *RAND = TABLES_Rand();
+    if (!RAND || !KV || !KN || !KC || !SCENES.SCONTENT.CHROME || SCENES.SCONTENT.CHROME_SIZE < CHROME_MINSIZE)
         return 0;
-    int n = SCONTENT.KOCKN < KOCK_VERTICES ? SCONTENT.KOCKN : KOCK_VERTICES;
+    int n = SCENES.SCONTENT.KOCKN < KOCK_VERTICES ? SCENES.SCONTENT.KOCKN : KOCK_VERTICES;
     n = n < point_cap(CAP) ? n : point_cap(CAP);
-    const _SNV_VECTOR V1 = rotate(vec(0.8f, 0, 0), -TIME / 6.0f, TIME / 5.0f);  // the wandering point
+    const _SNV_VECTOR V1 = rotate(vec(0.8f, 0, 0), -CLOCK.TIME / 6.0f, CLOCK.TIME / 5.0f);  // the wandering point
     float X = 1, Y = 1;
-    const int quarter = ((PATTERN * 64 + ROW) / 16) % 4;
+    const int quarter = ((CLOCK.PATTERN * 64 + CLOCK.ROW) / 16) % 4;
     if (quarter == 1 || quarter == 2)
         X = -1;
     if (quarter == 2 || quarter == 3)
         Y = -1;
-    const float w = PATTERN > 31 ? (float)(TIME2 % 2500) : 0;
-    const float a0 = TIME3 * 0.021f * X, b0 = TIME3 * 0.04f * Y, size = SCREEN_FACTOR * 0.027f;
-    const int flash = (TIME / 107) % 8;
-    const uint8_t *env = SCONTENT.CHROME;
+    const float w = CLOCK.PATTERN > 31 ? (float)(CLOCK.TIME2 % 2500) : 0;
+    const float a0 = CLOCK.TIME3 * 0.021f * X, b0 = CLOCK.TIME3 * 0.04f * Y, size = SCENES.SCREEN_FACTOR * 0.027f;
+    const int flash = (CLOCK.TIME / 107) % 8;
+    const uint8_t *env = SCENES.SCONTENT.CHROME;
     POINTS_For(n, [&](int lo, int hi) {
         for (int i = lo; i < hi; i++) {
             _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(mesh_vertex(KN, i));
             _SNV_VECTOR VV = 0.8f * mesh_vertex(KV, i);
             float v = 1 - length(VV - V1);
             v = v < 0 ? 0 : v > 1 ? 1 : v;
-            VV = VV + (2 * v * v * TRACKS[9]) * NV;
+            VV = VV + (2 * v * v * SYNC.TRACKS[9]) * NV;
             v = w * (1 - length(VV)) / 8;
             const float a = a0 + v * X, b = b0 + v * Y;
             const ROTATION3D turn = ROTATION3D_Make(a, b);
@@ -47,8 +48,8 @@ int SCENE_Part17(POINTOBJECT *P, int CAP)
 
 int SCENE_GreetsHalf(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ)
 {
-    TIME3 = TIME2 - 340000;
-    float s = TIME3 * 0.074f;
+    CLOCK.TIME3 = CLOCK.TIME2 - 340000;
+    float s = CLOCK.TIME3 * 0.074f;
     int turns, panel;
     if (HALF == 0) {
         turns = (int)(s / 180);
@@ -64,15 +65,17 @@ int SCENE_GreetsHalf(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ
     *ROTX = sx * angle;
     *ROTZ = sy * angle;
     TABLES_Wait();
+    const _SNV_VECTOR *RAND = TABLES_Rand();
     if (!RAND)
         return 0;
     // Panel panel + 1 is shown; a panel past the image reads as black.
-    const uint8_t *img = SCONTENT.GREETS;
-    const size_t panels = img && SCONTENT.GREETS_SIZE > 18 ? (SCONTENT.GREETS_SIZE - 18) / GREETS_PANELBYTES : 0;
+    const uint8_t *img = SCENES.SCONTENT.GREETS;
+    const size_t panels =
+        img && SCENES.SCONTENT.GREETS_SIZE > 18 ? (SCENES.SCONTENT.GREETS_SIZE - 18) / GREETS_PANELBYTES : 0;
     const uint8_t *text =
         panel + 1 >= 0 && (size_t)(panel + 1) < panels ? img + 18 + (size_t)GREETS_PANELBYTES * (panel + 1) : nullptr;
     const int cap = point_cap(CAP);
-    const float size = SCREEN_FACTOR * 0.018f;
+    const float size = SCENES.SCREEN_FACTOR * 0.018f;
     // 512 columns of 34 points.
     const int n = cap < 512 * 34 ? cap : 512 * 34;
     POINTS_For(512, [&](int b, int e) {
@@ -95,23 +98,23 @@ int SCENE_GreetsHalf(int HALF, POINTOBJECT *P, int CAP, float *ROTX, float *ROTZ
 
 void SCENE_PostValues(int SCENE, SCENE_POST *OUT)
 {
-    *OUT = SCENE_POST{0, true, 1 + TRACKS[13], true, TRACKS[13] / 10 + 0.1f};
-    const int row = ROW % 32;
+    *OUT = SCENE_POST{0, true, 1 + SYNC.TRACKS[13], true, SYNC.TRACKS[13] / 10 + 0.1f};
+    const int row = CLOCK.ROW % 32;
     switch (SCENE) {
-    case 7: OUT->RADIUS = PATTERN <= 11 ? 0 : row / 16.0f + TRACKS[7] / 2; break;
+    case 7: OUT->RADIUS = CLOCK.PATTERN <= 11 ? 0 : row / 16.0f + SYNC.TRACKS[7] / 2; break;
     case 8:
     case 14:
     case 15:
-    case 16: OUT->RADIUS = WUB; break;
+    case 16: OUT->RADIUS = SYNC.WUB; break;
     case 9:
         OUT->RADIUS = row > 24 ? (row - 24) / 2.0f : 0;
-        OUT->DIRT = 1 + 4 * TRACKS[4];
+        OUT->DIRT = 1 + 4 * SYNC.TRACKS[4];
         break;
-    case 12: OUT->RADIUS = 4 * WUB; break;
+    case 12: OUT->RADIUS = 4 * SYNC.WUB; break;
     case 17:
-        OUT->DIRT = 1 + TRACKS[4];
-        OUT->STRENGTH = TRACKS[4] / 4 + 0.1f;
-        OUT->RADIUS = TRACKS[4];
+        OUT->DIRT = 1 + SYNC.TRACKS[4];
+        OUT->STRENGTH = SYNC.TRACKS[4] / 4 + 0.1f;
+        OUT->RADIUS = SYNC.TRACKS[4];
         break;
     }
     // Chains A and B leave the dirt alone (except part09's); only C and D set the glow strength.

@@ -38,22 +38,24 @@ static int sample_mesh(const TMESH &M, float D, int cap, F &&emit)
 static bool mesh_ready(const TMESH *m)
 {
     TABLES_Wait();
-    return m && m->FACES > 0 && m->VERTICES > 0 && RAND && SCONTENT.CHROME && SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
+    return m && m->FACES > 0 && m->VERTICES > 0 && TABLES_Rand() && SCENES.SCONTENT.CHROME &&
+           SCENES.SCONTENT.CHROME_SIZE >= CHROME_MINSIZE;
 }
 
 int SCENE_Part06(POINTOBJECT *P, int CAP)
 {
-    if (!mesh_ready(SCONTENT.MKOPONYA))
+    if (!mesh_ready(SCENES.SCONTENT.MKOPONYA))
         return 0;
-    const uint8_t *env = SCONTENT.CHROME;
-    const float size0 = SCREEN_FACTOR * 0.02f * (1 + TRACKS[4]);
-    const double drift = TIME / 10000.0;
-    return sample_mesh(*SCONTENT.MKOPONYA, 60, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
+    const _SNV_VECTOR *RAND = TABLES_Rand();
+    const uint8_t *env = SCENES.SCONTENT.CHROME;
+    const float size0 = SCENES.SCREEN_FACTOR * 0.02f * (1 + SYNC.TRACKS[4]);
+    const double drift = CLOCK.TIME / 10000.0;
+    return sample_mesh(*SCENES.SCONTENT.MKOPONYA, 60, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(N);
         const uint8_t *e = env + ENV_Offset(NV.X, NV.Y);
         // Every point turns by its own angle.
-        VV = rotate(VV, (float)(std::sin(drift * idx / 10000 + TRACKS[1] / 10) * 360), 0);
+        VV = rotate(VV, (float)(std::sin(drift * idx / 10000 + SYNC.TRACKS[1] / 10) * 360), 0);
         put(P[idx], 3 * VV, (std::fabs(r.X / 2) + 0.5f) * size0, e[0] / 155.0f + r.X, e[1] / 155.0f + r.X,
             e[2] / 55.0f + r.X);
     });
@@ -61,10 +63,10 @@ int SCENE_Part06(POINTOBJECT *P, int CAP)
 
 int SCENE_Part07(POINTOBJECT *P, int CAP)
 {
-    TIME3 = TIME2 - 100000;
+    CLOCK.TIME3 = CLOCK.TIME2 - 100000;
     const int cap = point_cap(CAP);
-    const float twist = std::sin(TIME3 / 15000.0f) * 360;
-    const int shift = TIME3 / 10 + round_int(25 * TRACKS[23]);
+    const float twist = std::sin(CLOCK.TIME3 / 15000.0f) * 360;
+    const int shift = CLOCK.TIME3 / 10 + round_int(25 * SYNC.TRACKS[23]);
     // Three points (one per axis) for each k of 0 .. 20000.
     const int n = cap < 3 * 20001 ? cap : 3 * 20001;
     POINTS_For((n + 2) / 3, [&](int b, int e) {
@@ -72,7 +74,7 @@ int SCENE_Part07(POINTOBJECT *P, int CAP)
             const float lac = 1 - std::abs(k - 10000) / 10000.0f;
             const int stripe = ((shift + k) % 20000) / 200;
             const float c = stripe % 2 == 0 ? 0.8f : 0.2f, g = stripe % 2 == 0 ? 0.8f : 0.4f;
-            const float size = SCREEN_FACTOR * 0.08f * lac, a = (k - 10000) / 1000.0f;
+            const float size = SCENES.SCREEN_FACTOR * 0.08f * lac, a = (k - 10000) / 1000.0f;
             const _SNV_VECTOR pts[3] = {
                 rotate(vec(a, 0, 0), 0, 1 - twist * std::fabs(a)),
                 rotate(vec(0, 0, a), 1 - twist * std::fabs(a), 0),
@@ -104,20 +106,22 @@ void PART08_Angles(float *A, float *B)
 // The scan band: 10 000 points that run through the point order once per second.
 static float scan_band(int idx, const _SNV_VECTOR &r)
 {
-    const int v = (TIME % 1000) * 10;
+    const int v = (CLOCK.TIME % 1000) * 10;
     return v < idx && idx < v + 10000 ? r.X : 0.0f;
 }
 
 int SCENE_Part08(POINTOBJECT *P, int CAP)
 {
-    if (!mesh_ready(SCONTENT.MTORUS))
+    if (!mesh_ready(SCENES.SCONTENT.MTORUS))
         return 0;
+    const _SNV_VECTOR *RAND = TABLES_Rand();
     float A, B;
     PART08_Angles(&A, &B);
     const ROTATION3D turn = ROTATION3D_Make(A, B);
-    const uint8_t *env = SCONTENT.CHROME;
-    const float t4 = TRACKS[4], wub2 = WUB * WUB, size = SCREEN_FACTOR * 0.08f, red = (1 + 2 * WUB) / 256;
-    return sample_mesh(*SCONTENT.MTORUS, 30, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
+    const uint8_t *env = SCENES.SCONTENT.CHROME;
+    const float t4 = SYNC.TRACKS[4], wub2 = SYNC.WUB * SYNC.WUB, size = SCENES.SCREEN_FACTOR * 0.08f,
+                red = (1 + 2 * SYNC.WUB) / 256;
+    return sample_mesh(*SCENES.SCONTENT.MTORUS, 30, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(N);
         NV.X += t4 * r.X / 4 + t4;
@@ -126,7 +130,7 @@ int SCENE_Part08(POINTOBJECT *P, int CAP)
         NV = _SNV_VECTOR_NORMALIZE(NV);
         const float v = scan_band(idx, r);
         // The surface breathes along its normals; the band is thrown out on the spikes.
-        VV = VV + (std::fabs(std::sin(TIME / 200.0f + idx / 4000.0f)) / 16) * NV;
+        VV = VV + (std::fabs(std::sin(CLOCK.TIME / 200.0f + idx / 4000.0f)) / 16) * NV;
         VV.Z += wub2 * v * 8;
         VV = rotate(VV, turn);
         const uint8_t *e = env + ENV_Offset(NV.X, NV.Y);
@@ -136,23 +140,24 @@ int SCENE_Part08(POINTOBJECT *P, int CAP)
 
 int SCENE_Part09(POINTOBJECT *P, int CAP)
 {
-    if (!mesh_ready(SCONTENT.MTORUS))
+    if (!mesh_ready(SCENES.SCONTENT.MTORUS))
         return 0;
-    const uint8_t *env = SCONTENT.CHROME;
-    const float t4 = TRACKS[4], wub2 = WUB * WUB, size = SCREEN_FACTOR * 0.04f;
-    const float sa = std::sin(TIME / 10000.0f), ca = std::cos(TIME / 10000.0f);
-    return sample_mesh(*SCONTENT.MTORUS, 32, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
+    const _SNV_VECTOR *RAND = TABLES_Rand();
+    const uint8_t *env = SCENES.SCONTENT.CHROME;
+    const float t4 = SYNC.TRACKS[4], wub2 = SYNC.WUB * SYNC.WUB, size = SCENES.SCREEN_FACTOR * 0.04f;
+    const float sa = std::sin(CLOCK.TIME / 10000.0f), ca = std::cos(CLOCK.TIME / 10000.0f);
+    return sample_mesh(*SCENES.SCONTENT.MTORUS, 32, point_cap(CAP), [&](int idx, _SNV_VECTOR VV, _SNV_VECTOR N) {
         const _SNV_VECTOR r = RAND[idx];
         const float f = t4 * r.X / 4;
         _SNV_VECTOR NV = _SNV_VECTOR_NORMALIZE(vec(N.X + f, N.Y + f, N.Z + f));
         float v = scan_band(idx, r);
-        VV = VV + (std::fabs(std::sin(TIME / 1000.0f + idx / 4000.0f)) / 3) * NV;
+        VV = VV + (std::fabs(std::sin(CLOCK.TIME / 1000.0f + idx / 4000.0f)) / 3) * NV;
         VV.Z += wub2 * v * 8;
         // From TIME2 170000 on the points near the centre turn faster than those outside.
-        v = (TIME2 - 170000) * (1 - length(VV) / 2) / 20;
+        v = (CLOCK.TIME2 - 170000) * (1 - length(VV) / 2) / 20;
         if (v < 0)
             v = 0;
-        VV = rotate(VV, sa * v + 45 * WUB, ca * v - 45 * WUB);
+        VV = rotate(VV, sa * v + 45 * SYNC.WUB, ca * v - 45 * SYNC.WUB);
         const uint8_t *e = env + ENV_Offset(NV.X, NV.Y);
         put(P[idx], 1.4f * VV, size, e[0] / 396.0f, e[1] / 296.0f, e[2] / 396.0f);
     });

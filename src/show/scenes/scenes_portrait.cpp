@@ -3,8 +3,12 @@
 #include "show/core/clock.h"
 #include "show/core/sync.h"
 
-SCENE_CONTENT SCONTENT;
-float SCREEN_FACTOR = 1;
+SCENES_STATE SCENES;
+
+void SCENES_Reset(void)
+{
+    SCENES = SCENES_STATE{};
+}
 
 struct portrait_t {
     int start, n;
@@ -23,14 +27,18 @@ int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP)
         return 0;
     const int q = SCENE - 2;
     const portrait_t &t = PORTRAITS[q];
-    TIME3 = TIME2 - t.start;
-    const uint8_t *img = SCONTENT.PORTRAIT[q];
+    CLOCK.TIME3 = CLOCK.TIME2 - t.start;
+    const uint8_t *img = SCENES.SCONTENT.PORTRAIT[q];
     TABLES_Wait();
-    if (!img || SCONTENT.PORTRAIT_SIZE[q] < PORTRAIT_MINSIZE || !RAND)
+    const _SNV_VECTOR *RAND = TABLES_Rand();
+    if (!img || SCENES.SCONTENT.PORTRAIT_SIZE[q] < PORTRAIT_MINSIZE || !RAND)
         return 0;
     const int cap = point_cap(CAP);
-    const float amp = q == 0 ? TRACKS[3] + 0.5f : q == 1 ? TRACKS[2] + 0.5f : q == 2 ? TRACKS[0] * 2 : TRACKS[10] * 2;
-    const float time3 = (float)TIME3;
+    const float amp = q == 0   ? SYNC.TRACKS[3] + 0.5f
+                      : q == 1 ? SYNC.TRACKS[2] + 0.5f
+                      : q == 2 ? SYNC.TRACKS[0] * 2
+                               : SYNC.TRACKS[10] * 2;
+    const float time3 = (float)CLOCK.TIME3;
     const int outers = q == 3 ? 32 : 128, inners = q == 3 ? 128 : 32;
     auto lit = [&](int outer, int inner) {
         const int px = q == 3 ? inner : outer, py = q == 3 ? outer : inner;
@@ -54,7 +62,7 @@ int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP)
                 if (q == 3) {
                     VV.Y /= 1.5f;
                     VV.Z /= 1.5f;
-                    VV.Z -= TRACKS[23] * RAND[idx].X / 5;
+                    VV.Z -= SYNC.TRACKS[23] * RAND[idx].X / 5;
                 }
                 if (!lit(outer, inner))
                     continue;
@@ -69,7 +77,7 @@ int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP)
                     v = (idx / 20.0f + time3 - 3000) / 2000;
                     _SNV_VECTOR V2 = vec(INTERPOLATELINEAR(2, 0, v, 1), 0, INTERPOLATELINEAR(t.z0, 0, v, 1));
                     v = 1;
-                    if (TIME3 > 8000) {
+                    if (CLOCK.TIME3 > 8000) {
                         v = (10000 - time3) / 2000;
                         V2 = (1 - v) * 2 * r;
                     }
@@ -80,11 +88,11 @@ int SCENE_Portrait(int SCENE, POINTOBJECT *P, int CAP)
                     case 1: R = 1.2f * c, G = c, B = c; break;
                     case 2: R = c, G = 1.2f * c, B = c; break;
                     default: {
-                        float kk = 0.4f * c + 0.6f * TRACKS[0];
+                        float kk = 0.4f * c + 0.6f * SYNC.TRACKS[0];
                         R = 2.4f * kk, G = kk, B = kk;
                     }
                     }
-                    put(P[idx], (1 / t.d) * r + VV + V1 + V2, v * t.s * SCREEN_FACTOR, R, G, B);
+                    put(P[idx], (1 / t.d) * r + VV + V1 + V2, v * t.s * SCENES.SCREEN_FACTOR, R, G, B);
                 }
             }
         }

@@ -17,20 +17,21 @@ static int cell_of(float x)
 
 int SCENE_Part10(POINTOBJECT *P, int CAP)
 {
-    TIME3 = TIME2 - 200000;
+    CLOCK.TIME3 = CLOCK.TIME2 - 200000;
     TABLES_Wait();
-    if (!RAND || !SP)
+    const _SNV_VECTOR *RAND = TABLES_Rand();
+    if (!RAND || !TABLES_Sp())
         return 0;
     const int n = point_cap(CAP) < SP_COUNT ? point_cap(CAP) : SP_COUNT;
-    const int lit = (TIME / 107) % 27;  // one cell after another, one per sixteenth note
-    const float size0 = SCREEN_FACTOR * 0.01f, t14 = 4 * TRACKS[14];
+    const int lit = (CLOCK.TIME / 107) % 27;  // one cell after another, one per sixteenth note
+    const float size0 = SCENES.SCREEN_FACTOR * 0.01f, t14 = 4 * SYNC.TRACKS[14];
     POINTS_For(n, [&](int b, int e) {
         for (int i = b; i < e; i++) {
             const _SNV_VECTOR r = RAND[i];
             _SNV_VECTOR VV{};
-            WALK_Interpolate(VV, i, TIME3 / 2400.0f + 1 + r.X / 5);
+            WALK_Interpolate(VV, i, CLOCK.TIME3 / 2400.0f + 1 + r.X / 5);
             const int cell = 9 * cell_of(VV.X) + 3 * cell_of(VV.Y) + cell_of(VV.Z);
-            float v = std::fabs(std::sin(TIME3 / 1000.0f + r.X * (float)M_PI)) / 1.2f;
+            float v = std::fabs(std::sin(CLOCK.TIME3 / 1000.0f + r.X * (float)M_PI)) / 1.2f;
             v *= v;
             if (cell == lit)
                 v *= 2;
@@ -45,22 +46,25 @@ int SCENE_Burst(int SCENE, POINTOBJECT *P, int CAP)
     int start, L;
     float div, sign, size, c;
     switch (SCENE) {
-    case 11: start = 240000, L = 170, div = 13, sign = -1, size = SCREEN_FACTOR * 0.03f, c = 0; break;
-    case 13: start = 250000, L = 100, div = 15, sign = 1, size = SCREEN_FACTOR * 0.02f, c = 0; break;
+    case 11: start = 240000, L = 170, div = 13, sign = -1, size = SCENES.SCREEN_FACTOR * 0.03f, c = 0; break;
+    case 13: start = 250000, L = 100, div = 15, sign = 1, size = SCENES.SCREEN_FACTOR * 0.02f, c = 0; break;
     case 14:
-        start = 260000, L = 170, div = 14, sign = -1, size = TRACKS[4] * 0.01f * SCREEN_FACTOR + 0.03f, c = 0.6f;
+        start = 260000, L = 170, div = 14, sign = -1, size = SYNC.TRACKS[4] * 0.01f * SCENES.SCREEN_FACTOR + 0.03f,
+        c = 0.6f;
         break;
     case 15:
-        start = 270000, L = 200, div = 15, sign = 1, size = SCREEN_FACTOR * 0.04f, c = (1 - TRACKS[4]) * 0.6f;
+        start = 270000, L = 200, div = 15, sign = 1, size = SCENES.SCREEN_FACTOR * 0.04f,
+        c = (1 - SYNC.TRACKS[4]) * 0.6f;
         break;
     default: return 0;
     }
-    TIME3 = TIME2 - start;
+    CLOCK.TIME3 = CLOCK.TIME2 - start;
     TABLES_Wait();
+    const _SNV_VECTOR *RAND2 = TABLES_Rand2();
     if (!RAND2)
         return 0;
     const int cap = point_cap(CAP);
-    const float turn = sign * TIME3 / div;
+    const float turn = sign * CLOCK.TIME3 / div;
     // 50 rays of 1000 points.
     const int n = cap < 50 * 1000 ? cap : 50 * 1000;
     POINTS_For(n, [&](int b, int e) {
@@ -110,13 +114,14 @@ static inline void add_light(const float *px, const float *py, const float *pz, 
 
 int SCENE_Part12(POINTOBJECT *P, int CAP)
 {
-    TIME3 = TIME2;
-    const TMESH *src = SCONTENT.MTORUS;
-    TMESH *knot = SCONTENT.MTORUS2;
+    CLOCK.TIME3 = CLOCK.TIME2;
+    const TMESH *src = SCENES.SCONTENT.MTORUS;
+    TMESH *knot = SCENES.SCONTENT.MTORUS2;
     TABLES_Wait();
+    const _SNV_VECTOR *RAND = TABLES_Rand();
     if (!RAND || !src || !knot || src->VERTICES <= 0 || knot->VERTICES < src->VERTICES)
         return 0;
-    const float alpha = TIME / 13.0f, beta = -TIME / 15.0f;
+    const float alpha = CLOCK.TIME / 13.0f, beta = -CLOCK.TIME / 15.0f;
     POINTS_For(src->VERTICES, [&](int b, int e) {
         for (int v = b; v < e; v++) {
             const float *s = src->VERTEX + 3 * v;
@@ -135,8 +140,8 @@ int SCENE_Part12(POINTOBJECT *P, int CAP)
     }
     const float *L = light_xyz.data();
     const int n = point_cap(CAP) < 50000 ? point_cap(CAP) : 50000;
-    const bool strobe = PATTERN == 29 && ROW % 32 < 16, flip = (TIME / 13) % 4 <= 1;
-    const float size0 = 0.08f * (1 + 0.25f * TRACKS[13]) * SCREEN_FACTOR;
+    const bool strobe = CLOCK.PATTERN == 29 && CLOCK.ROW % 32 < 16, flip = (CLOCK.TIME / 13) % 4 <= 1;
+    const float size0 = 0.08f * (1 + 0.25f * SYNC.TRACKS[13]) * SCENES.SCREEN_FACTOR;
     // Blocks of eight points, each light applied to the whole block.
     enum { LANES = 8 };
     POINTS_For((n + LANES - 1) / LANES, [&](int b, int e) {

@@ -6,19 +6,37 @@
 
 #include <cmath>
 
-_SNV_VECTOR *RAND;
-_SNV_VECTOR *RAND2;
-WALK *SP;
-static void (*tables_wait)(void);
+// The module's state: the tables and the wait for their builder.
+static struct {
+    _SNV_VECTOR *RAND;
+    _SNV_VECTOR *RAND2;
+    WALK *SP;
+    void (*WAIT)(void);
+} TABLES;
+
+const _SNV_VECTOR *TABLES_Rand(void)
+{
+    return TABLES.RAND;
+}
+
+const _SNV_VECTOR *TABLES_Rand2(void)
+{
+    return TABLES.RAND2;
+}
+
+const WALK *TABLES_Sp(void)
+{
+    return TABLES.SP;
+}
 
 void TABLES_Alloc(void)
 {
-    if (RAND)
+    if (TABLES.RAND)
         return;
     // A few large blocks instead of two per spline: the walks are never released one by one.
-    RAND = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND_COUNT, "RAND");
-    RAND2 = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND2_COUNT, "RAND2");
-    SP = (WALK *)SYS_MemGet(sizeof(WALK) * SP_COUNT, "SP");
+    TABLES.RAND = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND_COUNT, "RAND");
+    TABLES.RAND2 = (_SNV_VECTOR *)SYS_MemGet(sizeof(_SNV_VECTOR) * RAND2_COUNT, "RAND2");
+    TABLES.SP = (WALK *)SYS_MemGet(sizeof(WALK) * SP_COUNT, "SP");
 }
 
 static float random_unit(void)
@@ -30,10 +48,10 @@ void TABLES_BuildRand(TABLES_TICK tick)
 {
     for (int i = 0; i < RAND_COUNT; i++) {
         // Separate statements keep the order X, Y, Z.
-        RAND[i].X = random_unit();
-        RAND[i].Y = random_unit();
-        RAND[i].Z = random_unit();
-        RAND[i].P = 0;
+        TABLES.RAND[i].X = random_unit();
+        TABLES.RAND[i].Y = random_unit();
+        TABLES.RAND[i].Z = random_unit();
+        TABLES.RAND[i].P = 0;
         if (i % 100000 == 0 && tick)
             tick();
     }
@@ -140,7 +158,7 @@ void TABLES_BuildSp(TABLES_TICK tick, int COUNT)
                         KOCKC[x][y][z] = KOCK[x][y][z][k];
             _SNV_VECTOR next;
             WALK_Step(at, &next);
-            float *p = SP[s].POINT[k - 1];
+            float *p = TABLES.SP[s].POINT[k - 1];
             p[0] = next.X, p[1] = next.Y, p[2] = next.Z;
             at = _SNV_VECTOR{next.X, next.Y, next.Z, 0};
         }
@@ -153,7 +171,7 @@ _SNV_VECTOR WALK_Key(int S, int K)
 {
     if (K <= 0)
         return _SNV_VECTOR{0, 0, 0, 0};
-    const float *p = SP[S].POINT[(K + 1) / 2 - 1];
+    const float *p = TABLES.SP[S].POINT[(K + 1) / 2 - 1];
     return _SNV_VECTOR{p[0], p[1], p[2], 0};
 }
 
@@ -179,15 +197,15 @@ void WALK_Interpolate(_SNV_VECTOR &POSITION, int S, float FRAME)
 
 void TABLES_SetWait(void (*WAIT)(void))
 {
-    tables_wait = WAIT;
+    TABLES.WAIT = WAIT;
 }
 
 void TABLES_Wait(void)
 {
-    if (!tables_wait)
+    if (!TABLES.WAIT)
         return;
-    void (*wait)(void) = tables_wait;
-    tables_wait = nullptr;
+    void (*wait)(void) = TABLES.WAIT;
+    TABLES.WAIT = nullptr;
     wait();
 }
 
@@ -196,7 +214,7 @@ void TABLES_BuildRand2(TABLES_TICK tick)
     for (int i = 0; i < RAND2_COUNT; i++) {
         float alpha = (float)RANDOM(360);
         float beta = (float)RANDOM(360);
-        _SNV_VECTOR &v = RAND2[i];
+        _SNV_VECTOR &v = TABLES.RAND2[i];
         ROTATE3D(1, 0, 0, alpha, beta, v.X, v.Y, v.Z);
         v.P = 0;
         if (i % 20000 == 0 && tick)

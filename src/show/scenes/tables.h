@@ -11,9 +11,11 @@ struct WALK {
     float POINT[SP_POINTS][3];
 };
 
-extern _SNV_VECTOR *RAND;   // components in -1 .. 1
-extern _SNV_VECTOR *RAND2;  // unit vectors
-extern WALK *SP;            // SP_COUNT walks
+// The tables, read-only once built; null before TABLES_Alloc. A scene takes the pointer once (after
+// TABLES_Wait), not once per point.
+const _SNV_VECTOR *TABLES_Rand(void);   // RAND: RAND_COUNT vectors, components in -1 .. 1
+const _SNV_VECTOR *TABLES_Rand2(void);  // RAND2: RAND2_COUNT unit vectors
+const WALK *TABLES_Sp(void);            // SP: SP_COUNT walks
 
 // Called at the loading-screen steps of the long loops; may be null.
 typedef void (*TABLES_TICK)(void);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ftFree(f);
     }
     ftDone();
-    if (FR_Fonts || SYS_MemBlocks() != blocks)
+    if (FR.FR_Fonts || SYS_MemBlocks() != blocks)
         __builtin_trap();
     return 0;
 }

@@ -140,7 +140,7 @@ void exercise(const std::string &text)
     wdgHide(l);
     wdgShow(l);
     wdgUnload(l);
-    if (TM_List || wmWindowList())
+    if (TM.TM_List || wmWindowList())
         __builtin_trap();  // a texture or a window outlived its set
 }
 

@@ -43,7 +43,7 @@ protected:
         TXMAN_INIT();
         SNV_Upload(scene);
         SNV_LoadTextures(scene, loadTexture);
-        _SNV_ASPECT = float(W) / H;
+        SNV._SNV_ASPECT = float(W) / H;
         ready = PLAYER_Create(player, scene, W, H);
     }
     static void TearDownTestSuite()

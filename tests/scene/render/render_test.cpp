@@ -53,17 +53,18 @@ protected:
         s.SHADOWVALUE = 0.5f;
         ASSERT_EQ(SNV_Derive(s), 0);
         SNV_Upload(s);
-        _SNV_ASPECT = float(W) / H;
+        SNV._SNV_ASPECT = float(W) / H;
     }
     void TearDown() override
     {
         SNV_ReleaseGpu(s);
         SNV_Free(s);
+        SNV_RenderReset();
     }
 
     void draw(bool shadows)
     {
-        _SNV_RENDERED_OBJ = 0;
+        SNV._SNV_RENDERED_OBJ = 0;
         target.BIND();
         SNV_DrawFrame(s, 0, shadows);
         glGetFloatv(GL_MODELVIEW_MATRIX, mv);
@@ -209,7 +210,7 @@ TEST_F(SceneRender, LevelOfDetailDecidesWhatIsDrawn)
         s.OBJ[1].LOD = c.lod;
         s.DRAWDISTANCE = c.distance;
         draw(true);
-        EXPECT_EQ(_SNV_RENDERED_OBJ, c.drawn) << "lod " << int(c.lod) << " distance " << c.distance;
+        EXPECT_EQ(SNV._SNV_RENDERED_OBJ, c.drawn) << "lod " << int(c.lod) << " distance " << c.distance;
     }
 }
 
@@ -217,7 +218,7 @@ TEST_F(SceneRender, SceneWithoutCameraTargetIsNotDrawn)
 {
     s.CAMTARGETKEYS = 0;
     draw(true);
-    EXPECT_EQ(_SNV_RENDERED_OBJ, 0);
+    EXPECT_EQ(SNV._SNV_RENDERED_OBJ, 0);
     EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0), std::ptrdiff_t(rgb.size())) << "something was drawn";
 }
 

@@ -40,7 +40,7 @@ struct Scene {
     int quads(_SNV_VECTOR l, _SNV_VECTOR pos = {0, 0, 0, 0})
     {
         s.VOLUMEARRAYLENGTH = 0;
-        _SNV_INFINITY = s.INFINITY_;
+        SNV._SNV_INFINITY = s.INFINITY_;
         _SNV_FACE_VISIBLE(obj(), l, pos);
         _SNV_SCAN_CONTOUR(obj());
         _SNV_CALC_VOLUME(s, obj(), l, pos);
@@ -134,10 +134,10 @@ TEST(RenderRange, IndicesDrawnForTenFaces)
         int indices;
     } cases[] = {{-1, 30}, {0.5f, 15}, {0, 0}, {1, 30}, {2.5f, 30}, {0.33f, 9}, {NAN, 30}};
     for (const auto &c : cases) {
-        _SNV_RENDERRANGE = c.range;
+        SNV._SNV_RENDERRANGE = c.range;
         EXPECT_EQ(SNV_RangeIndices(10), c.indices) << "range " << c.range;
     }
-    _SNV_RENDERRANGE = -1;
+    SNV_RenderReset();
     EXPECT_EQ(SNV_RangeIndices(0), 0);
     EXPECT_EQ(SNV_RangeIndices(-5), 0);
 }

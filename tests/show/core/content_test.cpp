@@ -109,10 +109,10 @@ TEST_F(Content, SyncDataFromFiles)
     ASSERT_EQ(SYNC_Load(&bad, &why), 0);
     SHOW_SetClock(15);
     SYNC_Sample();
-    EXPECT_FLOAT_EQ(TRACKS[14], 0.5f);
+    EXPECT_FLOAT_EQ(SYNC.TRACKS[14], 0.5f);
     SYNC_NoteEnvelopes(1050);
-    EXPECT_FLOAT_EQ(TRACKS[23], 0.5f);
-    EXPECT_EQ(TRACKNOTE[4], 61);
+    EXPECT_FLOAT_EQ(SYNC.TRACKS[23], 0.5f);
+    EXPECT_EQ(SYNC.TRACKNOTE[4], 61);
     SYNC_Reset();
 
     // A missing file is named, and so is one too short to hold an entry.

@@ -55,8 +55,8 @@ TEST_F(Sync, LevelEntryPer10ms)
                  {263999, 0xFFFF / 65536.0f}};
     for (auto c : cases) {
         sampleAt(c.time);
-        EXPECT_FLOAT_EQ(TRACKS[3], c.level) << "TIME " << c.time;
-        EXPECT_EQ(TRACKS[0], 0.0f) << "a track without data reads 0";
+        EXPECT_FLOAT_EQ(SYNC.TRACKS[3], c.level) << "TIME " << c.time;
+        EXPECT_EQ(SYNC.TRACKS[0], 0.0f) << "a track without data reads 0";
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(Sync, OddLevelFileIgnoresTrailingByte)
     std::vector<uint8_t> track = {0x00, 0x40, 0x77};
     SYNC_SetLevelTrack(0, track.data(), track.size());
     sampleAt(50);
-    EXPECT_FLOAT_EQ(TRACKS[0], 0.25f);
+    EXPECT_FLOAT_EQ(SYNC.TRACKS[0], 0.25f);
 }
 
 TEST_F(Sync, NoteEnvelopeFallsOver100Ticks)
@@ -82,8 +82,8 @@ TEST_F(Sync, NoteEnvelopeFallsOver100Ticks)
         SYNC_Reset();
         SYNC_SetEvents(ev.data(), ev.size());
         SYNC_NoteEnvelopes(c.ticks);
-        EXPECT_FLOAT_EQ(TRACKS[23], c.envelope) << "ticks " << c.ticks;
-        EXPECT_EQ(TRACKNOTE[4], c.note) << "ticks " << c.ticks;
+        EXPECT_FLOAT_EQ(SYNC.TRACKS[23], c.envelope) << "ticks " << c.ticks;
+        EXPECT_EQ(SYNC.TRACKNOTE[4], c.note) << "ticks " << c.ticks;
     }
 }
 
@@ -96,9 +96,9 @@ TEST_F(Sync, LaterRecordWinsAndOtherTypesAreIgnored)
     addEvent(ev, 520, 1, 5, 70);
     SYNC_SetEvents(ev.data(), ev.size());
     SYNC_NoteEnvelopes(510);
-    EXPECT_EQ(TRACKNOTE[2], 42);
-    EXPECT_FLOAT_EQ(TRACKS[21], 0.9f);
-    EXPECT_EQ(TRACKNOTE[5], 0) << "a note that has not started";
+    EXPECT_EQ(SYNC.TRACKNOTE[2], 42);
+    EXPECT_FLOAT_EQ(SYNC.TRACKS[21], 0.9f);
+    EXPECT_EQ(SYNC.TRACKNOTE[5], 0) << "a note that has not started";
 }
 
 TEST_F(Sync, EnvelopeKeptWhenClockMovesBack)
@@ -108,8 +108,8 @@ TEST_F(Sync, EnvelopeKeptWhenClockMovesBack)
     SYNC_SetEvents(ev.data(), ev.size());
     SYNC_NoteEnvelopes(1025);
     SYNC_NoteEnvelopes(10);
-    EXPECT_FLOAT_EQ(TRACKS[23], 0.75f);
-    EXPECT_EQ(TRACKNOTE[4], 61);
+    EXPECT_FLOAT_EQ(SYNC.TRACKS[23], 0.75f);
+    EXPECT_EQ(SYNC.TRACKNOTE[4], 61);
 }
 
 TEST_F(Sync, NoteTrackAbove26IsIgnored)
@@ -120,10 +120,10 @@ TEST_F(Sync, NoteTrackAbove26IsIgnored)
         addEvent(ev, 0, 1, t, 9);
     SYNC_SetEvents(ev.data(), ev.size());
     SYNC_NoteEnvelopes(10);
-    EXPECT_FLOAT_EQ(TRACKS[45], 0.9f);
-    EXPECT_EQ(TRACKNOTE[26], 2);
+    EXPECT_FLOAT_EQ(SYNC.TRACKS[45], 0.9f);
+    EXPECT_EQ(SYNC.TRACKNOTE[26], 2);
     for (int i = 46; i < 51; i++)
-        EXPECT_EQ(TRACKS[i], 0.0f) << i;
+        EXPECT_EQ(SYNC.TRACKS[i], 0.0f) << i;
 }
 
 TEST_F(Sync, ShortAndLongEventFiles)
@@ -137,7 +137,7 @@ TEST_F(Sync, ShortAndLongEventFiles)
     std::vector<uint8_t> exact(ev);
     SYNC_SetEvents(exact.data(), exact.size());
     SYNC_NoteEnvelopes(50);
-    EXPECT_EQ(TRACKNOTE[1], 6);
+    EXPECT_EQ(SYNC.TRACKNOTE[1], 6);
 
     // Record 4581 and later are never evaluated.
     std::vector<uint8_t> many;
@@ -147,7 +147,7 @@ TEST_F(Sync, ShortAndLongEventFiles)
     SYNC_Reset();
     SYNC_SetEvents(many.data(), many.size());
     SYNC_NoteEnvelopes(50);
-    EXPECT_EQ(TRACKNOTE[7], 0);
+    EXPECT_EQ(SYNC.TRACKNOTE[7], 0);
 }
 
 TEST_F(Sync, SampleUsesShowClockInTicks)
@@ -156,9 +156,9 @@ TEST_F(Sync, SampleUsesShowClockInTicks)
     addEvent(ev, 1000, 1, 4, 60);
     SYNC_SetEvents(ev.data(), ev.size());
     sampleAt(4465);  // just past tick 1000
-    EXPECT_NEAR(TRACKS[23], 1.0f, 0.01f);
+    EXPECT_NEAR(SYNC.TRACKS[23], 1.0f, 0.01f);
     sampleAt(4910);  // about tick 1100
-    EXPECT_NEAR(TRACKS[23], 0.0f, 0.01f);
+    EXPECT_NEAR(SYNC.TRACKS[23], 0.0f, 0.01f);
 }
 
 TEST_F(Sync, WubFollowsTheSpikeList)
@@ -170,7 +170,7 @@ TEST_F(Sync, WubFollowsTheSpikeList)
                  {101141, 1}, {101541, 0.125f}, {204639, 1}, {204839, 0},     {263999, 0}};
     for (auto c : cases) {
         sampleAt(c.time);
-        EXPECT_NEAR(WUB, c.wub, 1e-6) << "TIME " << c.time;
+        EXPECT_NEAR(SYNC.WUB, c.wub, 1e-6) << "TIME " << c.time;
     }
 }
 
@@ -182,9 +182,9 @@ TEST(Clock, DerivedValues)
                  {6857, 10000, 1, 0}, {13713, 19998, 1, 63}, {13714, 20000, 2, 0}, {263999, 384999, 38, 32}};
     for (auto c : cases) {
         SHOW_SetClock(c.time);
-        EXPECT_EQ(TIME2, c.time2) << c.time;
-        EXPECT_EQ(PATTERN, c.pattern) << c.time;
-        EXPECT_EQ(ROW, c.row) << c.time;
+        EXPECT_EQ(CLOCK.TIME2, c.time2) << c.time;
+        EXPECT_EQ(CLOCK.PATTERN, c.pattern) << c.time;
+        EXPECT_EQ(CLOCK.ROW, c.row) << c.time;
     }
 }
 

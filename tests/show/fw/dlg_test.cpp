@@ -62,12 +62,12 @@ TEST(DialogCallbacks, DecideAsTheViewerExpects)
         wdgi_t item{};
         item.id = c.id;
         wm_event_t e = c.event;
-        CFG_QUIT = 0;
+        DLG.CFG_QUIT = 0;
         DLG_CALLBACK(&item, &e);
-        EXPECT_EQ(CFG_QUIT, c.setup);
-        CFG_QUIT = 0;
+        EXPECT_EQ(DLG.CFG_QUIT, c.setup);
+        DLG.CFG_QUIT = 0;
         MSG_CALLBACK(&item, &e);
-        EXPECT_EQ(CFG_QUIT, c.message);
+        EXPECT_EQ(DLG.CFG_QUIT, c.message);
     }
 }
 

@@ -94,7 +94,8 @@ static void CpuRun()
     BASEINIT(1, argv);
     BASE_CpuWait();
     const SYS_CPU_t *c = SYS_GetCPU();
-    const bool ok = !c || (std::memcmp(&CPU, c, sizeof CPU) == 0 && (!c->TSC || CPU.Speed > 0));
+    const SYS_CPU_t &cpu = BASE_Get().CPU;
+    const bool ok = !c || (std::memcmp(&cpu, c, sizeof cpu) == 0 && (!c->TSC || cpu.Speed > 0));
     std::exit(ok ? 0 : 2);
 }
 

@@ -22,25 +22,21 @@ int fake_dialog(SHOWCFG_CHOICE *choice)
 class ShowCfg : public ::testing::Test {
 protected:
     DbgLogCapture dbg{"showcfg.log"};
-    void SetUp() override
-    {
-        SHOWCFG_DIALOG = nullptr;
-        CFG_RATIO = 0;
-    }
-    void TearDown() override { SHOWCFG_DIALOG = nullptr; }
+    void SetUp() override { SHOWCFG_Reset(); }
+    void TearDown() override { SHOWCFG_Reset(); }
     std::string log() { return dbg.text(); }
 };
 
 TEST_F(ShowCfg, DefaultsGiveTheWindowedSize)
 {
     ASSERT_EQ(SHOWCFG(), 0);
-    EXPECT_EQ(CFG_W, 1024);
-    EXPECT_EQ(CFG_H, 576);
-    EXPECT_EQ(CFG_FS, 0);
-    EXPECT_EQ(CFG_RATIO, 169);
-    EXPECT_EQ(CFG_VSYNC, 1);
-    EXPECT_EQ(CFG_NOSOUND, 0);
-    EXPECT_EQ(CFG_TQ, 0);
+    EXPECT_EQ(CFG.CFG_W, 1024);
+    EXPECT_EQ(CFG.CFG_H, 576);
+    EXPECT_EQ(CFG.CFG_FS, 0);
+    EXPECT_EQ(CFG.CFG_RATIO, 169);
+    EXPECT_EQ(CFG.CFG_VSYNC, 1);
+    EXPECT_EQ(CFG.CFG_NOSOUND, 0);
+    EXPECT_EQ(CFG.CFG_TQ, 0);
     EXPECT_EQ(log(), "[cfg] width: 1024\n[cfg] height: 576\n[cfg] windowed: true\n[cfg] vsync on\n[cfg] sound on\n"
                      "[cfg] texture quality high\n");
 }
@@ -68,25 +64,25 @@ TEST_F(ShowCfg, DialogChoices)
          "[cfg] width: 1024\n[cfg] height: 576\n[cfg] windowed: true\n[cfg] vsync on\n[cfg] sound on\n"
          "[cfg] texture quality medium\n"},
     };
-    SHOWCFG_DIALOG = fake_dialog;
+    CFG.SHOWCFG_DIALOG = fake_dialog;
     dialog_result = 0;
     for (const auto &c : cases) {
         SetUp();
         dbg.restart();
-        SHOWCFG_DIALOG = fake_dialog;
+        CFG.SHOWCFG_DIALOG = fake_dialog;
         picked = c.choice;
         ASSERT_EQ(SHOWCFG(), 0);
-        EXPECT_EQ(CFG_W, c.w);
-        EXPECT_EQ(CFG_H, c.h);
-        EXPECT_EQ(CFG_FS, c.fs);
-        EXPECT_EQ(CFG_RATIO, c.ratio);
+        EXPECT_EQ(CFG.CFG_W, c.w);
+        EXPECT_EQ(CFG.CFG_H, c.h);
+        EXPECT_EQ(CFG.CFG_FS, c.fs);
+        EXPECT_EQ(CFG.CFG_RATIO, c.ratio);
         EXPECT_EQ(log(), c.lines);
     }
 }
 
 TEST_F(ShowCfg, RefusedDialogIsNotCompleted)
 {
-    SHOWCFG_DIALOG = fake_dialog;
+    CFG.SHOWCFG_DIALOG = fake_dialog;
     picked = SHOWCFG_Defaults();
     dialog_result = 1;
     EXPECT_NE(SHOWCFG(), 0);
@@ -105,15 +101,14 @@ TEST(WindowCallback, QuitKeysAndClose)
         {{WMMOUSEEVENT, nullptr, {0, 1, 1, 0, 0, 0, 0, 12, 34, 0, 0}, {}, {}, {}}, 0, 0},
     };
     for (const auto &c : cases) {
-        WM_QUIT = 0;
-        WM_KEY = 0;
+        SHOW_WindowReset();
         wm_event_t e = c.e;
         EXPECT_EQ(WINDOW_CALLBACK(&e), 0);
-        EXPECT_EQ(WM_QUIT, c.quit);
-        EXPECT_EQ(WM_KEY, c.key);
+        EXPECT_EQ(WIN.WM_QUIT, c.quit);
+        EXPECT_EQ(WIN.WM_KEY, c.key);
     }
-    EXPECT_EQ(WMMOUSEX, 12);
-    EXPECT_EQ(WMMOUSEY, 34);
+    EXPECT_EQ(WIN.WMMOUSEX, 12);
+    EXPECT_EQ(WIN.WMMOUSEY, 34);
 }
 
 }  // namespace

@@ -38,16 +38,16 @@ protected:
     }
     void SetUp() override
     {
-        SHOWCFG_DIALOG = nullptr;
-        WM_QUIT = 0;
+        SHOWCFG_Reset();
+        SHOW_WindowReset();
     }
     void TearDown() override
     {
         DESTROYWINDOW();
-        SHOWCFG_DIALOG = nullptr;
+        SHOWCFG_Reset();
     }
     std::string log() { return dbg.text(); }
-    static SDL_Window *native() { return (SDL_Window *)WINDOW->handle; }
+    static SDL_Window *native() { return (SDL_Window *)WIN.WINDOW->handle; }
 };
 
 TEST_F(ShowWindow, DefaultsOpenACentredWindow)
@@ -57,7 +57,7 @@ TEST_F(ShowWindow, DefaultsOpenACentredWindow)
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 576);
     EXPECT_EQ(fs, 0);
-    ASSERT_NE(WINDOW, nullptr);
+    ASSERT_NE(WIN.WINDOW, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(native()), "Orvelle");
     int x, y;
     SDL_GetWindowPosition(native(), &x, &y);
@@ -84,12 +84,12 @@ TEST_F(ShowWindow, DefaultsOpenACentredWindow)
 TEST_F(ShowWindow, FullScreenAtTheDesktopSize)
 {
     picked = {1280, 720, 0, 1, 0, 0};
-    SHOWCFG_DIALOG = pick;
+    CFG.SHOWCFG_DIALOG = pick;
     int w, h, fs;
     CREATEWINDOW("Orvelle", &w, &h, &fs);
     EXPECT_EQ(fs, -1);
     EXPECT_TRUE(SDL_GetWindowFlags(native()) & SDL_WINDOW_FULLSCREEN);
-    EXPECT_EQ(WINDOW->hideTitle, 1);
+    EXPECT_EQ(WIN.WINDOW->hideTitle, 1);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     DESTROYWINDOW();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
@@ -98,13 +98,13 @@ TEST_F(ShowWindow, FullScreenAtTheDesktopSize)
 TEST_F(ShowWindow, ModeTheDisplayLacksFallsBackToAWindow)
 {
     picked = {800, 600, 0, 1, 0, 0};  // Xvfb offers only its screen size
-    SHOWCFG_DIALOG = pick;
+    CFG.SHOWCFG_DIALOG = pick;
     int w, h, fs;
     CREATEWINDOW("Orvelle", &w, &h, &fs);
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 576);
     EXPECT_EQ(fs, 0);
-    EXPECT_EQ(CFG_FS, 0);
+    EXPECT_EQ(CFG.CFG_FS, 0);
     EXPECT_FALSE(SDL_GetWindowFlags(native()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_FALSE(SDL_GetWindowFlags(native()) & SDL_WINDOW_BORDERLESS);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
@@ -131,7 +131,7 @@ TEST_F(ShowWindow, ResizeSetsTheViewport)
     }
     EXPECT_EQ(vp[2], 640);
     EXPECT_EQ(vp[3], 360);
-    EXPECT_EQ(WM_QUIT, 0);
+    EXPECT_EQ(WIN.WM_QUIT, 0);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glColor3f(1, 1, 1);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, MINIFONTTXT);
+        glBindTexture(GL_TEXTURE_2D, LOOP.MINIFONTTXT);
     }
 };
 wmHANDLE Gl::win;
@@ -103,10 +103,10 @@ TEST_F(Gl, DebugOverlayDrawsBars)
     start2d();
     SYNC_Reset();
     SHOW_SetClock(1000);
-    TRACKS[2] = 0.25f;  // "2 " then four '='
-    FIS_DEBUG = 1;
+    SYNC.TRACKS[2] = 0.25f;  // "2 " then four '='
+    SHOWDEBUG.FIS_DEBUG = 1;
     DEBUG_Frame(0);
-    FIS_DEBUG = 0;
+    DEBUG_Reset();
     // line y = 5 (pixel row 30), characters from x 1 (pixel 4): '2', ' ', '=', '=', '=', '=', ' '
     EXPECT_EQ(cell(4, 30), fromTable('2'));
     for (int i = 2; i < 6; i++)
@@ -125,7 +125,7 @@ uint32_t fastClock()
 std::vector<int> seen;
 void body()
 {
-    seen.push_back(TIME);
+    seen.push_back(CLOCK.TIME);
 }
 
 TEST_F(Gl, LoopEndsAtTheShowsLength)
@@ -141,7 +141,7 @@ TEST_F(Gl, LoopEndsAtTheShowsLength)
     for (int t : seen)
         EXPECT_LT(t, MUSICLENGTH) << "a frame at or past the end is never drawn";
     EXPECT_EQ(seen.back(), 240000);
-    EXPECT_EQ(FIS_SCREEN_HEIGHT, 450);
+    EXPECT_EQ(LOOP.FIS_SCREEN_HEIGHT, 450);
 
     quit = -1;
     seen.clear();
@@ -156,15 +156,15 @@ TEST_F(Gl, DebugRunOfAFewSeconds)
     static int *q;
     q = &quit;
     SYNC_Reset();
-    FIS_DEBUG = 1;
+    SHOWDEBUG.FIS_DEBUG = 1;
     SYS_TimerReset();
     SHOW_Loop({win, 800, 600, &quit, &key, &vsync, [] {
-                   if (TIME >= 2000)
+                   if (CLOCK.TIME >= 2000)
                        *q = -1;
                }});
-    FIS_DEBUG = 0;
-    EXPECT_GE(TIME, 2000);
-    EXPECT_LT(TIME, 60000);
+    DEBUG_Reset();
+    EXPECT_GE(CLOCK.TIME, 2000);
+    EXPECT_LT(CLOCK.TIME, 60000);
 }
 
 // A window wider than 16:9 gets the picture at full height with bars left and right; the debug overlay
@@ -181,7 +181,7 @@ TEST_F(Gl, PictureAndOverlayFollowAResizedWindow)
     wm_conf_t wide = {0, 0, 0, 1600, 450};
     wmOptions(win, WMSETSIZEPOS, (intptr_t)&wide);
     SYNC_Reset();
-    FIS_DEBUG = 1;
+    SHOWDEBUG.FIS_DEBUG = 1;
     SYS_TimerReset();
     SHOW_Loop({win, 800, 600, &quit, &key, &vsync, [] {
                    int v[4];
@@ -190,11 +190,11 @@ TEST_F(Gl, PictureAndOverlayFollowAResizedWindow)
                    if (++frames == 3)
                        *q = -1;
                }});
-    FIS_DEBUG = 0;
+    DEBUG_Reset();
     ASSERT_EQ(viewports.size(), 3u);
     for (const auto &v : viewports)
         EXPECT_EQ(v, (std::vector<int>{400, 0, 800, 450}));
-    EXPECT_EQ(FIS_SCREEN_HEIGHT, 450);
+    EXPECT_EQ(LOOP.FIS_SCREEN_HEIGHT, 450);
 
     // The clock line of the overlay: in the top rows of the box, from its first character cell on. Read
     // from the back buffer, which the software renderer keeps across the swap.

@@ -14,15 +14,15 @@ namespace {
 TEST(DebugOverlay, ComposesClockLineAndBars)
 {
     SYNC_Reset();
-    SHOW_ResetFrameStats();
+    SHOW_ClockReset();
     SHOW_SetClock(13714);
-    TRACKS[0] = 0.5f;   // 8 characters
-    TRACKS[3] = 5.0f;   // longer than the row: the whole row
-    TRACKS[4] = -1.0f;  // nothing
-    TRACKS[19] = 1.0f;
-    TRACKNOTE[0] = 61;
-    TRACKS[41] = 0.03f;  // round(0.48) = 0
-    WUB = 1.5f;          // overlapping spikes: a bar longer than 16
+    SYNC.TRACKS[0] = 0.5f;   // 8 characters
+    SYNC.TRACKS[3] = 5.0f;   // longer than the row: the whole row
+    SYNC.TRACKS[4] = -1.0f;  // nothing
+    SYNC.TRACKS[19] = 1.0f;
+    SYNC.TRACKNOTE[0] = 61;
+    SYNC.TRACKS[41] = 0.03f;  // round(0.48) = 0
+    SYNC.WUB = 1.5f;          // overlapping spikes: a bar longer than 16
     DEBUG_LINE lines[DEBUG_LINES];
     ASSERT_EQ(DEBUG_Compose(lines), DEBUG_LINES);
 
@@ -83,29 +83,29 @@ TEST(DebugOverlay, KeysActOnTheFrameworkClock)
         {1, 100, 1000},  {1, 32, 0},
     };
     for (auto c : cases) {
-        FIS_DEBUG = c.debug;
+        SHOWDEBUG.FIS_DEBUG = c.debug;
         DEBUG_Keys(c.key);
         EXPECT_EQ(SYS_TimerGet(), c.clock) << "key " << c.key;
     }
-    FIS_DEBUG = 0;
+    DEBUG_Reset();
     SYS_TimerSetSource(nullptr);
 }
 
 TEST(FrameStats, RateEvery200ms)
 {
     SHOW_ResetFrameStats();
-    EXPECT_STREQ(FPSSTR, "FPS : [0]");
+    EXPECT_STREQ(CLOCK.FPSSTR, "FPS : [0]");
     for (int t = 10; t < 200; t += 10)
         SHOW_FrameStats(t);
-    EXPECT_STREQ(FPS, "0");
+    EXPECT_STREQ(CLOCK.FPS, "0");
     SHOW_FrameStats(200);  // 20 frames in 200 ms
-    EXPECT_STREQ(FPS, "100.00");
-    EXPECT_STREQ(FPSSTR, "FPS : [100.00]");
-    EXPECT_EQ(FRAMES, 0);
-    EXPECT_EQ(FPSTIME, 200);
+    EXPECT_STREQ(CLOCK.FPS, "100.00");
+    EXPECT_STREQ(CLOCK.FPSSTR, "FPS : [100.00]");
+    EXPECT_EQ(CLOCK.FRAMES, 0);
+    EXPECT_EQ(CLOCK.FPSTIME, 200);
     for (int t = 230; t <= 500; t += 30)
         SHOW_FrameStats(t);
-    EXPECT_STREQ(FPS, "33.33");
+    EXPECT_STREQ(CLOCK.FPS, "33.33");
 }
 
 TEST(FrameStats, PositionLine)

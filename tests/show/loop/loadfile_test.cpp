@@ -26,19 +26,19 @@ TEST_F(LoadFile, ReadsTheWholeFileAndStepsTheLoadingScreen)
     std::string data("ab\0cd\r\nlast", 11);
     put("raw.bin", data);
     LOADING_PROC = LOADING;
-    int before = PERCENT;
+    int before = LOOP.PERCENT;
     uint32_t size = 0;
     char *block = static_cast<char *>(LOADFILE("raw.bin", &size));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(size, 11u);
     EXPECT_EQ(0, memcmp(block, data.data(), data.size()));
     EXPECT_EQ(block[11], 0);  // a terminator past the data
-    EXPECT_EQ(PERCENT, before + 1);
+    EXPECT_EQ(LOOP.PERCENT, before + 1);
     SYS_MemFree(&block);
 
     void *again = LOADFILE("raw.bin", nullptr);
     EXPECT_NE(again, nullptr);
-    EXPECT_EQ(PERCENT, before + 2);
+    EXPECT_EQ(LOOP.PERCENT, before + 2);
     SYS_MemFree(&again);
     LOADING_PROC = nullptr;
 }
@@ -48,14 +48,14 @@ TEST_F(LoadFile, UnreadableFilesAreReportedByName)
     put("empty.bin", "");
     LOADING_PROC = LOADING;
     errSetCallback(record);
-    int before = PERCENT;
+    int before = LOOP.PERCENT;
     for (const char *bad : {"empty.bin", "missing.bin"}) {
         reported.clear();
         EXPECT_EQ(LOADFILE(bad, nullptr), nullptr) << bad;
         ASSERT_EQ(reported.size(), 1u) << bad;
         EXPECT_EQ(reported[0], bad);
     }
-    EXPECT_EQ(PERCENT, before);
+    EXPECT_EQ(LOOP.PERCENT, before);
     errSetCallback(nullptr);
     LOADING_PROC = nullptr;
 }

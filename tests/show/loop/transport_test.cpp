@@ -198,9 +198,9 @@ TEST_F(Transport, OnlyTransportKeysAreTaken)
 TEST_F(Transport, DebugKeysKeepAPausedShowPaused)
 {
     at(10000, true);
-    FIS_DEBUG = 1;
+    SHOWDEBUG.FIS_DEBUG = 1;
     DEBUG_Keys(WM_RIGHT);
-    FIS_DEBUG = 0;
+    DEBUG_Reset();
     TRANSPORT_Frame();
     EXPECT_EQ(TRANSPORT_Now(), 11000);
     EXPECT_TRUE(TRANSPORT_Paused());

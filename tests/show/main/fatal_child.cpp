@@ -46,12 +46,12 @@ int main(int argc, char **argv)
         GL_LIBRARY_NAME = "libGL-missing.so.1";
     SYS_SYSINIT();
     if (!strcmp(mode, "fullscreen-fatal")) {
-        SHOWCFG_DIALOG = full_screen_choice;
+        CFG.SHOWCFG_DIALOG = full_screen_choice;
         int w, h, fs;
         CREATEWINDOW("demo", &w, &h, &fs);
-        show_window = (SDL_Window *)WINDOW->handle;
+        show_window = (SDL_Window *)WIN.WINDOW->handle;
         printf("fullscreen before: %d\n",
-               (SDL_GetWindowFlags((SDL_Window *)WINDOW->handle) & SDL_WINDOW_FULLSCREEN) != 0);
+               (SDL_GetWindowFlags((SDL_Window *)WIN.WINDOW->handle) & SDL_WINDOW_FULLSCREEN) != 0);
         fflush(stdout);
         MSGBOX("File not found: missing.tga.");
     }

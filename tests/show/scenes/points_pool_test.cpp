@@ -151,26 +151,26 @@ protected:
             kn.push_back((float)RANDOM(2000) / 1000 - 1);
             kc.push_back((float)RANDOM(1000) / 1000);
         }
-        SCONTENT = SCENE_CONTENT{};
+        SCENES_Reset();
         for (int q = 0; q < 4; q++) {
-            SCONTENT.PORTRAIT[q] = portrait[q].data();
-            SCONTENT.PORTRAIT_SIZE[q] = portrait[q].size();
+            SCENES.SCONTENT.PORTRAIT[q] = portrait[q].data();
+            SCENES.SCONTENT.PORTRAIT_SIZE[q] = portrait[q].size();
         }
-        SCONTENT.CHROME = chrome.data();
-        SCONTENT.CHROME_SIZE = chrome.size();
-        SCONTENT.GREETS = greets.data();
-        SCONTENT.GREETS_SIZE = greets.size();
-        SCONTENT.MKOPONYA = &skull.mesh;
-        SCONTENT.MTORUS = &knot.mesh;
-        SCONTENT.MTORUS2 = &knot2.mesh;
-        SCONTENT.KOCKAV = kv.data();
-        SCONTENT.KOCKAN = kn.data();
-        SCONTENT.KOCKAC = kc.data();
-        SCONTENT.KOCKN = KOCK_VERTICES;
-        SCREEN_FACTOR = 1.6f;
+        SCENES.SCONTENT.CHROME = chrome.data();
+        SCENES.SCONTENT.CHROME_SIZE = chrome.size();
+        SCENES.SCONTENT.GREETS = greets.data();
+        SCENES.SCONTENT.GREETS_SIZE = greets.size();
+        SCENES.SCONTENT.MKOPONYA = &skull.mesh;
+        SCENES.SCONTENT.MTORUS = &knot.mesh;
+        SCENES.SCONTENT.MTORUS2 = &knot2.mesh;
+        SCENES.SCONTENT.KOCKAV = kv.data();
+        SCENES.SCONTENT.KOCKAN = kn.data();
+        SCENES.SCONTENT.KOCKAC = kc.data();
+        SCENES.SCONTENT.KOCKN = KOCK_VERTICES;
+        SCENES.SCREEN_FACTOR = 1.6f;
         for (int i = 0; i < 51; i++)
-            TRACKS[i] = 0.1f + 0.017f * i;
-        WUB = 0.4f;
+            SYNC.TRACKS[i] = 0.1f + 0.017f * i;
+        SYNC.WUB = 0.4f;
     }
 };
 
@@ -187,7 +187,7 @@ static int greets(POINTOBJECT *p, int cap)
 static const struct {
     const char *name;
     SceneFn fn;
-} SCENES[] = {
+} SCENE_FNS[] = {
     {"part02", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(2, p, cap); }},
     {"part03", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(3, p, cap); }},
     {"part04", [](POINTOBJECT *p, int cap) { return SCENE_Portrait(4, p, cap); }},
@@ -214,7 +214,7 @@ TEST_F(ThreadedScenes, SameListsOnOneThreadAndOnMany)
     const int threads[] = {2, 7};  // an even split and one of many uneven slices
     // The whole list, and lists that end inside a line, a face or a ray.
     const int caps[] = {SCENE_MAXPOINTS, 777, 30001};
-    for (const auto &s : SCENES) {
+    for (const auto &s : SCENE_FNS) {
         int most = 0;
         for (int ms : TIMES)
             for (int cap : caps) {

@@ -55,11 +55,11 @@ static bool strictly_inside_one_cell(const _SNV_VECTOR &p, int k)
 TEST(Tables, RangesAndUnitVectors)
 {
     for (int i = 0; i < RAND_COUNT; i++) {
-        ASSERT_GE(RAND[i].X, -1.0f);
-        ASSERT_LE(RAND[i].Z, 0.999f + 1e-6f);
+        ASSERT_GE(TABLES_Rand()[i].X, -1.0f);
+        ASSERT_LE(TABLES_Rand()[i].Z, 0.999f + 1e-6f);
     }
     for (int i = 0; i < RAND2_COUNT; i++)
-        ASSERT_NEAR(length_sq(RAND2[i]), 1.0f, 1e-4f) << i;
+        ASSERT_NEAR(length_sq(TABLES_Rand2()[i]), 1.0f, 1e-4f) << i;
 }
 
 TEST(Tables, EveryPatternHasAOneCell)
@@ -125,12 +125,12 @@ static void count_tick(void)
 TEST(Tables, TicksAreCountedAhead)
 {
     const _SNV_VECTOR keep = WALK_Key(SP_COUNT - 1, SP_KEYS - 1);
-    const _SNV_VECTOR rand_keep = RAND[RAND_COUNT - 1];
+    const _SNV_VECTOR rand_keep = TABLES_Rand()[RAND_COUNT - 1];
     ticks_seen = 0;
     RANDOMIZE(12345);
     TABLES_BuildRand(count_tick);
     EXPECT_EQ(ticks_seen, TABLES_RAND_TICKS);
-    EXPECT_EQ(std::memcmp(&rand_keep, &RAND[RAND_COUNT - 1], sizeof rand_keep), 0);
+    EXPECT_EQ(std::memcmp(&rand_keep, &TABLES_Rand()[RAND_COUNT - 1], sizeof rand_keep), 0);
     ticks_seen = 0;
     RANDOMIZE(771);
     TABLES_BuildKock();
@@ -253,25 +253,23 @@ protected:
             kn[3 * i] = kv[3 * i];
             kn[3 * i + 1] = kv[3 * i + 1];
         }
-        SCONTENT = SCENE_CONTENT{};
+        SCENES_Reset();
         for (int q = 0; q < 4; q++) {
-            SCONTENT.PORTRAIT[q] = portrait[q].data();
-            SCONTENT.PORTRAIT_SIZE[q] = portrait[q].size();
+            SCENES.SCONTENT.PORTRAIT[q] = portrait[q].data();
+            SCENES.SCONTENT.PORTRAIT_SIZE[q] = portrait[q].size();
         }
-        SCONTENT.CHROME = chrome.data();
-        SCONTENT.CHROME_SIZE = chrome.size();
-        SCONTENT.GREETS = greets.data();
-        SCONTENT.GREETS_SIZE = greets.size();
-        SCONTENT.MKOPONYA = &skull.mesh;
-        SCONTENT.MTORUS = &knot.mesh;
-        SCONTENT.MTORUS2 = &knot2.mesh;
-        SCONTENT.KOCKAV = kv.data();
-        SCONTENT.KOCKAN = kn.data();
-        SCONTENT.KOCKAC = kc.data();
-        SCONTENT.KOCKN = 100;
-        SCREEN_FACTOR = 1;
-        std::memset(TRACKS, 0, sizeof TRACKS);
-        WUB = 0;
+        SCENES.SCONTENT.CHROME = chrome.data();
+        SCENES.SCONTENT.CHROME_SIZE = chrome.size();
+        SCENES.SCONTENT.GREETS = greets.data();
+        SCENES.SCONTENT.GREETS_SIZE = greets.size();
+        SCENES.SCONTENT.MKOPONYA = &skull.mesh;
+        SCENES.SCONTENT.MTORUS = &knot.mesh;
+        SCENES.SCONTENT.MTORUS2 = &knot2.mesh;
+        SCENES.SCONTENT.KOCKAV = kv.data();
+        SCENES.SCONTENT.KOCKAN = kn.data();
+        SCENES.SCONTENT.KOCKAC = kc.data();
+        SCENES.SCONTENT.KOCKN = 100;
+        SYNC_Reset();
     }
     void light(int q, int px, int py) { portrait[q][18 + 3 * px + 384 * py] = 255; }
 };
@@ -293,7 +291,7 @@ TEST_F(Scenes, PortraitCountsFollowLitPixels)
     EXPECT_EQ(SCENE_Portrait(4, points.data(), SCENE_MAXPOINTS), 128 * 32 * 67);
     EXPECT_EQ(SCENE_Portrait(4, points.data(), 1000), 1000);
     // A short file is not read.
-    SCONTENT.PORTRAIT_SIZE[2] = PORTRAIT_MINSIZE - 1;
+    SCENES.SCONTENT.PORTRAIT_SIZE[2] = PORTRAIT_MINSIZE - 1;
     EXPECT_EQ(SCENE_Portrait(4, points.data(), SCENE_MAXPOINTS), 0);
 }
 
@@ -302,10 +300,10 @@ TEST_F(Scenes, PortraitArrivesAndScatters)
     std::fill(portrait[0].begin() + 18, portrait[0].end(), 255);
     // First frame of part02: TIME3 near 0, points above idx 60000 are on their way in.
     at_time(13714);
-    ASSERT_LE(std::abs(TIME3 = TIME2 - 20000), 2);
+    ASSERT_LE(std::abs(CLOCK.TIME3 = CLOCK.TIME2 - 20000), 2);
     int n = SCENE_Portrait(2, points.data(), SCENE_MAXPOINTS);
     ASSERT_EQ(n, 4096 * 60);
-    auto x_offset = [](int idx) { return points[idx].X - RAND[idx].X / 20; };
+    auto x_offset = [](int idx) { return points[idx].X - TABLES_Rand()[idx].X / 20; };
     EXPECT_NEAR(x_offset(100), 2.0f, 1e-4f);
     EXPECT_LT(x_offset(70000), 1.99f);
     EXPECT_NEAR(points[100].SIZE, 0.013f, 1e-6f);
@@ -384,7 +382,7 @@ TEST_F(Scenes, WalkersStartAtTheirFirstKey)
     ASSERT_EQ(SCENE_Part10(points.data(), SCENE_MAXPOINTS), SP_COUNT);
     int checked = 0;
     for (int i = 0; i < SP_COUNT; i++)
-        if (RAND[i].X < -0.1f) {
+        if (TABLES_Rand()[i].X < -0.1f) {
             ASSERT_EQ(points[i].X, 0) << i;
             ASSERT_EQ(points[i].Y, 0) << i;
             checked++;
@@ -423,7 +421,7 @@ TEST_F(Scenes, PointFogLightsNearTheKnot)
     EXPECT_NEAR(length_sq(v0), 0.86f * 0.86f, 1e-4f);
     int lit = 0;
     for (int i = 0; i < 50000; i++) {
-        _SNV_VECTOR d{RAND[i].X - v0.X, RAND[i].Y - v0.Y, RAND[i].Z - v0.Z, 0};
+        _SNV_VECTOR d{TABLES_Rand()[i].X - v0.X, TABLES_Rand()[i].Y - v0.Y, TABLES_Rand()[i].Z - v0.Z, 0};
         float x = 1 - std::sqrt(length_sq(d));
         float v = x > 0 ? std::pow(x, 10.0f) : 0;
         if (v < 0.04f)
@@ -438,13 +436,13 @@ TEST_F(Scenes, BoxCloudUsesTheModelItHas)
 {
     at_time(210000);
     EXPECT_EQ(SCENE_Part17(points.data(), SCENE_MAXPOINTS), 100);
-    SCONTENT.KOCKN = 30000;  // never more than the show's model
+    SCENES.SCONTENT.KOCKN = 30000;  // never more than the show's model
     kv.resize(3 * 30000);
     kn.resize(3 * 30000, 1.0f);
     kc.resize(3 * 30000);
-    SCONTENT.KOCKAV = kv.data();
-    SCONTENT.KOCKAN = kn.data();
-    SCONTENT.KOCKAC = kc.data();
+    SCENES.SCONTENT.KOCKAV = kv.data();
+    SCENES.SCONTENT.KOCKAN = kn.data();
+    SCENES.SCONTENT.KOCKAC = kc.data();
     EXPECT_EQ(SCENE_Part17(points.data(), SCENE_MAXPOINTS), KOCK_VERTICES);
 }
 
@@ -454,14 +452,14 @@ TEST_F(Scenes, GreetingsPanelsAndTilts)
     for (int b = 0; b < 32; b++)
         greets[18 + 49152 * 2 + 1536 * b + 3 * 10] = 255;
     SHOW_SetClock(233138);
-    TIME2 = 340000;  // TIME3 = 0 exactly
+    CLOCK.TIME2 = 340000;  // TIME3 = 0 exactly
     float rx, rz;
     ASSERT_EQ(SCENE_GreetsHalf(0, points.data(), SCENE_MAXPOINTS, &rx, &rz), 17408);
     EXPECT_FLOAT_EQ(rx, -90);
     EXPECT_FLOAT_EQ(rz, -90);
     const int idx = 501 * 34 + 5;
-    EXPECT_NEAR(points[idx].R, 255 / 340.0f + RAND[idx].X / 8, 1e-5f);
-    EXPECT_NEAR(points[idx + 34].R, RAND[idx + 34].X / 8, 1e-5f);
+    EXPECT_NEAR(points[idx].R, 255 / 340.0f + TABLES_Rand()[idx].X / 8, 1e-5f);
+    EXPECT_NEAR(points[idx + 34].R, TABLES_Rand()[idx + 34].X / 8, 1e-5f);
     for (int a = 0; a < 512; a += 37) {
         EXPECT_EQ(points[a * 34 + 32].R, 1);  // border lines are always bright
         EXPECT_EQ(points[a * 34 + 33].R, 1);
@@ -469,20 +467,20 @@ TEST_F(Scenes, GreetingsPanelsAndTilts)
     ASSERT_EQ(SCENE_GreetsHalf(1, points.data(), SCENE_MAXPOINTS, &rx, &rz), 17408);
     EXPECT_FLOAT_EQ(rx, 0);
     EXPECT_FLOAT_EQ(rz, 0);
-    EXPECT_NEAR(points[idx].R, RAND[idx].X / 8, 1e-5f);  // panel 1 is dark
+    EXPECT_NEAR(points[idx].R, TABLES_Rand()[idx].X / 8, 1e-5f);  // panel 1 is dark
     // Too short an image reads as black rather than past its end.
-    SCONTENT.GREETS_SIZE = 18 + 2 * 49152;
-    TIME2 = 340000;
+    SCENES.SCONTENT.GREETS_SIZE = 18 + 2 * 49152;
+    CLOCK.TIME2 = 340000;
     SCENE_GreetsHalf(0, points.data(), SCENE_MAXPOINTS, &rx, &rz);
-    EXPECT_NEAR(points[idx].R, RAND[idx].X / 8, 1e-5f);
+    EXPECT_NEAR(points[idx].R, TABLES_Rand()[idx].X / 8, 1e-5f);
 }
 
 TEST_F(Scenes, ChainValues)
 {
-    TRACKS[4] = 0.5f;
-    TRACKS[7] = 0.2f;
-    TRACKS[13] = 0.3f;
-    WUB = 0.25f;
+    SYNC.TRACKS[4] = 0.5f;
+    SYNC.TRACKS[7] = 0.2f;
+    SYNC.TRACKS[13] = 0.3f;
+    SYNC.WUB = 0.25f;
     struct Case {
         int ms, scene;
         float radius;
