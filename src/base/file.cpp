@@ -185,6 +185,31 @@ int SYS_FileHandleSize(SYS_FILE_P f)
     return f->size;
 }
 
+void *SYS_FileReadAll(SYS_FILE_P f, int *size, const char *tag)
+{
+    if (size)
+        *size = 0;
+    int n = SYS_FileHandleSize(f);
+    if (n < 0) {
+        errSetLastError(f ? SYS_ERR_READ : SYS_ERR_ARG);
+        return nullptr;
+    }
+    char *block = static_cast<char *>(SYS_MemGet(size_t(n) + 1, tag));
+    if (!block) {
+        errSetLastError(SYS_ERR_NOMEM);
+        return nullptr;
+    }
+    if (n > 0 && SYS_FileRead(f, block, n) != n) {
+        SYS_MemFree(&block);
+        errSetLastError(SYS_ERR_READ);
+        return nullptr;
+    }
+    block[n] = 0;
+    if (size)
+        *size = n;
+    return block;
+}
+
 int SYS_FileExist(const char *name)
 {
     errClear();

@@ -1,7 +1,7 @@
 // The pack backend: reading entries, search order, and refusing broken packs.
 #include "base/mem.h"
-#include "base/file_fixture.h"
-#include "base/pack_builder.h"
+#include "file_fixture.h"
+#include "pack_builder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "gfx/gl/gl_load.h"
 #include "gfx/gl/glu.h"
-#include "tl/img_env.h"
+#include "img_env.h"
 #include "wm/wm.h"
 
 class TmGlTest : public ImgTest {

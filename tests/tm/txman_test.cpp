@@ -8,7 +8,7 @@
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 #include "gfx/gl/glu.h"
-#include "tm/gl_fixture.h"
+#include "gl_fixture.h"
 #include "tm/txman.h"
 #include "wm/wm.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 

@@ -4,12 +4,13 @@
 #include "audio/wave_play.h"
 #include "base/error.h"
 #include "base/mem.h"
-#include "audio/ogg_fixture.h"
+#include "ogg_fixture.h"
 #include "show/core/clock.h"
 #include "show/core/geom.h"
 #include "show/core/loadfile.h"
 #include "show/core/sync.h"
 #include "show/core/win_music.h"
+#include "read_file.h"
 
 #include <gtest/gtest.h>
 
@@ -176,8 +177,7 @@ TEST_F(Content, MusicFromOggPlaysBitExactFromThePosition)
     MUSIC_STOP();
     plat_sndShutdown();
 
-    std::ifstream in(out, std::ios::binary);
-    std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> got = ReadBytes(out);
     // skip the silence before the first play, then compare with the PCM from byte 176400 on
     size_t at = 0;
     const uint8_t *want = (const uint8_t *)ref + 176400;

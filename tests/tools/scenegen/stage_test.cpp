@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
 #include "scene/scene.h"
+#include "read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> bytes(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class Stage : public ::testing::Test {
 protected:
@@ -54,7 +49,7 @@ TEST_F(Stage, GeneratorGivesTheSameFilesEveryRun)
     for (const auto &e : fs::directory_iterator(*dir[0])) {
         const fs::path other = *dir[1] / e.path().filename();
         ASSERT_TRUE(fs::exists(other)) << e.path().filename();
-        EXPECT_EQ(bytes(e.path()), bytes(other)) << e.path().filename();
+        EXPECT_EQ(ReadBytes(e.path()), ReadBytes(other)) << e.path().filename();
         files++;
     }
     EXPECT_EQ(files, std::distance(fs::directory_iterator(*dir[1]), fs::directory_iterator{}));
@@ -93,7 +88,7 @@ TEST_F(Stage, SceneLoadsWithEverythingThePlayerShowsAndSavesBackUnchanged)
     EXPECT_TRUE(textured && alphaTested && blended && envMapped);
     std::vector<uint8_t> again;
     SNV_SaveMemory(s, again);
-    EXPECT_EQ(again, bytes(file));
+    EXPECT_EQ(again, ReadBytes(file));
     SNV_Free(s);
 }
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
+#include "read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +21,10 @@ namespace {
 
 const std::string kSmall = " -width 320 -height 180";
 
-std::string bytes(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Width and height from a PNG's header; 0, 0 when it is not one.
 std::pair<int, int> pngSize(const fs::path &p)
 {
-    std::string b = bytes(p);
+    std::string b = ReadFile(p);
     if (b.size() < 24 || b.compare(1, 3, "PNG") != 0)
         return {0, 0};
     auto be = [&](size_t at) {
@@ -59,7 +54,7 @@ protected:
         const fs::path out = dir / name;
         Outcome r = play("-snapshot " + frame + " \"" + out.string() + "\"" + kSmall + " " + extra);
         EXPECT_EQ(r.code, 0) << r.out;
-        return r.code == 0 ? bytes(out) : "";
+        return r.code == 0 ? ReadFile(out) : "";
     }
 };
 
@@ -68,7 +63,7 @@ TEST_F(Player, SnapshotsWithTheSettingsFileOutEditedAndBackIn)
     const fs::path cfg = dir / "stage.cfg", edited = dir / "edited.cfg";
     Outcome r = play("-dumpcfg \"" + cfg.string() + "\"");
     ASSERT_EQ(r.code, 0) << r.out;
-    std::string text = bytes(cfg);
+    std::string text = ReadFile(cfg);
     EXPECT_EQ(text.rfind("# Scenova config file\n", 0), 0u);
     EXPECT_NE(text.find("light(sun).enabled=1"), std::string::npos);
     size_t at = text.find("camerafov=");

@@ -7,7 +7,7 @@
 
 #include "base/base.h"
 #include "base/file.h"
-#include "common/gl_window.h"
+#include "gl_window.h"
 #include "gfx/gl/gl.h"
 #include "gfx/gl/gl_load.h"
 #include "scene/play/player.h"
