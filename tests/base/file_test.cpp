@@ -9,6 +9,7 @@
 #include "base/base.h"
 #include "file_fixture.h"
 #include "pack_builder.h"
+#include "read_file.h"
 
 namespace {
 
