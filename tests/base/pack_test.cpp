@@ -37,6 +37,33 @@ TEST_F(Pack, EveryEntryReadsBack)
     EXPECT_TRUE(reported.empty());
 }
 
+// Every entry, stored or compressed, empty or not, and a plain file beside the pack, read whole into
+// one block with a terminator past the data; a null handle is refused.
+TEST_F(Pack, EveryEntryReadsWholeIntoOneBlock)
+{
+    writeBytes("t.dat", buildPack(kItems).bytes);
+    ASSERT_EQ(SYS_FilePackOpen("t.dat"), 0);
+    put("beside.txt", "plain file");
+    std::vector<PackItem> all = kItems;
+    all.push_back({"beside.txt", toBytes("plain file"), false});
+    for (const PackItem &it : all) {
+        SYS_FILE_P f = SYS_FileOpen(it.name.c_str(), 0);
+        ASSERT_NE(f, nullptr) << it.name;
+        int size = -1;
+        char *block = static_cast<char *>(SYS_FileReadAll(f, &size, "test"));
+        SYS_FileClose(f);
+        ASSERT_NE(block, nullptr) << it.name;
+        EXPECT_EQ(std::string(block, size_t(size)), std::string(it.data.begin(), it.data.end())) << it.name;
+        EXPECT_EQ(block[size], 0) << it.name;
+        SYS_MemFree(&block);
+    }
+    int size = 5;
+    EXPECT_EQ(SYS_FileReadAll(nullptr, &size, "test"), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(Pack, LinesSeekTellAndEof)
 {
     writeBytes("t.dat", buildPack(kItems).bytes);
