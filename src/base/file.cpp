@@ -189,19 +189,19 @@ void *SYS_FileReadAll(SYS_FILE_P f, int *size, const char *tag)
 {
     if (size)
         *size = 0;
+    if (!f) {
+        errSetLastError(SYS_ERR_ARG);
+        return nullptr;
+    }
     int n = SYS_FileHandleSize(f);
-    if (n < 0) {
-        errSetLastError(f ? SYS_ERR_READ : SYS_ERR_ARG);
-        return nullptr;
-    }
-    char *block = static_cast<char *>(SYS_MemGet(size_t(n) + 1, tag));
-    if (!block) {
-        errSetLastError(SYS_ERR_NOMEM);
-        return nullptr;
-    }
-    if (n > 0 && SYS_FileRead(f, block, n) != n) {
+    char *block = n >= 0 ? static_cast<char *>(SYS_MemGet(size_t(n) + 1, tag)) : nullptr;
+    int code = n < 0 ? SYS_ERR_READ : !block ? SYS_ERR_NOMEM : 0;
+    if (!code && n > 0 && SYS_FileRead(f, block, n) != n)
+        code = SYS_ERR_READ;
+    SYS_FileClose(f);  // clears the last error: the outcome is set after it
+    if (code) {
         SYS_MemFree(&block);
-        errSetLastError(SYS_ERR_READ);
+        errSetLastError(code);
         return nullptr;
     }
     block[n] = 0;

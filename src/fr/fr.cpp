@@ -157,7 +157,6 @@ int ftAddFontFile(const char *path)
         return -1;
     int size = 0;
     uint8_t *buffer = static_cast<uint8_t *>(SYS_FileReadAll(f, &size, "font buffer"));
-    SYS_FileClose(f);
     if (!buffer)
         return -1;  // the reader has set the error
     if (size == 0) {

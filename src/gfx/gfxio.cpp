@@ -34,7 +34,6 @@ int defaultReadFile(const char *name, std::string *text)
         return GFX_READ_FAILED;
     int size = 0;
     char *block = static_cast<char *>(SYS_FileReadAll(f, &size, name));
-    SYS_FileClose(f);
     // A short or failed read would hand the compiler a truncated or garbage source.
     if (!block)
         return GFX_READ_FAILED;

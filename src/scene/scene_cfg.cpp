@@ -465,7 +465,6 @@ int _SNV_LOADCFG(_SNV_SCENE &SCENE, const char *NAME)
     }
     int size = 0;
     char *text = static_cast<char *>(SYS_FileReadAll(f, &size, NAME));
-    SYS_FileClose(f);
     if (!text) {
         SYS_DbgPrintf(1, "[snv] settings: reading %s failed\n", NAME);
         return -1;

@@ -386,7 +386,6 @@ int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME)
     }
     int size = 0;
     uint8_t *image = static_cast<uint8_t *>(SYS_FileReadAll(f, &size, NAME));
-    SYS_FileClose(f);
     if (!image) {
         SYS_DbgPrintf(1, "[snv] %s: read failed\n", NAME);
         return -1;

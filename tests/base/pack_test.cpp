@@ -38,7 +38,7 @@ TEST_F(Pack, EveryEntryReadsBack)
 }
 
 // Every entry, stored or compressed, empty or not, and a plain file beside the pack, read whole into
-// one block with a terminator past the data; a null handle is refused.
+// one block with a terminator past the data, the file closed; a null handle is refused.
 TEST_F(Pack, EveryEntryReadsWholeIntoOneBlock)
 {
     writeBytes("t.dat", buildPack(kItems).bytes);
@@ -46,13 +46,14 @@ TEST_F(Pack, EveryEntryReadsWholeIntoOneBlock)
     put("beside.txt", "plain file");
     std::vector<PackItem> all = kItems;
     all.push_back({"beside.txt", toBytes("plain file"), false});
+    const int handles = SYS_FileOpenCount();
     for (const PackItem &it : all) {
         SYS_FILE_P f = SYS_FileOpen(it.name.c_str(), 0);
         ASSERT_NE(f, nullptr) << it.name;
         int size = -1;
         char *block = static_cast<char *>(SYS_FileReadAll(f, &size, "test"));
-        SYS_FileClose(f);
         ASSERT_NE(block, nullptr) << it.name;
+        EXPECT_EQ(SYS_FileOpenCount(), handles) << it.name << ": the reader closes the file";
         EXPECT_EQ(std::string(block, size_t(size)), std::string(it.data.begin(), it.data.end())) << it.name;
         EXPECT_EQ(block[size], 0) << it.name;
         SYS_MemFree(&block);

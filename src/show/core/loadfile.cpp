@@ -15,7 +15,6 @@ void *LOADFILE(const char *NAME, uint32_t *SIZE)
         return nullptr;  // the file layer has told the callback
     int size = 0;
     void *block = SYS_FileReadAll(f, &size, NAME);
-    SYS_FileClose(f);
     if (!block || size == 0) {
         // Empty or unreadable content is as fatal as a missing file.
         int code = block ? SYS_ERR_READ : errGetLastError();

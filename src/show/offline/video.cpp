@@ -38,7 +38,6 @@ static std::string music_file(void)
         return "";
     int size = 0;
     char *bytes = (char *)SYS_FileReadAll(f, &size, "music for ffmpeg");
-    SYS_FileClose(f);
     char path[] = "/tmp/orvelle-music-XXXXXX.ogg";
     int fd = bytes && size > 0 ? mkstemps(path, 4) : -1;
     if (fd < 0) {
