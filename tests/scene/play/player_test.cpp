@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run_cmd.h"
+#include "scratch_dir.h"
 #include "read_file.h"
 
 namespace fs = std::filesystem;
@@ -36,14 +37,8 @@ std::pair<int, int> pngSize(const fs::path &p)
 
 class Player : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("orv_sceneplay_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ScratchDir scratch{"orv_sceneplay_"};
+    const fs::path dir = scratch.dir;
     Outcome play(const std::string &args)
     {
         return run(std::string("\"") + ORV_SCENEPLAY + "\" -pack \"" + ORV_SCENE_PACK + "\" " + args, 60);

@@ -11,6 +11,7 @@
 #include "show/core/sync.h"
 #include "show/core/win_music.h"
 #include "read_file.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,25 +43,19 @@ void onError(int, const char *name)
 }
 
 // Runs each test in its own empty directory, with the error callback recording names.
-class Content : public ::testing::Test {
+class Content : public ScratchTest {
 protected:
-    fs::path old, dir;
+    Content() : ScratchTest("content_") {}
     void SetUp() override
     {
-        old = fs::current_path();
-        dir = fs::path(::testing::TempDir()) /
-              ("content_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        ScratchTest::SetUp();
         reported.clear();
         errSetCallback(onError);
     }
     void TearDown() override
     {
         errSetCallback(nullptr);
-        fs::current_path(old);
-        fs::remove_all(dir);
+        ScratchTest::TearDown();
     }
 };
 

@@ -14,6 +14,7 @@
 #include "audio_check.h"
 #include "show/core/spikes.h"
 #include "read_file.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -178,8 +179,9 @@ TEST(ComposerOutput, EventListHasExactlyTheEvaluatedRecordsInOrder)
 // Renders once more into a scratch folder: every output must match the build's byte for byte.
 TEST(ComposerOutput, SecondRunIsByteIdentical)
 {
-    std::string dir = ::testing::TempDir() + "composer_again";
-    std::string cmd = "mkdir -p '" + dir + "' && '" ORV_COMPOSER "' '" + dir + "' > /dev/null";
+    ScratchDir scratch("composer_again_");
+    const std::string dir = scratch.dir.string();
+    std::string cmd = "'" ORV_COMPOSER "' '" + dir + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> names = {"music.ogg", "music.msd"};
     for (int k = 1; k <= 15; k++) {
@@ -191,7 +193,6 @@ TEST(ComposerOutput, SecondRunIsByteIdentical)
         std::vector<uint8_t> a = ReadBytes(kDir + "/" + n), b = ReadBytes(dir + "/" + n);
         EXPECT_FALSE(a.empty()) << n;
         EXPECT_TRUE(a == b) << n << " differs between runs";
-        std::remove((dir + "/" + n).c_str());
     }
 }
 

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "run_cmd.h"
+#include "scratch_dir.h"
 #include "scene/scene.h"
 #include "read_file.h"
 
@@ -20,28 +22,23 @@ namespace {
 
 class Stage : public ::testing::Test {
 protected:
-    static fs::path *dir[2];
+    static inline std::optional<ScratchDir> scratch[2];
+    static inline const fs::path *dir[2];
     static void SetUpTestSuite()
     {
         for (int i = 0; i < 2; i++) {
-            dir[i] = new fs::path(fs::temp_directory_path() /
-                                  ("orv_stage_" + std::to_string(::getpid()) + "_" + std::to_string(i)));
-            fs::remove_all(*dir[i]);
-            fs::create_directories(*dir[i]);
+            scratch[i].emplace("orv_stage_");
+            dir[i] = &scratch[i]->dir;
             Outcome r = run(std::string("\"") + ORV_SCENEGEN + "\" \"" + dir[i]->string() + "\"", 60);
             ASSERT_EQ(r.code, 0) << r.out;
         }
     }
     static void TearDownTestSuite()
     {
-        for (fs::path *&d : dir) {
-            fs::remove_all(*d);
-            delete d;
-            d = nullptr;
-        }
+        for (std::optional<ScratchDir> &s : scratch)
+            s.reset();
     }
 };
-fs::path *Stage::dir[2] = {nullptr, nullptr};
 
 TEST_F(Stage, GeneratorGivesTheSameFilesEveryRun)
 {
