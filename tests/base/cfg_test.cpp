@@ -36,7 +36,7 @@ std::set<std::string> Listing()
 }
 
 struct CfgFile : ::testing::Test {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
 };
 

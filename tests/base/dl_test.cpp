@@ -11,7 +11,7 @@ typedef int (*touch_t)(int);
 
 TEST(Dl, ModuleFromTheProgramDirectory)
 {
-    ScratchDir tmp(ScratchDir::Enter);  // the working directory does not matter
+    ScratchDir tmp{ScratchDir::Enter};  // the working directory does not matter
     {
         BaseRun run({"-v", "-debug-dl"});
         dlLib h = SYS_DlOpen("test");
@@ -48,7 +48,7 @@ TEST(Dl, SystemLibraryAfterTheModuleCandidate)
 
 TEST(Dl, Errors)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     std::ofstream(tmp.path("bad.so")) << "not a shared object";
     struct Case {

@@ -19,7 +19,7 @@ namespace {
 using Phrases = std::vector<std::pair<std::string, std::string>>;
 
 struct LangFile : ::testing::Test {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
 
     // The phrase list of a file holding text, read through the file layer.

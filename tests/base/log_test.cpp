@@ -19,7 +19,7 @@ static int Count(const std::string &s, const std::string &what)
 
 TEST(Log, OffWithoutSwitchesTouchesNoFile)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         std::ofstream("debug.log") << "old";
     }
@@ -33,7 +33,7 @@ TEST(Log, OffWithoutSwitchesTouchesNoFile)
 
 TEST(Log, HeaderAndEnd)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         std::ofstream("debug.log") << "old run\n";
     }
@@ -49,7 +49,7 @@ TEST(Log, HeaderAndEnd)
 
 TEST(Log, TimePrefixSkipsTheLeadingEmptyLines)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-ts"});
         SYS_DbgPrintf(0, "plain\n");
@@ -65,7 +65,7 @@ TEST(Log, TimePrefixSkipsTheLeadingEmptyLines)
 
 TEST(Log, ConsoleEchoesToStandardOutput)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     testing::internal::CaptureStdout();
     {
         BaseRun run({"-c", "-v"});
@@ -86,7 +86,7 @@ TEST(Log, ConsoleEchoesToStandardOutput)
 
 TEST(Log, LogFileNameFromSwitch)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-log", "trace.txt"});
         EXPECT_EQ(SYS_DbgGetFlag(), SYS_DBG_ON);
@@ -101,7 +101,7 @@ TEST(Log, LogFileNameFromSwitch)
 
 TEST(Log, AppendKeepsBothRuns)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     for (int i = 0; i < 2; i++) {
         BaseRun run({"-v", "-debug-append"});
         SYS_DbgLog("run\n");
@@ -124,7 +124,7 @@ TEST(Log, LevelsAndPrefixes)
         {false, 2, "<text>\n"}, {false, 3, "[err]<text>\n"}, {true, 3, "[err]<text>\n"},
     };
     for (const LevelCase &c : cases) {
-        ScratchDir tmp(ScratchDir::Enter);
+        ScratchDir tmp{ScratchDir::Enter};
         {
             BaseRun run(c.all ? std::vector<std::string>{"-v", "-debug-all"} : std::vector<std::string>{"-v"});
             SYS_DbgLog("@@");
@@ -140,7 +140,7 @@ TEST(Log, LevelsAndPrefixes)
 
 TEST(Log, LongMessagesAreCut)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     std::string big(5000, 'x');
     {
         BaseRun run({"-v"});
@@ -162,7 +162,7 @@ TEST(Log, LongMessagesAreCut)
 
 TEST(Log, SetFlagAndLogFile)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     EXPECT_EQ(SYS_DbgLogFile(nullptr), -1);
     EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
@@ -176,7 +176,7 @@ TEST(Log, SetFlagAndLogFile)
 
 TEST(Log, ModuleMacroFillsThePosition)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         SYS_DBG(2, "base", "value %d\n", 42);

@@ -35,7 +35,7 @@ TEST(Mem, BlocksAreZeroedAlignedAndNamed)
 
 TEST(Mem, DoubleReleaseIsReportedAndChangesNothing)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         int before = SYS_MemBlocks();
@@ -112,7 +112,7 @@ TEST(Mem, Realloc)
 
 TEST(Mem, ReportListsNewestFirstAndSums)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     SYS_BaseInit(nullptr, 0, nullptr, nullptr);
     SYS_BaseDone();
     ASSERT_EQ(SYS_MemBlocks(), 0);
@@ -146,7 +146,7 @@ TEST(Mem, ReportListsNewestFirstAndSums)
 
 TEST(Mem, LeakReportAtShutdown)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-debug-memleak"});
         SYS_MemGet(7, "leaky");
@@ -162,7 +162,7 @@ TEST(Mem, LeakReportAtShutdown)
 
 TEST(Mem, AllocationLogDoesNotReenter)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-ts", "-debug-memalloc"});
         void *p = SYS_MemGet(5, "logged");
@@ -173,7 +173,7 @@ TEST(Mem, AllocationLogDoesNotReenter)
 
 TEST(Mem, DumpNameStaysInTheWorkingDirectory)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     char *p = (char *)_SYS_MemGet(4, "../x", 1, "a/../b");
     memcpy(p, "abcd", 4);

@@ -43,7 +43,7 @@ struct Env {
 
 TEST(Path, Kinds)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     const std::string prog = ProgramDir();
     std::filesystem::create_directories(tmp.path("conf"));
@@ -105,7 +105,7 @@ TEST(Path, Kinds)
 
 TEST(Path, MkDir)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     EXPECT_EQ(SYS_MkDir(tmp.path("a/b/c").c_str()), 0);
     EXPECT_TRUE(std::filesystem::is_directory(tmp.path("a/b/c")));
     EXPECT_EQ(SYS_MkDir(tmp.path("a/b/c").c_str()), 1);  // already there

@@ -107,7 +107,7 @@ struct Pair {
 
 class Socket : public ::testing::Test {
 protected:
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run{{"-v"}};
     static std::string Log() { return ReadFile("debug.log"); }
 };

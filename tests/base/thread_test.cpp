@@ -44,7 +44,7 @@ static void WaitEnded(SYS_Thread_t *t)
 
 TEST(Thread, KillStopsAPollingThread)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         runs = 0;
@@ -83,7 +83,7 @@ static int FailingStart(pthread_t *, const pthread_attr_t *, void *(*)(void *), 
 
 TEST(Thread, FailedStartIsReportedAndLeavesNothing)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         int blocks = SYS_MemBlocks();
@@ -120,7 +120,7 @@ TEST(Thread, Priorities)
 
 TEST(Thread, UnterminatedThreadsAreReported)
 {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         SYS_Thread_t *t = SYS_ThreadCreate(Returns, nullptr, 0, "left behind");

@@ -486,7 +486,7 @@ TEST(FrLog, DebugLinesWithTheSwitch)
     };
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
-        ScratchDir tmp(ScratchDir::Enter);
+        ScratchDir tmp{ScratchDir::Enter};
         {
             BaseRun run(on ? std::vector<std::string>{"-v", "-debug-fr"} : std::vector<std::string>{"-v"});
             ASSERT_EQ(ftInit(), 0);

@@ -75,7 +75,7 @@ TEST(DialogCallbacks, DecideAsTheViewerExpects)
 // The settings file lives in a private configuration folder for each case.
 class Remembered : public ::testing::Test {
 protected:
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     void SetUp() override { setenv("XDG_CONFIG_HOME", tmp.path("config").c_str(), 1); }
     void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }

@@ -25,7 +25,7 @@ static void C()
 }
 
 struct ShowTables : testing::Test {
-    ScratchDir tmp(ScratchDir::Enter);
+    ScratchDir tmp{ScratchDir::Enter};
     void SetUp() override
     {
         order.clear();
