@@ -74,6 +74,7 @@ public:
     {
         write(name, bytes.data(), bytes.size());
     }
+    static void put(const std::string &name, const void *data, size_t size) { write(name, data, size); }
 
     std::filesystem::path dir;
 

@@ -31,11 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put(const std::string &name, const void *data, size_t n)
-{
-    std::ofstream(name, std::ios::binary).write((const char *)data, (std::streamsize)n);
-}
-
 std::vector<std::string> reported;
 void onError(int, const char *name)
 {
