@@ -54,13 +54,13 @@ function(orv_test_properties name)
 endfunction()
 
 # orv_add_test(name SOURCES... [DEPS ...] [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...]) : a GoogleTest executable
-# registered with CTest. Tests include their shared helpers from the tests folder ("common/run_cmd.h").
+# registered with CTest. Tests include the shared helpers of tests/common by their bare names ("run_cmd.h").
 function(orv_add_test name)
   cmake_parse_arguments(A "DISPLAY;SERIAL" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(flags)
   if(A_DISPLAY)
@@ -89,6 +89,6 @@ function(orv_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

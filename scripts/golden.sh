@@ -26,15 +26,15 @@ export ORVELLE_MSGBOX=stderr LIBGL_ALWAYS_SOFTWARE=1
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 xvfb-run -a -s "-screen 0 1280x720x24" \
   "$build/demo" -default -seed 1 -width 640 -quality full -snapshots "$golden/times.txt" "$out"
-fast=(xvfb-run -a -s "-screen 0 1280x720x24" sh tests/show/offline/golden_fast.sh "$build/demo"
-  "$build/tests/show/offline/golden_compare" "$(realpath "$build")/tests/show/offline/golden_fast" "$golden")
+fast=(xvfb-run -a -s "-screen 0 1280x720x24" sh tests/show/render/golden_fast.sh "$build/demo"
+  "$build/tests/common/golden_compare" "$(realpath "$build")/tests/show/render/golden_fast" "$golden")
 
-window=(sh tests/show/offline/golden_window.sh "$build/demo" "$build/tests/show/offline/golden_compare"
+window=(sh tests/show/offline/golden_window.sh "$build/demo" "$build/tests/common/golden_compare"
   "$(realpath "$build")/tests/show/offline/golden_window" "$golden")
 if [ $refresh = 1 ]; then
   "${window[@]}" --store
   "${fast[@]}" --store
-  "$build/tests/show/offline/golden_compare" --store "$out" "$golden" "$golden/times.txt"
+  "$build/tests/common/golden_compare" --store "$out" "$golden" "$golden/times.txt"
   # References of times no longer listed would only confuse.
   keep=$(sed 's/#.*//' "$golden/times.txt" | awk 'NF { printf "%06d.png\n", $1 }')
   for f in "$golden"/*.png; do
@@ -43,7 +43,7 @@ if [ $refresh = 1 ]; then
   done
 else
   status=0
-  "$build/tests/show/offline/golden_compare" "$golden" "$out" "$golden/times.txt" || status=1
+  "$build/tests/common/golden_compare" "$golden" "$out" "$golden/times.txt" || status=1
   "${window[@]}" || status=1
   "${fast[@]}" || status=1
   exit $status

@@ -1,7 +1,7 @@
 // Frame cost of the show's post-processing chains and of the particle draw, on whatever GL the
 // display offers (run under xvfb-run for the software renderer). Each iteration ends with glFinish
 // so the time is the renderer's, not only the submission's.
-#include "common/gl_window.h"
+#include "gl_window.h"
 #include "gfx/bokeh.h"
 #include "gfx/convolution.h"
 #include "gfx/dirty.h"

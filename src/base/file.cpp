@@ -185,6 +185,31 @@ int SYS_FileHandleSize(SYS_FILE_P f)
     return f->size;
 }
 
+void *SYS_FileReadAll(SYS_FILE_P f, int *size, const char *tag)
+{
+    if (size)
+        *size = 0;
+    if (!f) {
+        errSetLastError(SYS_ERR_ARG);
+        return nullptr;
+    }
+    int n = SYS_FileHandleSize(f);
+    char *block = n >= 0 ? static_cast<char *>(SYS_MemGet(size_t(n) + 1, tag)) : nullptr;
+    int code = n < 0 ? SYS_ERR_READ : !block ? SYS_ERR_NOMEM : 0;
+    if (!code && n > 0 && SYS_FileRead(f, block, n) != n)
+        code = SYS_ERR_READ;
+    SYS_FileClose(f);  // clears the last error: the outcome is set after it
+    if (code) {
+        SYS_MemFree(&block);
+        errSetLastError(code);
+        return nullptr;
+    }
+    block[n] = 0;
+    if (size)
+        *size = n;
+    return block;
+}
+
 int SYS_FileExist(const char *name)
 {
     errClear();

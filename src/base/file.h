@@ -33,6 +33,12 @@ int SYS_FileTell(SYS_FILE_P f);
 // Size in bytes of the open file f as it was when opened (a pack entry: its unpacked size).
 // -1 with SYS_ERR_ARG for a null handle, -1 with SYS_ERR_NOBACKEND if the backend could not tell the size.
 int SYS_FileHandleSize(SYS_FILE_P f);
+// The whole of the just-opened file f in a new block of the memory manager named TAG with one zero
+// byte past the data (text can be parsed in place); its size goes to *size. f is closed in every
+// case. An empty file gives the zero byte alone. Null with SYS_ERR_NOMEM when the block cannot be
+// had, SYS_ERR_READ when the file's size is unknown or it does not read whole, SYS_ERR_ARG for a null
+// handle (the error callback is not told). The caller frees the block with SYS_MemFree.
+void *SYS_FileReadAll(SYS_FILE_P f, int *size, const char *tag);
 // 0 if some backend has the name, -1 with SYS_ERR_NOTFOUND otherwise.
 int SYS_FileExist(const char *name);
 // Size from the first backend that has the name, -1 with SYS_ERR_NOTFOUND if none has it.

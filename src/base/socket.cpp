@@ -508,11 +508,11 @@ void SYS_SocketClose(SYS_Socket_t *Socket)
 
 // ---- data
 
-int SYS_SocketSend(SYS_Socket_t *Socket, const void *buffer, int size)
+// The checks both senders make: 0, or -1 with the last error set.
+static int send_ready(SYS_Socket_t *Socket, const void *buffer, int size, const char *func)
 {
-    errClear();
     if (!Socket || !buffer || size <= 0) {
-        SYS_DBG(2, "netzwerk", "%s : wrong parameter.\n", __func__);
+        SYS_DBG(2, "netzwerk", "%s : wrong parameter.\n", func);
         errSetLastError(SYS_ERR_ARG);
         return -1;
     }
@@ -520,18 +520,39 @@ int SYS_SocketSend(SYS_Socket_t *Socket, const void *buffer, int size)
         errSetLastError(SYS_ERR_SOCK_SEND);
         return -1;
     }
+    return 0;
+}
+
+// One send, again when a signal interrupts it: the count, or -1 with errno kept.
+static ssize_t send_some(int fd, const void *buffer, size_t size, int flags)
+{
+    ssize_t n;
+    do {
+        n = send(fd, buffer, size, flags | MSG_NOSIGNAL);  // a closed peer must not end the process
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// A failed send logged and set as the last error; -1.
+static int send_failed(const char *func)
+{
+    char buf[TEXT_SIZE];
+    SYS_DBG(2, "netzwerk", "%s : sending error : %s\n", func, err_text(errno, buf, sizeof buf));
+    errSetLastError(SYS_ERR_SOCK_SEND);
+    return -1;
+}
+
+int SYS_SocketSend(SYS_Socket_t *Socket, const void *buffer, int size)
+{
+    errClear();
+    if (send_ready(Socket, buffer, size, __func__) != 0)
+        return -1;
     const char *p = (const char *)buffer;
     size_t left = (size_t)size;
     while (left > 0) {
-        ssize_t n = send(Socket->id, p, left, MSG_NOSIGNAL);  // a closed peer must not end the process
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            char buf[TEXT_SIZE];
-            SYS_DBG(2, "netzwerk", "%s : sending error : %s\n", __func__, err_text(errno, buf, sizeof buf));
-            errSetLastError(SYS_ERR_SOCK_SEND);
-            return -1;
-        }
+        ssize_t n = send_some(Socket->id, p, left, 0);
+        if (n < 0)
+            return send_failed(__func__);
         p += n;
         left -= (size_t)n;
     }
@@ -541,28 +562,14 @@ int SYS_SocketSend(SYS_Socket_t *Socket, const void *buffer, int size)
 int SYS_SocketSendSome(SYS_Socket_t *Socket, const void *buffer, int size)
 {
     errClear();
-    if (!Socket || !buffer || size <= 0) {
-        SYS_DBG(2, "netzwerk", "%s : wrong parameter.\n", __func__);
-        errSetLastError(SYS_ERR_ARG);
+    if (send_ready(Socket, buffer, size, __func__) != 0)
         return -1;
-    }
-    if (!Socket->connected) {
-        errSetLastError(SYS_ERR_SOCK_SEND);
-        return -1;
-    }
-    for (;;) {
-        ssize_t n = send(Socket->id, buffer, (size_t)size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n >= 0)
-            return (int)n;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;
-        if (errno != EINTR)
-            break;
-    }
-    char buf[TEXT_SIZE];
-    SYS_DBG(2, "netzwerk", "%s : sending error : %s\n", __func__, err_text(errno, buf, sizeof buf));
-    errSetLastError(SYS_ERR_SOCK_SEND);
-    return -1;
+    ssize_t n = send_some(Socket->id, buffer, (size_t)size, MSG_DONTWAIT);
+    if (n >= 0)
+        return (int)n;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return 0;
+    return send_failed(__func__);
 }
 
 // One receive: the count, or -1 with errno kept.

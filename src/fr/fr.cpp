@@ -154,23 +154,13 @@ int ftAddFontFile(const char *path)
     SYS_FILE_P f = SYS_FileOpen(path, 0);
     if (!f)
         return -1;
-    int size = SYS_FileHandleSize(f);
-    if (size <= 0) {
-        SYS_FileClose(f);
-        errSetLastError(size == 0 ? SYS_ERR_FORMAT : SYS_ERR_READ);
-        return -1;
-    }
-    uint8_t *buffer = static_cast<uint8_t *>(SYS_MemGet(size_t(size), "font buffer"));
-    if (!buffer) {
-        SYS_FileClose(f);
-        errSetLastError(SYS_ERR_NOMEM);
-        return -1;
-    }
-    int got = SYS_FileRead(f, buffer, size);
-    SYS_FileClose(f);
-    if (got != size) {
+    int size = 0;
+    uint8_t *buffer = static_cast<uint8_t *>(SYS_FileReadAll(f, &size, "font buffer"));
+    if (!buffer)
+        return -1;  // the reader has set the error
+    if (size == 0) {
         SYS_MemFree(&buffer);
-        errSetLastError(SYS_ERR_READ);
+        errSetLastError(SYS_ERR_FORMAT);
         return -1;
     }
     if (ftAddFontFace(path, buffer, size) != 0) {

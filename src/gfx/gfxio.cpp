@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/log.h"
+#include "base/mem.h"
 #include "base/msgbox.h"
 
 #include <cstdio>
@@ -31,15 +32,14 @@ int defaultReadFile(const char *name, std::string *text)
     SYS_FILE_P f = SYS_FileOpen(name, 0);
     if (!f)
         return GFX_READ_FAILED;
-    int size = SYS_FileSize(name);
-    int got = -1;
-    if (size >= 0) {
-        text->assign(static_cast<size_t>(size), '\0');
-        got = size > 0 ? SYS_FileRead(f, text->data(), size) : 0;
-    }
-    SYS_FileClose(f);
+    int size = 0;
+    char *block = static_cast<char *>(SYS_FileReadAll(f, &size, name));
     // A short or failed read would hand the compiler a truncated or garbage source.
-    return got == size && got >= 0 ? GFX_READ_OK : GFX_READ_FAILED;
+    if (!block)
+        return GFX_READ_FAILED;
+    text->assign(block, size_t(size));
+    SYS_MemFree(&block);
+    return GFX_READ_OK;
 }
 
 uint32_t cacheLoad(const char *file, int kind)

@@ -14,6 +14,7 @@
 
 #include "base/file.h"
 #include "base/log.h"
+#include "base/mem.h"
 #include "scene/scene.h"
 
 namespace {
@@ -462,14 +463,13 @@ int _SNV_LOADCFG(_SNV_SCENE &SCENE, const char *NAME)
         SYS_DbgPrintf(1, "Config file (%s) not found.\n", NAME);
         return -1;
     }
-    int size = SYS_FileHandleSize(f);
-    std::vector<char> text(size > 0 ? size_t(size) : 0);
-    bool ok = size == 0 || (size > 0 && SYS_FileRead(f, text.data(), size) == size);
-    SYS_FileClose(f);
-    if (!ok) {
+    int size = 0;
+    char *text = static_cast<char *>(SYS_FileReadAll(f, &size, NAME));
+    if (!text) {
         SYS_DbgPrintf(1, "[snv] settings: reading %s failed\n", NAME);
         return -1;
     }
-    SNV_LoadCfgText(SCENE, text.data(), text.size());
+    SNV_LoadCfgText(SCENE, text, size_t(size));
+    SYS_MemFree(&text);
     return 0;
 }

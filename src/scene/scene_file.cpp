@@ -384,15 +384,15 @@ int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME)
         SYS_DbgPrintf(1, "File (%s) not found.\n", NAME);
         return -1;
     }
-    int size = SYS_FileHandleSize(f);
-    std::vector<uint8_t> image(size > 0 ? size_t(size) : 0);
-    bool ok = size == 0 || (size > 0 && SYS_FileRead(f, image.data(), size) == size);
-    SYS_FileClose(f);
-    if (!ok) {
+    int size = 0;
+    uint8_t *image = static_cast<uint8_t *>(SYS_FileReadAll(f, &size, NAME));
+    if (!image) {
         SYS_DbgPrintf(1, "[snv] %s: read failed\n", NAME);
         return -1;
     }
-    return SNV_LoadMemory(SCENE, image.data(), image.size(), NAME);
+    int rc = SNV_LoadMemory(SCENE, image, size_t(size), NAME);
+    SYS_MemFree(&image);
+    return rc;
 }
 
 // ---- saving ----

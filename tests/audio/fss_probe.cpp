@@ -1,6 +1,7 @@
-#include "audio/fss_probe.h"
+#include "fss_probe.h"
 
 #include "audio/vorbis.h"
+#include "read_file.h"
 
 #include <vorbis/codec.h>
 
@@ -80,8 +81,7 @@ static uint32_t le32(const uint8_t *p)
 
 std::vector<int16_t> readWave(const std::string &path)
 {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> b = ReadBytes(path);
     std::vector<int16_t> out;
     if (b.size() < 12 || std::memcmp(&b[0], "RIFF", 4) != 0 || std::memcmp(&b[8], "WAVE", 4) != 0)
         return out;

@@ -1,19 +1,21 @@
 // The sound system played into OpenAL Soft's wave-file output, compared with the Vorbis reader's
 // own decoding of the same stream.
 #include "audio/fss.h"
-#include "audio/fss_probe.h"
-#include "audio/ogg_fixture.h"
+#include "fss_probe.h"
+#include "ogg_fixture.h"
 #include "audio/vorbis.h"
 #include "base/error.h"
-#include "base/fixture.h"
+#include "base_run.h"
 #include "base/mem.h"
 #include "base/timer.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 const int RATE = 44100;
 const int BUFFER_FRAMES = FSS_BUFFER_BYTES / 4;
 
+std::optional<ScratchDir> scratch;
 std::string dir, wavePath;
 
 // OpenAL Soft reads its configuration once per process, so every test here shares one wave file.
@@ -28,19 +31,15 @@ class Fss : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/orv-fss-XXXXXX";
-        dir = mkdtemp(tmpl);
+        scratch.emplace("orv-fss-");
+        dir = scratch->dir.string();
         wavePath = dir + "/out.wav";
         std::string conf = dir + "/alsoft.conf";
         writeFile(conf, waveConf(wavePath));
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         unsetenv("ALSOFT_DRIVERS");
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    static void TearDownTestSuite() { scratch.reset(); }
     BaseRun run;
 };
 

@@ -1,22 +1,24 @@
 // orv_play run as a command with no terminal, playing into OpenAL Soft's wave-file output.
-#include "audio/fss_probe.h"
-#include "audio/ogg_fixture.h"
-#include "base/pack_builder.h"
-#include "common/run_cmd.h"
+#include "fss_probe.h"
+#include "ogg_fixture.h"
+#include "pack_builder.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <optional>
 
 namespace {
 
 class Play : public ::testing::Test {
 protected:
+    static inline std::optional<ScratchDir> scratch;
     static std::string dir;
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/orv-play-XXXXXX";
-        dir = mkdtemp(tmpl);
+        scratch.emplace("orv-play-");
+        dir = scratch->dir.string();
         writeFile(dir + "/alsoft.conf", waveConf(dir + "/out.wav"));
         std::vector<uint8_t> ogg = encodeOgg(chirp(44100), 2, 44100);
         writeFile(dir + "/one.ogg", std::string(ogg.begin(), ogg.end()));
@@ -25,11 +27,7 @@ protected:
         ogg.resize(100);
         writeFile(dir + "/cut.ogg", std::string(ogg.begin(), ogg.end()));
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    static void TearDownTestSuite() { scratch.reset(); }
     static Outcome play(const std::string &args, const std::string &env = "")
     {
         return run("env -C " + dir + " ALSOFT_CONF=" + dir + "/alsoft.conf " + env + " " + ORV_PLAY + " " + args +

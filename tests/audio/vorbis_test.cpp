@@ -2,8 +2,8 @@
 #include "base/error.h"
 #include "base/file.h"
 #include "base/mem.h"
-#include "audio/ogg_fixture.h"
-#include "base/pack_builder.h"
+#include "ogg_fixture.h"
+#include "pack_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,10 @@
 #include "base/cfg.h"
 #include "base/error.h"
 #include "base/file.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 #include "base/mem.h"
-#include "common/run_cmd.h"
+#include "run_cmd.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::set<std::string> Listing()
 }
 
 struct CfgFile : ::testing::Test {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
 };
 

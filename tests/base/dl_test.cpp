@@ -4,13 +4,14 @@
 #include "base/dl.h"
 #include "base/error.h"
 #include "base/mem.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 
 typedef int (*touch_t)(int);
 
 TEST(Dl, ModuleFromTheProgramDirectory)
 {
-    TempDir tmp;  // the working directory does not matter
+    ScratchDir tmp{ScratchDir::Enter};  // the working directory does not matter
     {
         BaseRun run({"-v", "-debug-dl"});
         dlLib h = SYS_DlOpen("test");
@@ -47,7 +48,7 @@ TEST(Dl, SystemLibraryAfterTheModuleCandidate)
 
 TEST(Dl, Errors)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     std::ofstream(tmp.path("bad.so")) << "not a shared object";
     struct Case {

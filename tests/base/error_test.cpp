@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/fixture.h"
+#include "base_run.h"
 
 static std::vector<std::pair<int, std::string>> calls;
 static void record(int code, const char *param)

@@ -7,8 +7,9 @@
 
 #include "base/mem.h"
 #include "base/base.h"
-#include "base/file_fixture.h"
-#include "base/pack_builder.h"
+#include "file_fixture.h"
+#include "pack_builder.h"
+#include "read_file.h"
 
 namespace {
 
@@ -316,10 +317,7 @@ std::string logOfARun(std::vector<std::string> args)
     SYS_FileClose(SYS_FileOpen("in-dir.txt", 0));
     SYS_FileClose(SYS_FileOpen("in-pack.txt", 0));
     SYS_BaseDone();
-    std::ifstream in("files.log");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadFile("files.log");
 }
 
 TEST_F(FileLog, DetailLinesOnlyWithTheirSwitch)

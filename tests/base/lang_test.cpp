@@ -8,7 +8,8 @@
 
 #include "base/error.h"
 #include "base/file.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 #include "base/lang.h"
 #include "base/list.h"
 #include "base/z.h"
@@ -18,7 +19,7 @@ namespace {
 using Phrases = std::vector<std::pair<std::string, std::string>>;
 
 struct LangFile : ::testing::Test {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
 
     // The phrase list of a file holding text, read through the file layer.

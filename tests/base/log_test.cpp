@@ -3,7 +3,8 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 
 static const char *HEADER_RE =
     "\n\n--- Orvelle application framework 0\\.85\n--- started : [0-9]{8} [0-9]{6}\n--- application : prog\n\n";
@@ -18,7 +19,7 @@ static int Count(const std::string &s, const std::string &what)
 
 TEST(Log, OffWithoutSwitchesTouchesNoFile)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         std::ofstream("debug.log") << "old";
     }
@@ -32,7 +33,7 @@ TEST(Log, OffWithoutSwitchesTouchesNoFile)
 
 TEST(Log, HeaderAndEnd)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         std::ofstream("debug.log") << "old run\n";
     }
@@ -48,7 +49,7 @@ TEST(Log, HeaderAndEnd)
 
 TEST(Log, TimePrefixSkipsTheLeadingEmptyLines)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-ts"});
         SYS_DbgPrintf(0, "plain\n");
@@ -64,7 +65,7 @@ TEST(Log, TimePrefixSkipsTheLeadingEmptyLines)
 
 TEST(Log, ConsoleEchoesToStandardOutput)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     testing::internal::CaptureStdout();
     {
         BaseRun run({"-c", "-v"});
@@ -85,7 +86,7 @@ TEST(Log, ConsoleEchoesToStandardOutput)
 
 TEST(Log, LogFileNameFromSwitch)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-log", "trace.txt"});
         EXPECT_EQ(SYS_DbgGetFlag(), SYS_DBG_ON);
@@ -100,7 +101,7 @@ TEST(Log, LogFileNameFromSwitch)
 
 TEST(Log, AppendKeepsBothRuns)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     for (int i = 0; i < 2; i++) {
         BaseRun run({"-v", "-debug-append"});
         SYS_DbgLog("run\n");
@@ -123,7 +124,7 @@ TEST(Log, LevelsAndPrefixes)
         {false, 2, "<text>\n"}, {false, 3, "[err]<text>\n"}, {true, 3, "[err]<text>\n"},
     };
     for (const LevelCase &c : cases) {
-        TempDir tmp;
+        ScratchDir tmp{ScratchDir::Enter};
         {
             BaseRun run(c.all ? std::vector<std::string>{"-v", "-debug-all"} : std::vector<std::string>{"-v"});
             SYS_DbgLog("@@");
@@ -139,7 +140,7 @@ TEST(Log, LevelsAndPrefixes)
 
 TEST(Log, LongMessagesAreCut)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     std::string big(5000, 'x');
     {
         BaseRun run({"-v"});
@@ -161,7 +162,7 @@ TEST(Log, LongMessagesAreCut)
 
 TEST(Log, SetFlagAndLogFile)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     EXPECT_EQ(SYS_DbgLogFile(nullptr), -1);
     EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
@@ -175,7 +176,7 @@ TEST(Log, SetFlagAndLogFile)
 
 TEST(Log, ModuleMacroFillsThePosition)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         SYS_DBG(2, "base", "value %d\n", 42);

@@ -8,7 +8,8 @@
 
 #include "base/error.h"
 #include "base/mem.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 
 TEST(Mem, BlocksAreZeroedAlignedAndNamed)
 {
@@ -34,7 +35,7 @@ TEST(Mem, BlocksAreZeroedAlignedAndNamed)
 
 TEST(Mem, DoubleReleaseIsReportedAndChangesNothing)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         int before = SYS_MemBlocks();
@@ -111,7 +112,7 @@ TEST(Mem, Realloc)
 
 TEST(Mem, ReportListsNewestFirstAndSums)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     SYS_BaseInit(nullptr, 0, nullptr, nullptr);
     SYS_BaseDone();
     ASSERT_EQ(SYS_MemBlocks(), 0);
@@ -145,7 +146,7 @@ TEST(Mem, ReportListsNewestFirstAndSums)
 
 TEST(Mem, LeakReportAtShutdown)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-debug-memleak"});
         SYS_MemGet(7, "leaky");
@@ -161,7 +162,7 @@ TEST(Mem, LeakReportAtShutdown)
 
 TEST(Mem, AllocationLogDoesNotReenter)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-ts", "-debug-memalloc"});
         void *p = SYS_MemGet(5, "logged");
@@ -172,7 +173,7 @@ TEST(Mem, AllocationLogDoesNotReenter)
 
 TEST(Mem, DumpNameStaysInTheWorkingDirectory)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     char *p = (char *)_SYS_MemGet(4, "../x", 1, "a/../b");
     memcpy(p, "abcd", 4);

@@ -1,7 +1,7 @@
 // The pack backend: reading entries, search order, and refusing broken packs.
 #include "base/mem.h"
-#include "base/file_fixture.h"
-#include "base/pack_builder.h"
+#include "file_fixture.h"
+#include "pack_builder.h"
 
 namespace {
 
@@ -34,6 +34,34 @@ TEST_F(Pack, EveryEntryReadsBack)
     EXPECT_EQ(slurp("sky\\top.tga"), "top");
     EXPECT_NE(SYS_FindPack("zipped.txt"), nullptr);
     EXPECT_EQ(SYS_FindPack("nope"), nullptr);
+    EXPECT_TRUE(reported.empty());
+}
+
+// Every entry, stored or compressed, empty or not, and a plain file beside the pack, read whole into
+// one block with a terminator past the data, the file closed; a null handle is refused.
+TEST_F(Pack, EveryEntryReadsWholeIntoOneBlock)
+{
+    writeBytes("t.dat", buildPack(kItems).bytes);
+    ASSERT_EQ(SYS_FilePackOpen("t.dat"), 0);
+    put("beside.txt", "plain file");
+    std::vector<PackItem> all = kItems;
+    all.push_back({"beside.txt", toBytes("plain file"), false});
+    const int handles = SYS_FileOpenCount();
+    for (const PackItem &it : all) {
+        SYS_FILE_P f = SYS_FileOpen(it.name.c_str(), 0);
+        ASSERT_NE(f, nullptr) << it.name;
+        int size = -1;
+        char *block = static_cast<char *>(SYS_FileReadAll(f, &size, "test"));
+        ASSERT_NE(block, nullptr) << it.name;
+        EXPECT_EQ(SYS_FileOpenCount(), handles) << it.name << ": the reader closes the file";
+        EXPECT_EQ(std::string(block, size_t(size)), std::string(it.data.begin(), it.data.end())) << it.name;
+        EXPECT_EQ(block[size], 0) << it.name;
+        SYS_MemFree(&block);
+    }
+    int size = 5;
+    EXPECT_EQ(SYS_FileReadAll(nullptr, &size, "test"), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
     EXPECT_TRUE(reported.empty());
 }
 

@@ -8,7 +8,8 @@
 #include "base/error.h"
 #include "base/mem.h"
 #include "base/path.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 
 static std::string ProgramDir()
 {
@@ -42,7 +43,7 @@ struct Env {
 
 TEST(Path, Kinds)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     const std::string prog = ProgramDir();
     std::filesystem::create_directories(tmp.path("conf"));
@@ -104,7 +105,7 @@ TEST(Path, Kinds)
 
 TEST(Path, MkDir)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     EXPECT_EQ(SYS_MkDir(tmp.path("a/b/c").c_str()), 0);
     EXPECT_TRUE(std::filesystem::is_directory(tmp.path("a/b/c")));
     EXPECT_EQ(SYS_MkDir(tmp.path("a/b/c").c_str()), 1);  // already there

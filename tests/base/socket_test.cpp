@@ -17,7 +17,8 @@
 
 #include "base/dl.h"
 #include "base/error.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 #include "base/mem.h"
 #include "base/socket.h"
 
@@ -106,7 +107,7 @@ struct Pair {
 
 class Socket : public ::testing::Test {
 protected:
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run{{"-v"}};
     static std::string Log() { return ReadFile("debug.log"); }
 };

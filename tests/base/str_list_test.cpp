@@ -6,7 +6,7 @@
 #include "base/list.h"
 #include "base/mem.h"
 #include "base/str.h"
-#include "base/fixture.h"
+#include "base_run.h"
 
 TEST(Str, InPlace)
 {

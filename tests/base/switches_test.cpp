@@ -3,7 +3,7 @@
 
 #include "base/error.h"
 #include "base/switches.h"
-#include "base/fixture.h"
+#include "base_run.h"
 
 struct SwitchCase {
     std::vector<std::string> args;

@@ -8,7 +8,8 @@
 #include "base/error.h"
 #include "base/info.h"
 #include "base/mem.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 
 static std::set<std::string> CpuinfoFlags()
 {
@@ -56,7 +57,7 @@ TEST(Cpu, FlagsAgreeWithTheKernel)
 // 0 when the masked extensions are gone from the record and from the list in the log.
 static void DisabledSse(bool has_sse2)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run({"-v", "-debug-cpu", "-disable-sse", "-disable-mmx"});
     SYS_CPU_t *cpu = SYS_GetCPU();
     std::string log = ReadFile("debug.log");
@@ -89,7 +90,7 @@ TEST(Info, StringsExistOnlyAfterDetection)
         EXPECT_GT(strlen(SYS_GetString(SYS_STR_DISTRIB)), 0u);
         EXPECT_GT(strlen(SYS_GetString(SYS_STR_KERNEL)), 0u);
     }
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v", "-debug-info"});
         EXPECT_STREQ(SYS_GetString(SYS_STR_OSTYPE), "Linux");

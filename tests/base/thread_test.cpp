@@ -11,7 +11,8 @@
 #include "base/mem.h"
 #include "base/thread.h"
 #include "base/timer.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 
 static std::atomic<int> runs;
 
@@ -43,7 +44,7 @@ static void WaitEnded(SYS_Thread_t *t)
 
 TEST(Thread, KillStopsAPollingThread)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         runs = 0;
@@ -82,7 +83,7 @@ static int FailingStart(pthread_t *, const pthread_attr_t *, void *(*)(void *), 
 
 TEST(Thread, FailedStartIsReportedAndLeavesNothing)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         int blocks = SYS_MemBlocks();
@@ -119,7 +120,7 @@ TEST(Thread, Priorities)
 
 TEST(Thread, UnterminatedThreadsAreReported)
 {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     {
         BaseRun run({"-v"});
         SYS_Thread_t *t = SYS_ThreadCreate(Returns, nullptr, 0, "left behind");

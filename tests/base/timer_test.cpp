@@ -3,7 +3,7 @@
 
 #include "base/mem.h"
 #include "base/timer.h"
-#include "base/fixture.h"
+#include "base_run.h"
 
 static uint32_t fake_now;
 static uint32_t FakeNow()

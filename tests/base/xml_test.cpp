@@ -5,10 +5,10 @@
 #include <fstream>
 #include <thread>
 
-#include "base/file_fixture.h"
-#include "base/fixture.h"
+#include "file_fixture.h"
+#include "base_run.h"
 #include "base/mem.h"
-#include "base/pack_builder.h"
+#include "pack_builder.h"
 #include "base/xml.h"
 
 namespace {

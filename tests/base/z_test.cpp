@@ -5,7 +5,7 @@
 #include "base/error.h"
 #include "base/mem.h"
 #include "base/z.h"
-#include "base/pack_builder.h"
+#include "pack_builder.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "read_file.h"
 
 class DbgLogCapture {
 public:
@@ -27,13 +28,7 @@ public:
         SYS_DbgSetFlag(SYS_DBG_ON);
     }
 
-    std::string text() const
-    {
-        std::ifstream f(path_);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string text() const { return ReadFile(path_); }
 
 private:
     std::string path_;

@@ -1,12 +1,14 @@
-#include "common/gl_window.h"
+#include "gl_window.h"
 
 #include "gfx/gfxio.h"
 #include "gl/gl_load.h"
 #include "wm/wm.h"
+#include "read_file.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,12 +54,10 @@ void close()
 
 int readShader(const char *name, std::string *text)
 {
-    std::ifstream in(std::string(ORV_SHADER_DIR) + "/" + name, std::ios::binary);
-    if (!in)
+    const std::string path = std::string(ORV_SHADER_DIR) + "/" + name;
+    if (!std::filesystem::exists(path))
         return GFX_READ_MISSING;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
+    *text = ReadFile(path);
     return GFX_READ_OK;
 }
 

@@ -1,4 +1,4 @@
-#include "common/xhelp.h"
+#include "xhelp.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/fileio.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,8 @@ protected:
     // Every content generator and copy, as the content build runs them, into one fresh directory.
     static void SetUpTestSuite()
     {
-        dir = new fs::path(fs::temp_directory_path() / ("orv_content_rerun_" + std::to_string(::getpid())));
-        fs::remove_all(*dir);
-        fs::create_directories(*dir);
+        scratch = new ScratchDir("orv_content_rerun_");
+        dir = &scratch->dir;
         const std::string d = q(dir->string());
         const std::vector<std::string> commands = {
             q(ORV_IMAGEGEN) + " " + d + " " + q(ORV_PICTURE_FONT),
@@ -68,18 +68,15 @@ protected:
                 failed->push_back(c + " -> " + std::to_string(rc));
         }
     }
-    static void TearDownTestSuite()
-    {
-        fs::remove_all(*dir);
-        delete dir;
-    }
+    static void TearDownTestSuite() { delete scratch; }
     void SetUp() override
     {
         for (const std::string &f : *failed)
             ADD_FAILURE() << f;
         ASSERT_TRUE(failed->empty());
     }
-    static inline fs::path *dir;
+    static inline ScratchDir *scratch;
+    static inline const fs::path *dir;
     static inline std::vector<std::string> *failed = new std::vector<std::string>;
 };
 

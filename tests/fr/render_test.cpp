@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 #include "base/mem.h"
 #include "fr/fr.h"
 
@@ -21,19 +22,6 @@ namespace {
 
 const char *const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 using Bytes = std::vector<uint8_t>;
-
-Bytes ReadBytes(const char *path)
-{
-    Bytes b;
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return b;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        b.push_back(uint8_t(c));
-    fclose(f);
-    return b;
-}
 
 // An image record over pixels the test owns.
 struct Image {
@@ -498,7 +486,7 @@ TEST(FrLog, DebugLinesWithTheSwitch)
     };
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
-        TempDir tmp;
+        ScratchDir tmp{ScratchDir::Enter};
         {
             BaseRun run(on ? std::vector<std::string>{"-v", "-debug-fr"} : std::vector<std::string>{"-v"});
             ASSERT_EQ(ftInit(), 0);

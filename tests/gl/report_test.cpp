@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
 

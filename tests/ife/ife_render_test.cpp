@@ -2,6 +2,8 @@
 // snapshots of the loading bar, the flash and the closing card checked for coverage and colour.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "gl/glu.h"
 #include "ife/ife.h"
 #include "ife/ife_render.h"
+#include "scratch_dir.h"
 #include "base/mem.h"
 #include "show/loop/loading.h"
 #include "show/fw/window.h"
@@ -86,6 +89,7 @@ struct OneLayer {
 class IfeGl : public ::testing::Test {
 public:
     static wmHANDLE win;
+    static inline std::optional<ScratchDir> scratch;
     static std::filesystem::path tmp;
 
     static void SetUpTestSuite()
@@ -98,12 +102,13 @@ public:
         ASSERT_EQ(wmShowWindow(win), 0);
         wmActiveGLPlane(win);
         GLINITEXT();
-        tmp = std::filesystem::temp_directory_path() / ("orv_ife_gl_" + std::to_string(getpid()));
+        scratch.emplace("orv_ife_gl_");
+        tmp = scratch->dir;
         std::filesystem::create_directories(tmp / "gfx");
     }
     static void TearDownTestSuite()
     {
-        std::filesystem::remove_all(tmp);
+        scratch.reset();
         wmDestroyWindow(win);
         // GL stays loaded: the leak checker names system libraries only while they are mapped.
     }

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "scene/scene.h"
-#include "scene/scene_fixture.h"
+#include "scene_fixture.h"
 
 namespace {
 

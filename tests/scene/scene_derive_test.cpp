@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "scene/scene_fixture.h"
+#include "scene_fixture.h"
 
 namespace {
 

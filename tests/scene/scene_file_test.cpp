@@ -11,10 +11,10 @@
 #include <string>
 
 #include "base/mem.h"
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "scene/scene.h"
 #include "scene/scene_fields.h"
-#include "scene/scene_fixture.h"
+#include "scene_fixture.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 
 #include "base/file.h"
 #include "base/mem.h"
-#include "common/scratch_dir.h"
-#include "scene/sample_scene.h"
+#include "scratch_dir.h"
+#include "read_file.h"
+#include "sample_scene.h"
 #include "scene/scene.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -86,21 +87,15 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-// A scratch working directory.
-class SceneDir : public ScratchDir {
+// A scratch working directory; the file layer is closed before it goes.
+class SceneDir : public ScratchTest {
 protected:
-    SceneDir() : ScratchDir("orv_scene_") {}
-
-    static Bytes get(const std::string &name)
+    SceneDir() : ScratchTest("orv_scene_") {}
+    void TearDown() override
     {
-        Bytes b;
-        FILE *f = fopen(name.c_str(), "rb");
-        if (!f)
-            return b;
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            b.push_back(uint8_t(c));
-        fclose(f);
-        return b;
+        SYS_FileDone();
+        ScratchTest::TearDown();
     }
+
+    static Bytes get(const std::string &name) { return ReadBytes(name); }
 };

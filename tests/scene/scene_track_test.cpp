@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "scene/scene_fixture.h"
+#include "scene_fixture.h"
 
 namespace {
 

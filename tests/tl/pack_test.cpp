@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/pack_builder.h"
+#include "pack_builder.h"
 #include "base/file.h"
 #include "img_fixtures.h"
+#include "scratch_dir.h"
 #include "tl/tx.h"
 
 TEST(ImagePack, LoadsFromAPackWithItsCompanion)
 {
-    char dir[] = "/tmp/orv_imgpack_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string pack = std::string(dir) + "/images.dat";
+    ScratchDir dir("orv_imgpack_");
+    std::string pack = dir.path("images.dat");
     PackBytes p =
         buildPack({{"pk_tree.tga", fx::tga(4, 2, 24, false), true}, {"pk_tree_a.tga", fx::tga(4, 2, 8, true)}});
     FILE *f = fopen(pack.c_str(), "wb");
@@ -29,6 +29,4 @@ TEST(ImagePack, LoadsFromAPackWithItsCompanion)
     EXPECT_EQ(img->image[0][4 * 5 + 1], fx::pat(1, 1, 1));
     EXPECT_EQ(img->image[0][4 * 5 + 3], fx::pat(1, 1, 0));
     txFree(&img);
-    std::string cmd = std::string("rm -rf ") + dir;
-    (void)!system(cmd.c_str());
 }

@@ -6,7 +6,7 @@
 
 #include "gl/gl_load.h"
 #include "gl/glu.h"
-#include "tl/img_env.h"
+#include "img_env.h"
 #include "wm/wm.h"
 
 class TmGlTest : public ImgTest {

@@ -8,11 +8,11 @@
 
 #include "base/error.h"
 #include "base/mem.h"
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
 #include "gl/glu.h"
-#include "tm/gl_fixture.h"
+#include "gl_fixture.h"
 #include "tm/tm.h"
 #include "wm/wm.h"
 

@@ -8,7 +8,7 @@
 #include "gl/gl.h"
 #include "gl/gl_load.h"
 #include "gl/glu.h"
-#include "tm/gl_fixture.h"
+#include "gl_fixture.h"
 #include "tm/txman.h"
 #include "wm/wm.h"
 

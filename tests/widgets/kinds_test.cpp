@@ -1,7 +1,8 @@
 // The widget kinds at work: the pointer test and what a click does to each kind, groups walking their
 // members, progress values, pictures that do not load, textures given back, and callbacks that end
 // their own set while it is busy with an event.
-#include "widgets/wdg_fixture.h"
+#include "scratch_dir.h"
+#include "wdg_fixture.h"
 
 #include <cstdio>
 #include <string>
@@ -418,9 +419,8 @@ TEST_F(WdgKinds, ProgressShowsAnyValueWithinItsBox)
 // A picture file that does not decode (or is not there) leaves the item's size as given and draws nothing.
 TEST_F(WdgKinds, PicturesThatDoNotLoad)
 {
-    char dir[] = "/tmp/orv-wdg-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string junk = std::string(dir) + "/junk.png";
+    ScratchDir dir("orv-wdg-");
+    const std::string junk = dir.path("junk.png");
     FILE *f = fopen(junk.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("not a picture at all", f);
@@ -431,7 +431,7 @@ TEST_F(WdgKinds, PicturesThatDoNotLoad)
         int w, h;
         bool drawn;
     } cases[] = {
-        {"IMG", junk, 30, 20, false},           {"IMG", std::string(dir) + "/missing.png", 30, 20, false},
+        {"IMG", junk, 30, 20, false},           {"IMG", dir.path("missing.png"), 30, 20, false},
         {"BUTTON", junk, 30, 20, false},        {"IMG", "picture.png", 30, 20, true},
         {"BUTTON", "button.png", 96, 28, true},
     };
@@ -450,8 +450,6 @@ TEST_F(WdgKinds, PicturesThatDoNotLoad)
         EXPECT_EQ(pixel(l, 15, 15) != (Bytes4{0, 0, 0, 255}), c.drawn);
         unload(l);
     }
-    std::remove(junk.c_str());
-    rmdir(dir);
 }
 
 // Sizes the IMG takes from its picture (64 x 32).

@@ -1,6 +1,6 @@
 // Widget sets as loaded: the kinds' defaults, attribute values, what makes an element drop out of its
 // set, style copies, group member lists, serial numbers, refused arguments and colour packing.
-#include "widgets/wdg_fixture.h"
+#include "wdg_fixture.h"
 
 #include <algorithm>
 #include <functional>

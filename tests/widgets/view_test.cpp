@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
-#include "base/pack_builder.h"
-#include "common/run_cmd.h"
-#include "show/offline/golden_diff.h"
+#include "pack_builder.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
+#include "golden_diff.h"
+#include "read_file.h"
 
 namespace {
 
@@ -24,26 +27,21 @@ std::string sq(const std::string &s)
 
 class WdgView : public ::testing::Test {
 protected:
+    static inline std::optional<ScratchDir> scratch;
     static std::string dir, pack;
     // The show's dialogs name their font "dlgfont.ttf", a pack entry: here it is the font the pack gets.
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/orv-wdgview-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::ifstream font(kSans, std::ios::binary);
-        Bytes sans((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
+        scratch.emplace("orv-wdgview-");
+        dir = scratch->dir.string();
+        Bytes sans = ReadBytes(kSans);
         ASSERT_FALSE(sans.empty());
         pack = dir + "/dialog.dat";
         Bytes bytes = buildPack({{"dlgfont.ttf", sans, true}}).bytes;
         std::ofstream(pack, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
         std::ofstream(dir + "/notaset.xml") << "<?xml version=\"1.0\"?>\n<NOTES><NOTE TEXT=\"no window\"/></NOTES>\n";
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    static void TearDownTestSuite() { scratch.reset(); }
     // The viewer run in folder cwd with the given arguments.
     static Outcome view(const std::string &cwd, const std::string &args)
     {

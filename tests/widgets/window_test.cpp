@@ -1,6 +1,6 @@
 // Widget sets in real windows of the X server: clicks, keys and close requests that come through the
 // window manager to the items, and a click whose callback ends the set.
-#include "widgets/wdg_fixture.h"
+#include "wdg_fixture.h"
 
 #include <SDL2/SDL.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/xhelp.h"
+#include "xhelp.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "fake_backend.h"
 #include "wm/wm.h"
 #include "wm/wm_display.h"
+#include "read_file.h"
 
 namespace {
 
@@ -35,13 +36,7 @@ protected:
         wmDone();
         SYS_DbgSetFlag(0);
     }
-    std::string log()
-    {
-        std::ifstream f(path);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string log() { return ReadFile(path); }
 };
 
 // A line of the log with the tag that ends in text.

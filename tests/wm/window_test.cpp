@@ -19,7 +19,7 @@
 #include "wm/wm.h"
 #include "wm/wm_display.h"
 #include "wm/wm_window.h"
-#include "common/xhelp.h"
+#include "xhelp.h"
 
 namespace {
 

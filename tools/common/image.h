@@ -1,4 +1,9 @@
 // 8-bit images, a float canvas to paint on, and TGA/PNG files.
+// The tools keep their own reading and writing beside the framework's image loader (src/tl): the
+// loader reads only, while the generators write these files; it reads through the file layer and
+// the process-wide options (byte order, flips, block compression) of a started framework, which these
+// plain commands do not start; and the content tests read the generated files with these readers,
+// apart from the loader the show reads them with, so that a fault in either shows against the other.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/pack_format.h"
+#include "common/fileio.h"
 
 namespace fs = std::filesystem;
 
@@ -52,12 +53,9 @@ int usage()
 
 std::vector<uint8_t> readAll(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> data;
+    if (!orvtool::readFile(path, data))
         fail("cannot read " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        fail("cannot read " + path);
     return data;
 }
 

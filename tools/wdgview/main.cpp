@@ -3,7 +3,7 @@
 // Without -snapshot it runs the dialog until its window is closed or Escape is released, printing every
 // click on an item to standard output; with -snapshot it draws the dialog once, writes the window as a
 // PNG and ends. Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
-#include "base/base.h"
+#include "app/app.h"
 #include "base/file.h"
 #include "base/timer.h"
 #include "fr/fr.h"
@@ -59,15 +59,12 @@ bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framewo
 
 // The modules the widgets stand on, in the order the show starts them; Done releases what Up started.
 struct Framework {
-    bool wm = false, gl = false, glu = false, rest = false;
+    APP_GL libs;
+    bool rest = false;
     const char *Up()
     {
-        if (!(wm = wmInit() == 0))
-            return "no display (set DISPLAY, or run under xvfb-run)";
-        if (!(gl = GLLOADLIB(GL_LIBRARY_NAME) == 0))
-            return "cannot load the OpenGL library";
-        if (!(glu = GLULOADLIB(GLU_LIBRARY_NAME) == 0))
-            return "cannot load the OpenGL utility library";
+        if (const char *why = APP_GlStart(libs))
+            return why;
         txInit(nullptr);
         txOptions(TXSETBYTEORDER, TXBGR);  // the widgets' text colours assume red first
         tmInit();
@@ -83,15 +80,7 @@ struct Framework {
             ftDone();
             tmDone();
         }
-        if (glu)
-            GLUUNLOADLIB();
-        if (gl)
-            GLUNLOADLIB();
-        // As in the show, the window manager and with it the GL driver stay loaded until the process
-        // ends: the driver keeps a few blocks for good, and once it is unloaded the leak checker can no
-        // longer tell they are the driver's.
-        if (wm)
-            wmRestoreDesktop();
+        APP_GlStop(libs);
     }
 };
 
@@ -125,22 +114,14 @@ bool snapshot(wdgList *list, wmHANDLE win, const char *path)
     const int w = int(wmOptions(win, WMGETWINDOWWIDTH, 0)), h = int(wmOptions(win, WMGETWINDOWHEIGHT, 0));
     if (w <= 0 || h <= 0)
         return false;
-    const size_t row = size_t(w) * 3;
-    std::vector<uint8_t> bottom_up(row * size_t(h)), rgb(row * size_t(h));
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
-    for (int y = 0; y < h; y++)
-        std::memcpy(&rgb[size_t(y) * row], &bottom_up[size_t(h - 1 - y) * row], row);
+    const std::vector<uint8_t> rgb = APP_ReadBack(w, h);
     return txSavePNG(path, w, h, rgb.data(), 6) == 0;
 }
 
 int view(const Options &o)
 {
-    if (!o.pack.empty() && SYS_FilePackOpen(o.pack.c_str()) != 0) {
-        std::fprintf(stderr, "wdgview: %s: cannot open the pack\n", o.pack.c_str());
+    if (!APP_OpenPack("wdgview", o.pack))
         return 1;
-    }
     if (SYS_FileExist(o.set.c_str()) != 0) {
         std::fprintf(stderr, "wdgview: %s: no such file%s\n", o.set.c_str(),
                      o.pack.empty() ? "" : " (nor in the pack)");
@@ -188,8 +169,6 @@ int main(int argc, char **argv)
     std::string why;
     if (!parse(argc, argv, &o, &framework, &why))
         return usage(why.c_str());
-    SYS_BaseInit(nullptr, int(framework.size()), framework.data(), nullptr);
-    int code = view(o);
-    SYS_BaseDone();
-    return code;
+    return APP_Run(
+        framework, [](const void *d) { return view(*static_cast<const Options *>(d)); }, &o);
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/base.h"
+#include "app/app.h"
 #include "base/file.h"
 #include "base/log.h"
 #include "gfx/gfxio.h"
@@ -189,15 +189,11 @@ int onEvent(wm_event_t *e)
 
 struct Window {
     wmHANDLE win = nullptr;
-    bool wm = false, gl = false, glu = false;
+    APP_GL libs;
     const char *open(int w, int h)
     {
-        if (!(wm = wmInit() == 0))
-            return "no display (set DISPLAY, or run under xvfb-run)";
-        if (!(gl = GLLOADLIB(GL_LIBRARY_NAME) == 0))
-            return "cannot load the OpenGL library";
-        if (!(glu = GLULOADLIB(GLU_LIBRARY_NAME) == 0))
-            return "cannot load the OpenGL utility library";
+        if (const char *why = APP_GlStart(libs))
+            return why;
         win = wmCreateWindow(0, 0, w, h);
         if (!win || wmShowWindow(win) != 0)
             return "cannot open a window with an OpenGL context";
@@ -213,13 +209,7 @@ struct Window {
     {
         if (win)
             wmDestroyWindow(win);
-        if (glu)
-            GLUUNLOADLIB();
-        if (gl)
-            GLUNLOADLIB();
-        // The window manager and the driver stay loaded to the end, as in the show.
-        if (wm)
-            wmRestoreDesktop();
+        APP_GlStop(libs);
     }
     int width() const { return int(wmOptions(win, WMGETWINDOWWIDTH, 0)); }
     int height() const { return int(wmOptions(win, WMGETWINDOWHEIGHT, 0)); }
@@ -228,14 +218,8 @@ struct Window {
 bool writePicture(const std::string &path, int w, int h)
 {
     glFinish();
-    const size_t row = size_t(w) * 3;
-    std::vector<uint8_t> up(row * size_t(h)), rgb(row * size_t(h));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
-    for (int y = 0; y < h; y++)
-        std::memcpy(&rgb[size_t(y) * row], &up[size_t(h - 1 - y) * row], row);
+    const std::vector<uint8_t> rgb = APP_ReadBack(w, h);
     if (txSavePNG(path.c_str(), w, h, rgb.data(), 6) == 0)
         return true;
     std::fprintf(stderr, "sceneplay: %s: cannot write the picture\n", path.c_str());
@@ -342,11 +326,8 @@ int play(PLAYER &p, Window &w, const Options &o)
 
 int run(const Options &o)
 {
-    const std::string pack = findPack(o);
-    if (!pack.empty() && SYS_FilePackOpen(pack.c_str()) != 0) {
-        std::fprintf(stderr, "sceneplay: %s: cannot open the pack\n", pack.c_str());
+    if (!APP_OpenPack("sceneplay", findPack(o)))
         return 1;
-    }
     _SNV_SCENE scene{};
     if (_SNV_LOAD(scene, o.scene.c_str()) != 0) {
         std::fprintf(stderr, "sceneplay: %s: cannot be loaded (-c shows why)\n", o.scene.c_str());
@@ -418,8 +399,6 @@ int main(int argc, char **argv)
         }
         return usage(why);
     }
-    SYS_BaseInit(nullptr, int(framework.size()), framework.data(), nullptr);
-    int code = run(o);
-    SYS_BaseDone();
-    return code;
+    return APP_Run(
+        framework, [](const void *d) { return run(*static_cast<const Options *>(d)); }, &o);
 }

@@ -13,15 +13,13 @@ void *LOADFILE(const char *NAME, uint32_t *SIZE)
     SYS_FILE_P f = SYS_FileOpen(NAME, 0);
     if (!f)
         return nullptr;  // the file layer has told the callback
-    int size = SYS_FileHandleSize(f);
-    // One zero byte past the data lets text content be parsed in place.
-    void *block = size > 0 ? SYS_MemGet((size_t)size + 1, NAME) : nullptr;
-    int got = block ? SYS_FileRead(f, block, size) : -1;
-    SYS_FileClose(f);
-    if (!block || got != size) {
+    int size = 0;
+    void *block = SYS_FileReadAll(f, &size, NAME);
+    if (!block || size == 0) {
         // Empty or unreadable content is as fatal as a missing file.
+        int code = block ? SYS_ERR_READ : errGetLastError();
         SYS_MemFree(&block);
-        errSetLastErrorEx(size > 0 && !block ? SYS_ERR_NOMEM : SYS_ERR_READ, NAME);
+        errSetLastErrorEx(code, NAME);
         return nullptr;
     }
     if (SIZE)

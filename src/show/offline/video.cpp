@@ -7,6 +7,7 @@
 #include "show/offline/offline.h"
 
 #include "base/file.h"
+#include "base/mem.h"
 #include "base/switches.h"
 #include "wm/wm.h"
 
@@ -35,15 +36,16 @@ static std::string music_file(void)
     SYS_FILE_P f = SYS_FileOpen("music.ogg", 0);
     if (!f)
         return "";
-    int size = SYS_FileHandleSize(f);
-    std::vector<char> bytes(size > 0 ? (size_t)size : 0);
-    bool ok = size > 0 && SYS_FileRead(f, bytes.data(), size) == size;
-    SYS_FileClose(f);
+    int size = 0;
+    char *bytes = (char *)SYS_FileReadAll(f, &size, "music for ffmpeg");
     char path[] = "/tmp/orvelle-music-XXXXXX.ogg";
-    int fd = ok ? mkstemps(path, 4) : -1;
-    if (fd < 0)
+    int fd = bytes && size > 0 ? mkstemps(path, 4) : -1;
+    if (fd < 0) {
+        SYS_MemFree(&bytes);
         return "";
-    ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
+    }
+    bool ok = write(fd, bytes, (size_t)size) == (ssize_t)size;
+    SYS_MemFree(&bytes);
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(path);

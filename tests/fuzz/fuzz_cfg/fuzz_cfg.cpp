@@ -12,7 +12,8 @@
 #include "base/cfg.h"
 #include "base/error.h"
 #include "base/mem.h"
-#include "common/fuzz_input.h"
+#include "fuzz_input.h"
+#include "read_file.h"
 
 namespace {
 
@@ -47,19 +48,6 @@ void Table(Settings *v, SYS_CFG_t (&rows)[8])
         {nullptr, nullptr, 0, nullptr},
     };
     memcpy(rows, t, sizeof t);
-}
-
-std::string ReadAll(const char *name)
-{
-    std::string out;
-    if (FILE *fp = fopen(name, "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-            out.append(buf, n);
-        fclose(fp);
-    }
-    return out;
 }
 
 std::string save_dir;
@@ -103,13 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (errGetLastError() != SYS_ERR_ARG || access(saved.c_str(), F_OK) == 0)
             __builtin_trap();
     } else {
-        const std::string text = ReadAll(saved.c_str());
+        const std::string text = ReadFile(saved.c_str());
         Settings second;
         SYS_CFG_t again[8];
         Table(&second, again);
         if (SYS_CfgLoad(saved.c_str(), again) != 0 || SYS_CfgSave(saved.c_str(), again) != 0)
             __builtin_trap();
-        if (ReadAll(saved.c_str()) != text || !second.b != !first.b || second.i != first.i)
+        if (ReadFile(saved.c_str()) != text || !second.b != !first.b || second.i != first.i)
             __builtin_trap();
         if ((first.s == nullptr) != (second.s == nullptr) || (first.s && strcmp(first.s, second.s)))
             __builtin_trap();

@@ -1,5 +1,5 @@
 // Fuzz target: the dicom reader on arbitrary bytes.
-#include "tl/fuzz_image.h"
+#include "fuzz_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,5 +1,4 @@
 // An overlay file read through the file layer, then sampled at a few times.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,23 +8,11 @@
 #include "base/file.h"
 #include "ife/ife.h"
 #include "ife/ife_anim.h"
-
-static const char *inputPath(const uint8_t *data, size_t size)
-{
-    static int fd = -1;
-    static char path[64];
-    if (fd < 0) {
-        fd = memfd_create("fuzz_ife", 0);
-        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    }
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
-        __builtin_trap();
-    return path;
-}
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    SYS_FILE_P f = SYS_FileOpen(inputPath(data, size), SYS_FILE_TEXT);
+    SYS_FILE_P f = SYS_FileOpen(FuzzInputPath(data, size), SYS_FILE_TEXT);
     if (!f)
         return 0;
     ife_interface scene{};

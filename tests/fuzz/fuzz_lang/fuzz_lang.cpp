@@ -8,7 +8,7 @@
 #include "base/list.h"
 #include "base/mem.h"
 #include "base/z.h"
-#include "common/fuzz_input.h"
+#include "fuzz_input.h"
 
 // The first item of the list with this id.
 static const SYS_Lang_t *FirstWithId(SYS_List_t *list, const char *id)

@@ -1,5 +1,4 @@
 // The input is a whole pack file: open it, then open and read every entry it lists.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,24 +6,11 @@
 
 #include "base/file.h"
 #include "base/file_backend.h"
-
-// The input as a named file, without touching the disk.
-static const char *inputPath(const uint8_t *data, size_t size)
-{
-    static int fd = -1;
-    static char path[64];
-    if (fd < 0) {
-        fd = memfd_create("fuzz_pack", 0);
-        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    }
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
-        __builtin_trap();
-    return path;
-}
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const char *path = inputPath(data, size);
+    const char *path = FuzzInputPath(data, size);
     if (SYS_FilePackOpen(path) == 0) {
         SYS_PackList_t *p = SYS_PackNewest();
         for (int i = 0; p && i < p->nr && i < 64; i++) {

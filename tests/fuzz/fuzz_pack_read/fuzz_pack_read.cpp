@@ -1,6 +1,5 @@
 // One packed file driven by a list of operations. Input: a flags byte (bit 0: the data is a
 // compressed block), a count k, k operation bytes, then the entry's data.
-#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -11,19 +10,7 @@
 
 #include "base/file.h"
 #include "base/pack_format.h"
-
-static const char *inputPath(const uint8_t *data, size_t size)
-{
-    static int fd = -1;
-    static char path[64];
-    if (fd < 0) {
-        fd = memfd_create("fuzz_pack_read", 0);
-        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    }
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
-        __builtin_trap();
-    return path;
-}
+#include "fuzz_input.h"
 
 // A valid pack around one entry "f" holding data as given.
 static std::vector<uint8_t> packOf(const uint8_t *data, size_t size, bool compressed)
@@ -67,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (compressed && body_len < ZB_HEADER_SIZE)
         return 0;  // refused at pack open; the catalogue target covers it
     std::vector<uint8_t> pack = packOf(body, body_len, compressed);
-    if (SYS_FilePackOpen(inputPath(pack.data(), pack.size())) != 0)
+    if (SYS_FilePackOpen(FuzzInputPath(pack.data(), pack.size())) != 0)
         __builtin_trap();
 
     SYS_FILE_P f = SYS_FileOpen("f", 0);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "common/fuzz_input.h"
+#include "fuzz_input.h"
 #include "scene/scene.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fuzz_input.h"
-#include "scene/sample_scene.h"
+#include "fuzz_input.h"
+#include "sample_scene.h"
 #include "scene/scene.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "widgets/wdg.h"
 #include "wm/wm.h"
 #include "wm/wm_window.h"
+#include "read_file.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ const size_t kPointedItems = 48;
 // The face stays for good, and so does the glyph state its first text makes: both are made here.
 bool addDialogFont()
 {
-    std::ifstream in(kSans, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes = ReadBytes(kSans);
     if (bytes.empty())
         return false;
     uint8_t *copy = static_cast<uint8_t *>(SYS_MemGet(bytes.size(), "fuzz font"));

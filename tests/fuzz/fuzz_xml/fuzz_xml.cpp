@@ -1,7 +1,6 @@
 // A document walked once from a string and once read through the file layer: both walks must
 // report the same events, and every name, attribute and text handed out must keep the reader's
 // promises whatever the bytes say.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "base/xml.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -84,19 +84,6 @@ Walk walk(SYS_XML_t *h)
     return w;
 }
 
-const char *inputPath(const uint8_t *data, size_t size)
-{
-    static int fd = -1;
-    static char path[64];
-    if (fd < 0) {
-        fd = memfd_create("fuzz_xml", 0);
-        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    }
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
-        __builtin_trap();
-    return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -104,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int blocks = SYS_MemBlocks();
     std::string text(reinterpret_cast<const char *>(data), size);
     Walk fromString = walk(SYS_XMLOpen(0, text.c_str()));
-    Walk fromFile = walk(SYS_XMLOpen(1, inputPath(data, size)));
+    Walk fromFile = walk(SYS_XMLOpen(1, FuzzInputPath(data, size)));
     check(fromString.digest == fromFile.digest);
     // Every tag takes at least two bytes, an empty-element tag reports twice from three.
     check(fromString.tags <= size);

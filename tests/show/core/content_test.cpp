@@ -4,12 +4,14 @@
 #include "audio/wave_play.h"
 #include "base/error.h"
 #include "base/mem.h"
-#include "audio/ogg_fixture.h"
+#include "ogg_fixture.h"
 #include "show/core/clock.h"
 #include "show/core/show_geom.h"
 #include "show/core/loadfile.h"
 #include "show/core/sync.h"
 #include "show/core/win_music.h"
+#include "read_file.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put(const std::string &name, const void *data, size_t n)
-{
-    std::ofstream(name, std::ios::binary).write((const char *)data, (std::streamsize)n);
-}
-
 std::vector<std::string> reported;
 void onError(int, const char *name)
 {
@@ -41,25 +38,19 @@ void onError(int, const char *name)
 }
 
 // Runs each test in its own empty directory, with the error callback recording names.
-class Content : public ::testing::Test {
+class Content : public ScratchTest {
 protected:
-    fs::path old, dir;
+    Content() : ScratchTest("content_") {}
     void SetUp() override
     {
-        old = fs::current_path();
-        dir = fs::path(::testing::TempDir()) /
-              ("content_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        ScratchTest::SetUp();
         reported.clear();
         errSetCallback(onError);
     }
     void TearDown() override
     {
         errSetCallback(nullptr);
-        fs::current_path(old);
-        fs::remove_all(dir);
+        ScratchTest::TearDown();
     }
 };
 
@@ -176,8 +167,7 @@ TEST_F(Content, MusicFromOggPlaysBitExactFromThePosition)
     MUSIC_STOP();
     plat_sndShutdown();
 
-    std::ifstream in(out, std::ios::binary);
-    std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> got = ReadBytes(out);
     // skip the silence before the first play, then compare with the PCM from byte 176400 on
     size_t at = 0;
     const uint8_t *want = (const uint8_t *)ref + 176400;

@@ -1,6 +1,7 @@
 // Playback through SDL's "disk" audio driver, which writes the device's bytes to a file.
 #include "audio/wave_play.h"
 #include "show/core/win_music.h"
+#include "read_file.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,7 @@ protected:
     std::vector<uint8_t> captured()
     {
         plat_sndShutdown();
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+        std::vector<uint8_t> b = ReadBytes(file);
         size_t lead = 0;
         while (lead < b.size() && b[lead] == 0)
             lead++;

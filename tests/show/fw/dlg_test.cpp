@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 #include "show/fw/dlg.h"
 #include "show/fw/setup_dlg.h"
 
@@ -74,7 +75,7 @@ TEST(DialogCallbacks, DecideAsTheViewerExpects)
 // The settings file lives in a private configuration folder for each case.
 class Remembered : public ::testing::Test {
 protected:
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     BaseRun run;
     void SetUp() override { setenv("XDG_CONFIG_HOME", tmp.path("config").c_str(), 1); }
     void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }

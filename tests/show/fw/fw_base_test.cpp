@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/fixture.h"
+#include "base_run.h"
+#include "scratch_dir.h"
 #include "base/mem.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/fw_wm.h"
@@ -24,7 +25,7 @@ static void C()
 }
 
 struct ShowTables : testing::Test {
-    TempDir tmp;
+    ScratchDir tmp{ScratchDir::Enter};
     void SetUp() override
     {
         order.clear();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "show/fw/settings.h"
 #include "show/fw/window.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/dbg_log.h"
+#include "dbg_log.h"
 #include "gl/gl.h"
 #include "show/fw/slots.h"
 #include "show/fw/settings.h"

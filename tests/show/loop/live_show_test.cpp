@@ -6,9 +6,10 @@
 #include "base/mem.h"
 #include "base/socket.h"
 
-#include "common/run_cmd.h"
-#include "common/xhelp.h"
+#include "run_cmd.h"
+#include "xhelp.h"
 #include "remote_client.h"
+#include "read_file.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -36,12 +37,6 @@ namespace {
 void sleep_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // A remote-control client that reads whole answer lines.
@@ -133,7 +128,7 @@ protected:
             _exit(127);
         }
         for (int i = 0; i < 1200 && !port; i++) {
-            const std::string o = read_file(out);
+            const std::string o = ReadFile(out);
             const size_t at = o.find("remote: listening on 127.0.0.1:");
             if (at != std::string::npos)
                 port = std::atoi(o.c_str() + at + 31);
@@ -184,11 +179,11 @@ protected:
     // Presses Q and returns the "TIME ROW PATTERN" line it printed.
     static std::string q_line()
     {
-        const size_t before = read_file(out).size();
+        const size_t before = ReadFile(out).size();
         if (!key("q"))
             return "";
         for (int i = 0; i < 400; i++) {
-            std::string o = read_file(out);
+            std::string o = ReadFile(out);
             if (o.size() > before && o.back() == '\n') {
                 o.pop_back();
                 return o.substr(o.rfind('\n') + 1);
@@ -384,7 +379,7 @@ TEST_F(LiveShow, QuitEndsTheShowAndTheSoundHeldDuringThePause)
     }
     EXPECT_EQ(code, 0);
     // The delay of the sound output was measured at start: the disk driver's buffer of 1024 frames.
-    const std::string log = read_file(dir + "demo.log");
+    const std::string log = ReadFile(dir + "demo.log");
     EXPECT_NE(log.find("[live] audio latency: 23 ms (0 ms queued, 23 ms device buffer); -av-offset 0"),
               std::string::npos)
         << log.substr(0, 2000);
@@ -403,7 +398,7 @@ TEST_F(LiveShow, QuitEndsTheShowAndTheSoundHeldDuringThePause)
         music.insert(music.end(), (int16_t *)buf, (int16_t *)(buf + n));
     }
     ov_clear(&vf);
-    const std::string raw = read_file(audio);
+    const std::string raw = ReadFile(audio);
     const int16_t *w = (const int16_t *)raw.data();
     const size_t frames = raw.size() / 4, mframes = music.size() / 2;
     auto frame_eq = [&](size_t wi, size_t mi) {

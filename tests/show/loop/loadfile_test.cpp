@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 #include "base/mem.h"
-#include "ife/ife_fixture.h"
+#include "ife_fixture.h"
 #include "show/loop/loading.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and the run goes on, and the table of known switches holds every switch the sources read.
 #include <gtest/gtest.h>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 
 #include "base/switch_check.h"
 #include "show/main/cmdline.h"
+#include "read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -90,14 +91,6 @@ TEST(CommandLine, UnknownSwitchIsNamedAndTheRunGoesOn)
     }
 }
 
-std::string read(const fs::path &p)
-{
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The quoted names that follow each PREFIX in TEXT.
 std::vector<std::string> quoted_after(const std::string &text, const std::string &prefix)
 {
@@ -121,7 +114,7 @@ TEST(CommandLine, EverySwitchTheSourcesReadIsKnown)
     for (const auto &e : fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / "src")) {
         if (e.path().extension() != ".cpp")
             continue;
-        const std::string text = read(e.path());
+        const std::string text = ReadFile(e.path());
         for (const char *prefix : prefixes)
             for (std::string name : quoted_after(text, prefix)) {
                 if (std::string(prefix) == "{\"disable-")

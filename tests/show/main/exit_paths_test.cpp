@@ -1,7 +1,7 @@
 // Whole-process exit paths of the show: Escape, a close request, no display, fatal errors.
 #include <gtest/gtest.h>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,7 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "common/xhelp.h"
+#include "xhelp.h"
+#include "read_file.h"
 
 namespace {
 
@@ -119,14 +120,6 @@ TEST(ExitPaths, NoDisplayIsAClearErrorNotAHang)
     }
 }
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 size_t count(const std::string &text, const std::string &what)
 {
     size_t n = 0;
@@ -162,16 +155,16 @@ TEST(ExitPaths, NoAudioOutputIsOneLine)
         // The line comes when the music would start, after the content is built.
         bool seen = false;
         for (int i = 0; i < 600 && !seen; i++) {
-            seen = read_file(out).find(told) != std::string::npos;
+            seen = ReadFile(out).find(told) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (!seen)
             kill(pid, SIGKILL);
-        ASSERT_TRUE(seen) << read_file(out);
+        ASSERT_TRUE(seen) << ReadFile(out);
         // Ended by a termination signal (a clean end, as its own test shows): no window lookup to race with.
         kill(pid, SIGTERM);
         const int code = wait_exit(pid);
-        const std::string text = read_file(out);
+        const std::string text = ReadFile(out);
         EXPECT_EQ(code, 0) << text;
         EXPECT_EQ(count(text, told), 1u) << text;
         EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;

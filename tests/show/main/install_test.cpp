@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "common/image.h"
-#include "common/run_cmd.h"
-#include "show/offline/golden_diff.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
+#include "golden_diff.h"
+#include "read_file.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,30 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string tmpl = (fs::path(::testing::TempDir()) / "orv_prefix_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        prefix = tmpl;
+        scratch.emplace("orv_prefix_");
+        prefix = scratch->dir;
         installed = run("'" CMAKE_COMMAND "' --install '" BUILD_DIR "' --prefix '" + prefix.string() + "'", 120);
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        fs::remove_all(prefix, ec);
-    }
+    static void TearDownTestSuite() { scratch.reset(); }
     void SetUp() override { ASSERT_EQ(installed.code, 0) << installed.out; }
 
+    static inline std::optional<ScratchDir> scratch;
     static fs::path prefix;
     static Outcome installed;
 };
@@ -53,13 +44,13 @@ TEST_F(Install, FilesWhereTheDesktopLooksForThem)
 {
     const fs::path program = prefix / "bin/stardrift";
     EXPECT_EQ(access(program.c_str(), X_OK), 0);
-    EXPECT_EQ(read_file(prefix / "share/stardrift/demo.dat"), read_file(BUILD_DIR "/demo.dat"));
+    EXPECT_EQ(ReadFile(prefix / "share/stardrift/demo.dat"), ReadFile(BUILD_DIR "/demo.dat"));
 
     const fs::path entry = prefix / "share/applications/stardrift.desktop";
     Outcome valid = run("desktop-file-validate '" + entry.string() + "'");
     EXPECT_EQ(valid.code, 0) << valid.out;
     EXPECT_EQ(valid.out, "");
-    const std::string text = read_file(entry);
+    const std::string text = ReadFile(entry);
     EXPECT_NE(text.find("\nExec=" + program.string() + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nIcon=stardrift\n"), std::string::npos) << text;
 }
@@ -97,7 +88,7 @@ TEST_F(Install, InstalledProgramRendersFromItsPack)
                         "' -snapshot 13714 frame.png\"",
                     120);
     ASSERT_EQ(r.code, 0) << r.out;
-    const std::string l = read_file(log);
+    const std::string l = ReadFile(log);
     EXPECT_NE(l.find("[pack] " + (prefix / "bin/../share/stardrift/demo.dat").string() + "\n"), std::string::npos) << l;
     EXPECT_NE(l.find("Pack handler, kind 8: loading.ife"), std::string::npos) << l;
 

@@ -3,7 +3,9 @@
 // and reads every content file from the pack.
 #include <gtest/gtest.h>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
+#include "read_file.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -28,22 +30,6 @@ namespace {
 std::string quote(const std::string &s)
 {
     return "'" + s + "'";
-}
-
-std::string readText(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-fs::path freshDir(const std::string &tag)
-{
-    std::string tmpl = (fs::path(::testing::TempDir()) / ("orv_startup_" + tag + "_XXXXXX")).string();
-    if (!mkdtemp(tmpl.data()))
-        return {};
-    return tmpl;
 }
 
 // The "[init] call : " or "[exit] call : " lines of a log, in order.
@@ -73,7 +59,7 @@ std::set<std::string> packNames(const fs::path &pack)
 std::vector<std::pair<std::string, std::string>> packList()
 {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::istringstream in(readText(PACK_LIST));
+    std::istringstream in(ReadFile(PACK_LIST));
     for (std::string line; std::getline(in, line);) {
         size_t bar = line.find('|');
         if (bar != std::string::npos)
@@ -82,13 +68,12 @@ std::vector<std::pair<std::string, std::string>> packList()
     return entries;
 }
 
-// A copy of the demo in its own directory beside a pack of the show's content in which NAME is
-// left out (BYTES null) or replaced by BYTES. Empty on failure.
-fs::path stageDemo(const std::string &tag, const char *name, const char *bytes)
+// A copy of the demo in DIR beside a pack of the show's content in which NAME is left out (BYTES
+// null) or replaced by BYTES. False on failure.
+bool stageDemo(const fs::path &dir, const char *name, const char *bytes)
 {
-    fs::path dir = freshDir(tag);
     if (dir.empty())
-        return {};
+        return false;
     // The replacement must not lie beside the demo, where it would shadow the pack.
     fs::create_directories(dir / "src");
     std::ofstream list(dir / "src" / "pack.list");
@@ -106,16 +91,16 @@ fs::path stageDemo(const std::string &tag, const char *name, const char *bytes)
     std::error_code ec;
     fs::copy_file(DEMO_PATH, dir / "demo", ec);
     if (ec)
-        return {};
+        return false;
     fs::permissions(dir / "demo", fs::perms::owner_all, ec);
     Outcome r = run(std::string(ORV_PACK) + " create --store '*' " + quote((dir / "demo.dat").string()) + " -l " +
                         quote((dir / "src" / "pack.list").string()),
                     120);
     if (r.code != 0) {
         ADD_FAILURE() << r.out;
-        return {};
+        return false;
     }
-    return dir;
+    return true;
 }
 
 struct FailureCase {
@@ -144,8 +129,9 @@ TEST(StartupFailure, EndsWithMessageCodeOneAndTheShutdownSlots)
 {
     for (const FailureCase &c : kFailures) {
         SCOPED_TRACE(c.what);
-        fs::path dir = stageDemo(c.entry, c.entry, c.bytes);
-        ASSERT_FALSE(dir.empty());
+        ScratchDir scratch(std::string("orv_startup_") + c.entry + "_");
+        const fs::path &dir = scratch.dir;
+        ASSERT_TRUE(stageDemo(dir, c.entry, c.bytes));
         fs::path log = dir / "demo.log";
         Outcome r = run(quote((dir / "demo").string()) + " -default -v -debug-log " + quote(log.string()), 240);
         EXPECT_EQ(r.code, 1) << r.out;
@@ -153,7 +139,7 @@ TEST(StartupFailure, EndsWithMessageCodeOneAndTheShutdownSlots)
         // One message: the first failure ends the start-up.
         EXPECT_EQ(r.out.find("Error!:"), r.out.rfind("Error!:")) << r.out;
         // Leaving through the shutdown slots, from the highest down, puts the desktop back.
-        std::string l = readText(log);
+        std::string l = ReadFile(log);
         EXPECT_EQ(calls(l, "[exit] call : "),
                   (std::vector<std::string>{"Uninit texture loader ...", "Uninit GLU unit ...", "Uninit GL unit ...",
                                             "Uninit window manager ...", "Release base lib ..."}))
@@ -167,9 +153,9 @@ TEST(StartupFailure, EndsWithMessageCodeOneAndTheShutdownSlots)
         std::string shown = c.message;
         if (shown.rfind("Error!: ", 0) == 0)
             shown = "[dlg] message dialog: " + shown.substr(strlen("Error!: "));
-        EXPECT_NE(readText(dir / "dialog.log").find(shown), std::string::npos) << readText(dir / "dialog.log");
-        if (r.code == 1 && d.code == 1)
-            fs::remove_all(dir);
+        EXPECT_NE(ReadFile(dir / "dialog.log").find(shown), std::string::npos) << ReadFile(dir / "dialog.log");
+        if (r.code != 1 || d.code != 1)
+            scratch.keep();  // to look at
     }
 }
 
@@ -194,7 +180,7 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        log = new std::string(readText(*logPath));
+        log = new std::string(ReadFile(*logPath));
     }
     static void TearDownTestSuite()
     {

@@ -8,8 +8,10 @@
 // X server's keyboard and pointer.
 #include <gtest/gtest.h>
 
-#include "common/run_cmd.h"
-#include "show/offline/golden_diff.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
+#include "golden_diff.h"
+#include "read_file.h"
 
 #include <SDL2/SDL.h>
 #include <signal.h>
@@ -33,14 +35,6 @@ namespace {
 
 const char *SOCKET = "orv-wl";
 
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 bool wait_until(const std::function<bool()> &done, int seconds)
 {
     for (int i = 0; i < seconds * 20; i++) {
@@ -57,10 +51,8 @@ public:
     // BACKEND_ARGS: the backend and its options. NESTED: it runs in the test's X server.
     Weston(const std::vector<std::string> &backend_args, bool nested)
     {
-        std::string tmpl = (fs::path(::testing::TempDir()) / "orv_weston_XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))  // mode 0700, as a runtime folder must be
+        if (dir.empty())
             return;
-        dir = tmpl;
         std::vector<std::string> args = {"weston", std::string("--socket=") + SOCKET, "--idle-time=0",
                                          "--log=" + (dir / "weston.log").string()};
         args.insert(args.end(), backend_args.begin(), backend_args.end());
@@ -91,9 +83,6 @@ public:
                 waitpid(pid, nullptr, 0);
             }
         }
-        std::error_code ec;
-        if (!dir.empty())
-            fs::remove_all(dir, ec);
     }
 
     // The compositor's socket is there; "" or why not.
@@ -114,7 +103,7 @@ public:
         std::string d;
         wait_until(
             [&] {
-                std::string l = read_file(dir / "weston.log");
+                std::string l = ReadFile(dir / "weston.log");
                 size_t at = l.find(mark);
                 if (at == std::string::npos)
                     return false;
@@ -125,7 +114,7 @@ public:
         return d;
     }
 
-    std::string log() { return read_file(dir / "weston.log") + read_file(dir / "weston.out"); }
+    std::string log() { return ReadFile(dir / "weston.log") + ReadFile(dir / "weston.out"); }
 
     // The environment that reaches this compositor, and no other display.
     std::string env(const std::string &more = "") const
@@ -134,7 +123,8 @@ public:
                " ";
     }
 
-    fs::path dir;
+    ScratchDir scratch{"orv_weston_"};  // mode 0700, as a runtime folder must be; removed after the compositor stops
+    fs::path dir = scratch.dir;
     pid_t pid = -1;
 };
 
@@ -154,7 +144,7 @@ Render render(const std::string &env, const std::string &tag)
     r.run = run(env + DEMO_PATH + " -default -seed 1 -width 640 -v -debug-log " + log.string() + " -snapshot 13714 " +
                     r.png.string(),
                 120);
-    r.log = read_file(log);
+    r.log = ReadFile(log);
     return r;
 }
 

@@ -13,22 +13,18 @@
 
 #include "audio_check.h"
 #include "audio/spikes.h"
+#include "read_file.h"
+#include "scratch_dir.h"
 
 namespace {
 
 const std::string kDir = ORV_CONTENT_DIR;
 
-std::vector<uint8_t> read_bytes(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
 std::vector<float> level_track(int stem)
 {
     char name[16];
     std::snprintf(name, sizeof name, "/%02d.rms", stem + 1);
-    std::vector<uint8_t> b = read_bytes(kDir + name);
+    std::vector<uint8_t> b = ReadBytes(kDir + name);
     std::vector<float> v(b.size() / 2);
     for (size_t i = 0; i < v.size(); i++)
         v[i] = (float)(b[2 * i] | (b[2 * i + 1] << 8)) / 65536.0f;
@@ -156,7 +152,7 @@ TEST(ComposerOutput, KickLevelPeaksOnTheGrid)
 
 TEST(ComposerOutput, EventListHasExactlyTheEvaluatedRecordsInOrder)
 {
-    std::vector<uint8_t> b = read_bytes(kDir + "/music.msd");
+    std::vector<uint8_t> b = ReadBytes(kDir + "/music.msd");
     ASSERT_EQ(b.size(), 4581u * 8u);
     int32_t prev = 0;
     bool track4_in[40] = {};
@@ -183,8 +179,9 @@ TEST(ComposerOutput, EventListHasExactlyTheEvaluatedRecordsInOrder)
 // Renders once more into a scratch folder: every output must match the build's byte for byte.
 TEST(ComposerOutput, SecondRunIsByteIdentical)
 {
-    std::string dir = ::testing::TempDir() + "composer_again";
-    std::string cmd = "mkdir -p '" + dir + "' && '" ORV_COMPOSER "' '" + dir + "' > /dev/null";
+    ScratchDir scratch("composer_again_");
+    const std::string dir = scratch.dir.string();
+    std::string cmd = "'" ORV_COMPOSER "' '" + dir + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> names = {"music.ogg", "music.msd"};
     for (int k = 1; k <= 15; k++) {
@@ -193,10 +190,9 @@ TEST(ComposerOutput, SecondRunIsByteIdentical)
         names.push_back(n);
     }
     for (const std::string &n : names) {
-        std::vector<uint8_t> a = read_bytes(kDir + "/" + n), b = read_bytes(dir + "/" + n);
+        std::vector<uint8_t> a = ReadBytes(kDir + "/" + n), b = ReadBytes(dir + "/" + n);
         EXPECT_FALSE(a.empty()) << n;
         EXPECT_TRUE(a == b) << n << " differs between runs";
-        std::remove((dir + "/" + n).c_str());
     }
 }
 

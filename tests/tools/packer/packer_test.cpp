@@ -4,8 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/file_fixture.h"
-#include "base/pack_builder.h"
+#include "file_fixture.h"
+#include "pack_builder.h"
+#include "read_file.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ int run(const std::string &args)
 {
     int st = std::system((std::string(ORV_PACK) + " " + args + " 2>/dev/null >last.out").c_str());
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 struct Source {
@@ -56,18 +49,18 @@ TEST_F(Packer, RoundTripThroughTheReader)
     writeList(kSources, "list.txt");
     ASSERT_EQ(run("create t.dat -l list.txt"), 0);
     ASSERT_EQ(run("create t2.dat -l list.txt"), 0);
-    EXPECT_EQ(fileText("t.dat"), fileText("t2.dat")) << "same input, same bytes";
+    EXPECT_EQ(ReadFile("t.dat"), ReadFile("t2.dat")) << "same input, same bytes";
 
     ASSERT_EQ(SYS_FilePackOpen("t.dat"), 0);
     for (const Source &s : kSources)
         EXPECT_EQ(slurp(s.name.c_str()), s.content) << s.name;
 
     // Stored entries are kept as they are: their bytes appear in the pack.
-    EXPECT_NE(fileText("t.dat").find(std::string(3000, 'm')), std::string::npos);
-    EXPECT_EQ(fileText("t.dat").find(std::string(10000, 'w')), std::string::npos);
+    EXPECT_NE(ReadFile("t.dat").find(std::string(3000, 'm')), std::string::npos);
+    EXPECT_EQ(ReadFile("t.dat").find(std::string(10000, 'w')), std::string::npos);
 
     ASSERT_EQ(run("list t.dat"), 0);
-    std::string listing = fileText("last.out");
+    std::string listing = ReadFile("last.out");
     EXPECT_NE(listing.find("with space.txt"), std::string::npos);
     EXPECT_NE(listing.find("gfx\\logo.tga"), std::string::npos);
 }
@@ -81,14 +74,14 @@ TEST_F(Packer, TreeStoreGlobAndExtract)
     ASSERT_EQ(SYS_FilePackOpen("t.dat"), 0);
     EXPECT_EQ(slurp("a.txt"), "a");
     EXPECT_EQ(slurp("sub/c d.txt"), "c d");
-    EXPECT_NE(fileText("t.dat").find(std::string(500, 'b')), std::string::npos);
+    EXPECT_NE(ReadFile("t.dat").find(std::string(500, 'b')), std::string::npos);
 
     ASSERT_EQ(run("extract t.dat out"), 0);
-    EXPECT_EQ(fileText("out/a.txt"), "a");
-    EXPECT_EQ(fileText("out/sub/b.ogg"), std::string(500, 'b'));
-    EXPECT_EQ(fileText("out/sub/c d.txt"), "c d");
+    EXPECT_EQ(ReadFile("out/a.txt"), "a");
+    EXPECT_EQ(ReadFile("out/sub/b.ogg"), std::string(500, 'b'));
+    EXPECT_EQ(ReadFile("out/sub/c d.txt"), "c d");
     ASSERT_EQ(run("cat t.dat sub/b.ogg"), 0);
-    EXPECT_EQ(fileText("last.out"), std::string(500, 'b'));
+    EXPECT_EQ(ReadFile("last.out"), std::string(500, 'b'));
 }
 
 TEST_F(Packer, ExtractStaysInsideTheOutputDirectory)
@@ -102,7 +95,7 @@ TEST_F(Packer, ExtractStaysInsideTheOutputDirectory)
     EXPECT_EQ(run("extract t.dat out"), 1) << "skipped entries are reported";
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
     EXPECT_FALSE(std::filesystem::exists("/abs.txt"));
-    EXPECT_EQ(fileText("out/ok/inside.txt"), "x");
+    EXPECT_EQ(ReadFile("out/ok/inside.txt"), "x");
 }
 
 TEST_F(Packer, RefusesBadInput)

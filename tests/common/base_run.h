@@ -1,32 +1,13 @@
-// Shared helpers for the base tests: a private working directory and a framework run with given switches.
+// Shared helpers for the framework's tests: a framework run with given switches, files and patterns.
 #pragma once
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "base/base.h"
-
-// Makes a fresh directory, works inside it, and removes it afterwards.
-struct TempDir {
-    std::filesystem::path old, dir;
-    TempDir()
-    {
-        old = std::filesystem::current_path();
-        char tmpl[] = "/tmp/orv-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
-    }
-    ~TempDir()
-    {
-        std::filesystem::current_path(old);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string path(const std::string &name) const { return (dir / name).string(); }
-};
+#include "read_file.h"
 
 // SYS_BaseInit with "prog" followed by the given arguments; SYS_BaseDone at the end of the scope.
 struct BaseRun {
@@ -41,14 +22,6 @@ struct BaseRun {
     }
     ~BaseRun() { SYS_BaseDone(); }
 };
-
-inline std::string ReadFile(const std::string &name)
-{
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 inline bool Exists(const std::string &name)
 {

@@ -7,46 +7,38 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
 #include "scene/scene.h"
+#include "read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> bytes(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Stage : public ::testing::Test {
 protected:
-    static fs::path *dir[2];
+    static inline std::optional<ScratchDir> scratch[2];
+    static inline const fs::path *dir[2];
     static void SetUpTestSuite()
     {
         for (int i = 0; i < 2; i++) {
-            dir[i] = new fs::path(fs::temp_directory_path() /
-                                  ("orv_stage_" + std::to_string(::getpid()) + "_" + std::to_string(i)));
-            fs::remove_all(*dir[i]);
-            fs::create_directories(*dir[i]);
+            scratch[i].emplace("orv_stage_");
+            dir[i] = &scratch[i]->dir;
             Outcome r = run(std::string("\"") + ORV_SCENEGEN + "\" \"" + dir[i]->string() + "\"", 60);
             ASSERT_EQ(r.code, 0) << r.out;
         }
     }
     static void TearDownTestSuite()
     {
-        for (fs::path *&d : dir) {
-            fs::remove_all(*d);
-            delete d;
-            d = nullptr;
-        }
+        for (std::optional<ScratchDir> &s : scratch)
+            s.reset();
     }
 };
-fs::path *Stage::dir[2] = {nullptr, nullptr};
 
 TEST_F(Stage, GeneratorGivesTheSameFilesEveryRun)
 {
@@ -54,7 +46,7 @@ TEST_F(Stage, GeneratorGivesTheSameFilesEveryRun)
     for (const auto &e : fs::directory_iterator(*dir[0])) {
         const fs::path other = *dir[1] / e.path().filename();
         ASSERT_TRUE(fs::exists(other)) << e.path().filename();
-        EXPECT_EQ(bytes(e.path()), bytes(other)) << e.path().filename();
+        EXPECT_EQ(ReadBytes(e.path()), ReadBytes(other)) << e.path().filename();
         files++;
     }
     EXPECT_EQ(files, std::distance(fs::directory_iterator(*dir[1]), fs::directory_iterator{}));
@@ -93,7 +85,7 @@ TEST_F(Stage, SceneLoadsWithEverythingThePlayerShowsAndSavesBackUnchanged)
     EXPECT_TRUE(textured && alphaTested && blended && envMapped);
     std::vector<uint8_t> again;
     SNV_SaveMemory(s, again);
-    EXPECT_EQ(again, bytes(file));
+    EXPECT_EQ(again, ReadBytes(file));
     SNV_Free(s);
 }
 

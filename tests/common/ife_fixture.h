@@ -8,12 +8,17 @@
 #include <string>
 
 #include "base/file.h"
-#include "common/scratch_dir.h"
+#include "scratch_dir.h"
 #include "ife/ife.h"
 
-class IfeDir : public ScratchDir {
+class IfeDir : public ScratchTest {
 protected:
-    IfeDir() : ScratchDir("orv_ife_") {}
+    IfeDir() : ScratchTest("orv_ife_") {}
+    void TearDown() override
+    {
+        SYS_FileDone();
+        ScratchTest::TearDown();
+    }
 
     // Parses text as an overlay file; returns IFE_PARSE's result.
     static int parse(const std::string &text, ife_interface *scene, ife_error *err)

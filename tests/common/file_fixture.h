@@ -9,27 +9,24 @@
 
 #include "base/error.h"
 #include "base/file.h"
+#include "scratch_dir.h"
 
 struct Reported {
     int code;
     std::string name;
 };
 
-class FileTest : public ::testing::Test {
+class FileTest : public ScratchTest {
 public:
     static inline std::vector<Reported> reported;
 
     static void onError(int code, const char *param) { reported.push_back({code, param}); }
 
+    FileTest() : ScratchTest("orv_files_") {}
+
     void SetUp() override
     {
-        old_cwd = std::filesystem::current_path();
-        dir =
-            std::filesystem::temp_directory_path() / ("orv_files_" + std::to_string(getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
+        ScratchTest::SetUp();
         reported.clear();
         errSetCallback(onError);
     }
@@ -38,20 +35,7 @@ public:
     {
         SYS_FileDone();
         errSetCallback(nullptr);
-        std::filesystem::current_path(old_cwd);
-        std::filesystem::remove_all(dir);
-    }
-
-    // Writes a file below the scratch directory, making its parents.
-    static void put(const std::string &path, const std::string &content)
-    {
-        std::filesystem::path p(path);
-        if (p.has_parent_path())
-            std::filesystem::create_directories(p.parent_path());
-        FILE *f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        fwrite(content.data(), 1, content.size(), f);
-        fclose(f);
+        ScratchTest::TearDown();
     }
 
     // Whole content through the file layer; "<open failed>" if it does not open.
@@ -68,6 +52,4 @@ public:
         SYS_FileClose(f);
         return out;
     }
-
-    std::filesystem::path old_cwd, dir;
 };

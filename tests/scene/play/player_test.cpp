@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/run_cmd.h"
+#include "run_cmd.h"
+#include "scratch_dir.h"
+#include "read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +22,10 @@ namespace {
 
 const std::string kSmall = " -width 320 -height 180";
 
-std::string bytes(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Width and height from a PNG's header; 0, 0 when it is not one.
 std::pair<int, int> pngSize(const fs::path &p)
 {
-    std::string b = bytes(p);
+    std::string b = ReadFile(p);
     if (b.size() < 24 || b.compare(1, 3, "PNG") != 0)
         return {0, 0};
     auto be = [&](size_t at) {
@@ -41,14 +37,8 @@ std::pair<int, int> pngSize(const fs::path &p)
 
 class Player : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("orv_sceneplay_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ScratchDir scratch{"orv_sceneplay_"};
+    const fs::path dir = scratch.dir;
     Outcome play(const std::string &args)
     {
         return run(std::string("\"") + ORV_SCENEPLAY + "\" -pack \"" + ORV_SCENE_PACK + "\" " + args, 60);
@@ -59,7 +49,7 @@ protected:
         const fs::path out = dir / name;
         Outcome r = play("-snapshot " + frame + " \"" + out.string() + "\"" + kSmall + " " + extra);
         EXPECT_EQ(r.code, 0) << r.out;
-        return r.code == 0 ? bytes(out) : "";
+        return r.code == 0 ? ReadFile(out) : "";
     }
 };
 
@@ -68,7 +58,7 @@ TEST_F(Player, SnapshotsWithTheSettingsFileOutEditedAndBackIn)
     const fs::path cfg = dir / "stage.cfg", edited = dir / "edited.cfg";
     Outcome r = play("-dumpcfg \"" + cfg.string() + "\"");
     ASSERT_EQ(r.code, 0) << r.out;
-    std::string text = bytes(cfg);
+    std::string text = ReadFile(cfg);
     EXPECT_EQ(text.rfind("# Scenova config file\n", 0), 0u);
     EXPECT_NE(text.find("light(sun).enabled=1"), std::string::npos);
     size_t at = text.find("camerafov=");

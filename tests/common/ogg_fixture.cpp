@@ -1,4 +1,4 @@
-#include "audio/ogg_fixture.h"
+#include "ogg_fixture.h"
 
 #include <vorbis/vorbisenc.h>
 

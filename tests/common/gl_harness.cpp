@@ -1,6 +1,6 @@
 #include "gl_harness.h"
 
-#include "common/gl_window.h"
+#include "gl_window.h"
 
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/gl_window.h"
+#include "gl_window.h"
 #include "gl/gl.h"
 #include "scene/scene_build.h"
 #include "scene/scene_render.h"

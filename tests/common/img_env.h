@@ -5,20 +5,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "img_fixtures.h"
+#include "read_file.h"
+#include "scratch_dir.h"
 #include "tl/tx.h"
 
 class ImgTest : public ::testing::Test {
 public:
+    std::optional<ScratchDir> scratch;
     std::string dir;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/orv_img_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        scratch.emplace("orv_img_");
+        dir = scratch->dir.string();
         txInit(nullptr);
         txOptions(TXSETBYTEORDER, TXRGB);
         txOptions(TXSETQUALITY, TXHQUALITY);
@@ -28,11 +31,7 @@ public:
         txOptions(TXDXT3, 0);
         txOptions(TXDXT5, 0);
     }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)!system(cmd.c_str());
-    }
+    void TearDown() override { scratch.reset(); }
     std::string path(const std::string &name) const { return dir + "/" + name; }
     std::string write(const std::string &name, const fx::Bytes &b) const
     {
@@ -46,18 +45,7 @@ public:
         }
         return p;
     }
-    fx::Bytes read(const std::string &p) const
-    {
-        fx::Bytes b;
-        FILE *f = fopen(p.c_str(), "rb");
-        if (!f)
-            return b;
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            b.push_back(uint8_t(c));
-        fclose(f);
-        return b;
-    }
+    fx::Bytes read(const std::string &p) const { return ReadBytes(p); }
 };
 
 // Loads and checks size and depth; frees with the guard.

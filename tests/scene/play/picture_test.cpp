@@ -7,7 +7,7 @@
 
 #include "base/base.h"
 #include "base/file.h"
-#include "common/gl_window.h"
+#include "gl_window.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
 #include "scene/play/player.h"
