@@ -6,14 +6,17 @@ target_compile_options(orv_flags INTERFACE
   -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 target_include_directories(orv_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-if(ORV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+# Sanitized trees: line tables are all the sanitizers' reports need, and lld links the many test programs
+# much faster.
+if(ORV_SANITIZE OR ORV_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
+  add_link_options(-fsanitize=address,undefined -fuse-ld=lld)
 endif()
 
+# The fuzzer's coverage hooks in every object, so that the tests and the fuzz targets share one build; only
+# the fuzz targets link libFuzzer itself.
 if(ORV_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Every sanitized program gets the tree's sanitizer defaults: linked into each target made from here on.
@@ -36,9 +39,8 @@ set(ORV_TEST_ENV
   "ORVELLE_MSGBOX=stderr")
 
 # orv_test_properties(name [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...]) : timeout (default 300 s), the
-# common environment plus ENV, and the "display" label for tests that need an X display (the test
-# script runs those under xvfb-run, one at a time). SERIAL tests run alone: they play in real time
-# and a machine busy with other tests would starve them.
+# common environment plus ENV, and the "display" label for tests that need an X display. SERIAL tests run
+# alone: they play in real time or wait on the clock, and a machine busy with other tests would starve them.
 function(orv_test_properties name)
   cmake_parse_arguments(A "DISPLAY;SERIAL" "TIMEOUT" "ENV" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -61,27 +63,31 @@ function(orv_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set(flags)
-  if(A_DISPLAY)
-    list(APPEND flags DISPLAY)
-  endif()
-  if(A_SERIAL)
-    list(APPEND flags SERIAL)
-  endif()
-  orv_test_properties(${name} ${flags} TIMEOUT "${A_TIMEOUT}" ENV ${A_ENV})
+  orv_register_test(${name} ${A_DISPLAY} ${A_SERIAL} "${A_TIMEOUT}" "${A_ENV}" $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# orv_add_command_test(name [DISPLAY] [TIMEOUT s] [ENV ...] COMMAND ...) : a test that runs a command
-# line, with the same properties as orv_add_test.
+# orv_add_command_test(name [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...] COMMAND ...) : a test that runs a
+# command line, with the same properties as orv_add_test. Programs of the tree are named by $<TARGET_FILE:...>.
 function(orv_add_command_test name)
-  cmake_parse_arguments(A "DISPLAY" "TIMEOUT" "ENV;COMMAND" ${ARGN})
-  add_test(NAME ${name} COMMAND ${A_COMMAND})
+  cmake_parse_arguments(A "DISPLAY;SERIAL" "TIMEOUT" "ENV;COMMAND" ${ARGN})
+  orv_register_test(${name} ${A_DISPLAY} ${A_SERIAL} "${A_TIMEOUT}" "${A_ENV}" ${A_COMMAND})
+endfunction()
+
+# orv_register_test(name display serial timeout env COMMAND...) : adds the test, a window test under an X
+# server of its own (so that every test can run side by side), with the properties of orv_test_properties.
+function(orv_register_test name display serial timeout env)
   set(flags)
-  if(A_DISPLAY)
-    set(flags DISPLAY)
+  set(x)
+  if(display)
+    list(APPEND flags DISPLAY)
+    set(x ${PROJECT_SOURCE_DIR}/tests/common/private_x.sh)
   endif()
-  orv_test_properties(${name} ${flags} TIMEOUT "${A_TIMEOUT}" ENV ${A_ENV})
+  if(serial)
+    list(APPEND flags SERIAL)
+  endif()
+  add_test(NAME ${name} COMMAND ${x} ${ARGN})
+  orv_test_properties(${name} ${flags} TIMEOUT "${timeout}" ENV ${env})
 endfunction()
 
 # orv_add_fuzzer(name SOURCES... [DEPS ...]) : a libFuzzer target; its seed corpus lives in tests/fuzz/corpus/<name>.
