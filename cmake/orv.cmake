@@ -13,12 +13,6 @@ if(ORV_SANITIZE OR ORV_FUZZ)
   add_link_options(-fsanitize=address,undefined -fuse-ld=lld)
 endif()
 
-# The fuzzer's coverage hooks in every object, so that the tests and the fuzz targets share one build; only
-# the fuzz targets link libFuzzer itself.
-if(ORV_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
-
 # Every sanitized program gets the tree's sanitizer defaults: linked into each target made from here on.
 if(ORV_SANITIZE OR ORV_FUZZ)
   add_library(orv_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/common/sanitizer_defaults.cpp)
@@ -91,10 +85,37 @@ function(orv_register_test name display serial timeout env)
 endfunction()
 
 # orv_add_fuzzer(name SOURCES... [DEPS ...]) : a libFuzzer target; its seed corpus lives in tests/fuzz/corpus/<name>.
+# Call it once every library is made: it gives them the fuzzer's coverage hooks.
 function(orv_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  orv_fuzz_coverage(${name})
+endfunction()
+
+# orv_fuzz_coverage(target) : the fuzzer's coverage hooks in the target and in every library of the tree it is
+# made from. The tests share those objects; the rest of the tree (tools, tests, the music's synthesis) stays
+# without the hooks, which would only slow it down.
+function(orv_fuzz_coverage target)
+  get_target_property(done ${target} ORV_FUZZ_COVERAGE)
+  get_target_property(type ${target} TYPE)
+  if(done OR type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES ORV_FUZZ_COVERAGE ON)
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  get_target_property(sources ${target} SOURCES)
+  string(REGEX MATCHALL "\\$<TARGET_OBJECTS:[A-Za-z0-9_]+>" objects "${sources}")
+  string(REGEX REPLACE "\\$<TARGET_OBJECTS:([A-Za-z0-9_]+)>" "\\1" objects "${objects}")
+  foreach(lib IN LISTS libs objects)
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      if(NOT imported)
+        orv_fuzz_coverage(${lib})
+      endif()
+    endif()
+  endforeach()
 endfunction()
