@@ -12,9 +12,8 @@ shift || true
 
 tree=build-test
 [ -f "$tree/CMakeCache.txt" ] || scripts/test_tree.sh
-cmake --build "$tree" -j "$(nproc)" --target fuzzers
-
 targets=("$@")
+cmake --build "$tree" -j "$(nproc)" --target "${targets[@]:-fuzzers}"
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(find "$tree/tests/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' | sort)
 fi
