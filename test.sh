@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a sanitized test tree, runs every test under a private X server,
-# then gives each fuzz target a short run. FUZZ_SECONDS=0 skips the fuzz runs.
+# Installs what is missing, builds the sanitized tree build-test (tests and fuzz targets), runs every test side
+# by side (window tests each under an X server of their own), then gives each fuzz target a short run, as many
+# at a time as there are cores. FUZZ_SECONDS=0 skips the fuzz runs. Ends with the time of each phase.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+jobs=$(nproc)
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_TESTS=ON >/dev/null
-cmake --build build-test -j "$(nproc)"
+# The phase table, printed at the end whatever happened: the phases that ran, the one that failed.
+rows=() current= since=
+phase() {
+  current=$1 since=$SECONDS
+  shift
+  "$@"
+  rows+=("$current|$((SECONDS - since))")
+  current=
+}
+table() {
+  local status=$?
+  [ -n "$current" ] && rows+=("$current (failed)|$((SECONDS - since))")
+  echo
+  printf '%-22s %7s\n' phase time
+  for r in "${rows[@]}" "total|$SECONDS"; do
+    printf '%-22s %4d:%02d\n' "${r%|*}" $((${r#*|} / 60)) $((${r#*|} % 60))
+  done
+  exit $status
+}
+trap table EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
@@ -14,10 +33,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # No message box may wait for a click in an unattended run.
 export ORVELLE_MSGBOX=stderr
 
-# Tests without a window run in parallel; window tests share one X server and its keyboard
-# focus, so they run one at a time.
-ctest --test-dir build-test --output-on-failure -j "$(nproc)" -LE display
-xvfb-run -a -s "-screen 0 1280x720x24" \
-  ctest --test-dir build-test --output-on-failure -L display
-
-scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+phase deps scripts/deps.sh
+phase configure scripts/test_tree.sh
+phase build cmake --build build-test -j "$jobs"
+phase tests ctest --test-dir build-test --output-on-failure -j "$jobs"
+phase "fuzz build" cmake --build build-test -j "$jobs" --target fuzzers
+phase "fuzz runs" scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

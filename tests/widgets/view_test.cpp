@@ -94,16 +94,17 @@ TEST_F(WdgView, PicturesMatchTheirReferences)
 }
 
 // Running, it reports clicks on items and ends when Escape is released. The click is repeated until
-// reported: the window ignores clicks that come right after it took the focus.
+// reported: the window ignores clicks that come right after it took the focus. Each click gets a second
+// to be reported before the next, so that a slow report on a busy machine is not taken for an ignored click.
 TEST_F(WdgView, ReportsClicksUntilEscape)
 {
     const std::string out = dir + "/clicks.txt",
-                      script =
-                          "\"$0\" -pack \"$1\" allkinds.xml >\"$2\" & pid=$!; "
-                          "w=$(timeout 20 xdotool search --sync --onlyvisible --name \"All kinds\" | head -n 1); "
-                          "[ -n \"$w\" ] && xdotool mousemove --window \"$w\" 60 122; "
-                          "for i in $(seq 50); do grep -q click: \"$2\" && break; xdotool click 1; sleep 0.1; done; "
-                          "xdotool key Escape; wait $pid; s=$?; cat \"$2\"; exit $s";
+                      script = "\"$0\" -pack \"$1\" allkinds.xml >\"$2\" & pid=$!; "
+                               "w=$(timeout 20 xdotool search --sync --onlyvisible --name \"All kinds\" | head -n 1); "
+                               "[ -n \"$w\" ] && xdotool mousemove --window \"$w\" 60 122; "
+                               "for i in $(seq 20); do grep -q click: \"$2\" && break; xdotool click 1; "
+                               "for j in $(seq 10); do sleep 0.1; grep -q click: \"$2\" && break; done; done; "
+                               "xdotool key Escape; wait $pid; s=$?; cat \"$2\"; exit $s";
     Outcome r = run("env -C " + sq(ORV_WDG_DATA) + " sh -c " + sq(script) + " " + sq(ORV_WDGVIEW) + " " + sq(pack) +
                         " " + sq(out) + " </dev/null",
                     60);

@@ -1,8 +1,8 @@
 // Widget sets from any text: loaded, shown, drawn, every item pointed at and clicked, updated, hidden,
 // shown again and unloaded, without touching memory outside its blocks, and leaving no window, no
-// texture and no memory block behind. The sets draw into real windows: run under an X server (scripts/fuzz.sh uses
-// xvfb-run). The framework is started once per process; the dialogs' font name "dlgfont.ttf" is the DejaVu face and the
-// test pictures (button.png, picture.png) are found by their plain names.
+// texture and no memory block behind. The sets draw into real windows: run under an X server (scripts/fuzz.sh gives
+// it one of its own). The framework is started once per process; the dialogs' font name "dlgfont.ttf" is the DejaVu
+// face and the test pictures (button.png, picture.png) are found by their plain names.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
