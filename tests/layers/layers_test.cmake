@@ -27,6 +27,11 @@ endif()
 # The README's layout table names, for each layer, the folders the layer table allows, in its order.
 include(${ROOT}/cmake/layers.cmake)
 file(READ ${ROOT}/README.md readme)
+# Only the layout table: the naming table below it has rows of the same folders.
+string(FIND "${readme}" "## Source layout" from)
+string(FIND "${readme}" "### Names" to)
+math(EXPR len "${to} - ${from}")
+string(SUBSTRING "${readme}" ${from} ${len} readme)
 string(REPLACE ";" "," readme "${readme}")
 string(REGEX MATCHALL "\n\\| `(src/[^`]+|tools/)` \\|[^\n]*" rows "${readme}")
 get_property(layers GLOBAL PROPERTY ORV_LAYERS)
