@@ -137,8 +137,13 @@ Image occlusionNoise()
     Image img = makeImage(20, 20, 3);
     Rng rng(3);
     for (int y = 0; y < 20; y++)
-        for (int x = 0; x < 20; x++)
-            set(img, x, y, rng.uniform(), rng.uniform(), 0.5f);
+        for (int x = 0; x < 20; x++) {
+            // Drawn in this order on purpose: the order of a call's arguments is up to the compiler, and
+            // the picture must not change with it (green first, as the first builds drew it).
+            const float g = rng.uniform();
+            const float r = rng.uniform();
+            set(img, x, y, r, g, 0.5f);
+        }
     return img;
 }
 
