@@ -4,6 +4,7 @@
 #include "show/scenes/points_pool.h"
 #include "show/scenes/scenes.h"
 #include "show/scenes/tables.h"
+#include "scene_buffers.h"
 
 #include "base/rng.h"
 #include "base/thread.h"
@@ -111,7 +112,7 @@ struct Sphere {
     }
 };
 
-class ThreadedScenes : public ::testing::Test {
+class ThreadedScenes : public ::testing::Test, protected SceneBuffers {
 protected:
     static void SetUpTestSuite()
     {
@@ -125,9 +126,7 @@ protected:
     }
     static void TearDownTestSuite() { POINTS_Stop(); }
 
-    std::vector<uint8_t> portrait[4], chrome, greets;
     Sphere skull{40, 64, 0.5f}, knot{30, 50, 0.8f}, knot2{30, 50, 0.8f};
-    std::vector<float> kv, kn, kc;
     std::vector<POINTOBJECT> single = std::vector<POINTOBJECT>(SCENE_MAXPOINTS),
                              threaded = std::vector<POINTOBJECT>(SCENE_MAXPOINTS);
 
@@ -151,22 +150,7 @@ protected:
             kn.push_back((float)RANDOM(2000) / 1000 - 1);
             kc.push_back((float)RANDOM(1000) / 1000);
         }
-        SCENES_Reset();
-        for (int q = 0; q < 4; q++) {
-            SCENES.SCONTENT.PORTRAIT[q] = portrait[q].data();
-            SCENES.SCONTENT.PORTRAIT_SIZE[q] = portrait[q].size();
-        }
-        SCENES.SCONTENT.CHROME = chrome.data();
-        SCENES.SCONTENT.CHROME_SIZE = chrome.size();
-        SCENES.SCONTENT.GREETS = greets.data();
-        SCENES.SCONTENT.GREETS_SIZE = greets.size();
-        SCENES.SCONTENT.MKOPONYA = &skull.mesh;
-        SCENES.SCONTENT.MTORUS = &knot.mesh;
-        SCENES.SCONTENT.MTORUS2 = &knot2.mesh;
-        SCENES.SCONTENT.KOCKAV = kv.data();
-        SCENES.SCONTENT.KOCKAN = kn.data();
-        SCENES.SCONTENT.KOCKAC = kc.data();
-        SCENES.SCONTENT.KOCKN = KOCK_VERTICES;
+        bind(&skull.mesh, &knot.mesh, &knot2.mesh, KOCK_VERTICES);
         SCENES.SCREEN_FACTOR = 1.6f;
         for (int i = 0; i < 51; i++)
             SYNC.TRACKS[i] = 0.1f + 0.017f * i;

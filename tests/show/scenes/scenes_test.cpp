@@ -4,6 +4,7 @@
 #include "show/scenes/scenes.h"
 #include "show/core/sync.h"
 #include "show/scenes/tables.h"
+#include "scene_buffers.h"
 
 #include <gtest/gtest.h>
 
@@ -230,11 +231,9 @@ struct Tetra {
     }
 };
 
-class Scenes : public ::testing::Test {
+class Scenes : public ::testing::Test, protected SceneBuffers {
 protected:
-    std::vector<uint8_t> portrait[4], chrome, greets;
     Tetra skull, knot, knot2;
-    std::vector<float> kv, kn, kc;
 
     void SetUp() override
     {
@@ -253,22 +252,7 @@ protected:
             kn[3 * i] = kv[3 * i];
             kn[3 * i + 1] = kv[3 * i + 1];
         }
-        SCENES_Reset();
-        for (int q = 0; q < 4; q++) {
-            SCENES.SCONTENT.PORTRAIT[q] = portrait[q].data();
-            SCENES.SCONTENT.PORTRAIT_SIZE[q] = portrait[q].size();
-        }
-        SCENES.SCONTENT.CHROME = chrome.data();
-        SCENES.SCONTENT.CHROME_SIZE = chrome.size();
-        SCENES.SCONTENT.GREETS = greets.data();
-        SCENES.SCONTENT.GREETS_SIZE = greets.size();
-        SCENES.SCONTENT.MKOPONYA = &skull.mesh;
-        SCENES.SCONTENT.MTORUS = &knot.mesh;
-        SCENES.SCONTENT.MTORUS2 = &knot2.mesh;
-        SCENES.SCONTENT.KOCKAV = kv.data();
-        SCENES.SCONTENT.KOCKAN = kn.data();
-        SCENES.SCONTENT.KOCKAC = kc.data();
-        SCENES.SCONTENT.KOCKN = 100;
+        bind(&skull.mesh, &knot.mesh, &knot2.mesh, 100);
         SYNC_Reset();
     }
     void light(int q, int px, int py) { portrait[q][18 + 3 * px + 384 * py] = 255; }
