@@ -6,6 +6,7 @@
 #include "show/offline/ffmpeg_pipe.h"
 #include "show/offline/offline.h"
 
+#include "base/cfg.h"
 #include "base/file.h"
 #include "base/mem.h"
 #include "base/switches.h"
@@ -64,27 +65,33 @@ struct VideoJob {
     std::string file, music;
     int fps, crf, width, height;
     long first, count;
+    bool picture, sound;  // a segment to be joined has no sound; a .wav file has no picture
 };
 
 static std::vector<std::string> ffmpeg_args(const VideoJob &j)
 {
     const double start = (double)j.first / j.fps, length = (double)j.count / j.fps;
-    char size[32], rate[16], ss[32], t[32], crf[16];
+    char size[32], rate[16], t[32], crf[16], trim[96];
     std::snprintf(size, sizeof size, "%dx%d", j.width, j.height);
     std::snprintf(rate, sizeof rate, "%d", j.fps);
-    std::snprintf(ss, sizeof ss, "%.6f", start);
+    std::snprintf(trim, sizeof trim, "atrim=start=%.6f:duration=%.6f,asetpts=PTS-STARTPTS", start, length);
     std::snprintf(t, sizeof t, "%.6f", length);
     std::snprintf(crf, sizeof crf, "%d", j.crf);
-    std::vector<std::string> a = {"-hide_banner", "-loglevel", "error", "-y",
-                                  // GL rows come bottom first; the codecs want even sizes.
-                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "-"};
-    if (!j.music.empty())
-        a.insert(a.end(), {"-ss", ss, "-t", t, "-i", j.music});
-    a.insert(a.end(), {"-map", "0:v"});
-    if (!j.music.empty())
-        a.insert(a.end(), {"-map", "1:a"});
-    a.insert(a.end(), {"-vf", "vflip,crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p"});
-    if (ends_with(j.file, ".webm"))
+    std::vector<std::string> a = {"-hide_banner", "-loglevel", "error", "-y"};
+    if (j.picture)  // GL rows come bottom first; the codecs want even sizes.
+        a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "-"});
+    const bool sound = j.sound && !j.music.empty();
+    if (sound)
+        a.insert(a.end(), {"-i", j.music});
+    if (j.picture)
+        a.insert(a.end(), {"-map", "0:v", "-vf", "vflip,crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p"});
+    // Cut from the decoded music, to the sample: a seek in the file starts at a packet, up to a few
+    // milliseconds off, and a file without timestamps (WAVE) would keep that shift.
+    if (sound)
+        a.insert(a.end(), {"-map", j.picture ? "1:a" : "0:a", "-af", trim});
+    if (!j.picture)
+        a.insert(a.end(), {"-c:a", "pcm_f32le"});
+    else if (ends_with(j.file, ".webm"))
         a.insert(a.end(), {"-c:v", "libvpx-vp9", "-crf", crf, "-b:v", "0", "-c:a", "libopus", "-b:a", "160k"});
     else
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", crf, "-c:a", "aac", "-b:a", "192k"});
@@ -113,7 +120,7 @@ static void progress(long done, long total, int ms, double seconds, bool last)
 static int bad_usage(void)
 {
     std::fprintf(stderr,
-                 "usage: -video FILE [-fps N] [-from MS] [-to MS] [-crf Q] [-width W]\n"
+                 "usage: -video FILE [-fps N] [-from MS] [-to MS] [-crf Q] [-width W] [-silent]\n"
                  "       (1 <= N <= 240, 0 <= MS < %d, 0 <= Q <= 51)\n",
                  MUSICLENGTH);
     return 2;
@@ -159,6 +166,12 @@ int SHOW_Video(void)
         from >= to)
         return bad_usage();
     j.file = file;
+    // The parts of a parallel render: pictures without sound, joined, then the sound of the whole range once,
+    // so that no join shifts one against the other.
+    j.picture = !ends_with(j.file, ".wav");
+    j.sound = !SYS_CfgGet("silent", SYS_CFG_PRESENT);
+    if (!j.picture && !j.sound)
+        return bad_usage();
     const SHOW_BOX box = SHOW_FitBox(WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT);  // the picture without bars
     j.width = box.w;
     j.height = LOOP.FIS_SCREEN_HEIGHT = box.h;
@@ -173,8 +186,8 @@ int SHOW_Video(void)
                              "(the Debian package ffmpeg)\n");
         return 1;
     }
-    j.music = music_file();
-    if (j.music.empty())
+    j.music = j.sound ? music_file() : "";
+    if (j.sound && j.music.empty())
         std::fprintf(stderr, "video: music.ogg cannot be read; the video will be silent\n");
     FFMPEG_PIPE ff;
     std::string why, said;
@@ -184,7 +197,7 @@ int SHOW_Video(void)
     }
     std::fprintf(stderr, "video: %s, %d x %d at %d frames/s, show time %d to %d ms (%ld frames)\n", j.file.c_str(),
                  j.width, j.height & ~1, j.fps, VIDEO_FrameTime(j.first, j.fps), to, j.count);
-    int code = render(j, &ff);
+    int code = j.picture ? render(j, &ff) : 0;
     int status = FFMPEG_Finish(&ff, &said);
     if (!j.music.empty())
         unlink(j.music.c_str());

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The video export end to end: a short range encoded with its music, a frame of it against the snapshot of
 # the same time, a render split into segments and joined against one render, and ffmpeg missing or failing.
-#   video_test.sh DEMO OUTDIR SEGMENT_SCRIPT CONTENT_DIR
+#   video_test.sh DEMO OUTDIR SEGMENT_SCRIPT CONTENT_DIR AV_LAG
 set -uo pipefail
-demo=$1 out=$2 script=$3 content=$4
+demo=$1 out=$2 script=$3 content=$4 av_lag=$5
 rm -rf "$out" && mkdir -p "$out"
 fail() { echo "FAIL: $*"; exit 1; }
 common=(-default -seed 1 -width 320)
@@ -43,16 +43,25 @@ psnr=$(ffmpeg -hide_banner -i "$out/frame45.png" -i "$out/snap.png" -lavfi psnr 
   sed -n 's/.*average:\([0-9.inf]*\).*/\1/p')
 awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p > 30) }' || fail "frame 45 differs from the snapshot (PSNR $psnr dB)"
 
-# Two segments joined equal one render of the same range, frame by frame (lossless, so exactly).
-"$demo" "${common[@]}" -fps 30 -crf 0 -from 20000 -to 22000 -video "$out/whole.mkv" 2> /dev/null || fail "whole"
-DEMO=$demo "$script" -j 2 -fps 30 -crf 0 -width 320 -from 20000 -to 22000 "$out/joined.mkv" > /dev/null ||
+# Three segments joined are one render of the same range: the same frames at the same times (lossless, so
+# exactly), the streams starting together, and at every join the sound where the single render has it.
+# Joins at frames 20 and 40 of 60 at 30 frames/s: 667 and 1333 ms into the range.
+"$demo" "${common[@]}" -fps 30 -crf 0 -from 20000 -to 22000 -video "$out/whole.mp4" 2> /dev/null || fail "whole"
+DEMO=$demo "$script" -j 3 -fps 30 -crf 0 -width 320 -from 20000 -to 22000 "$out/joined.mp4" > /dev/null ||
   fail "segments"
-ffmpeg -v error -i "$out/whole.mkv" -map 0:v -f framemd5 "$out/whole.md5" || fail "framemd5"
-ffmpeg -v error -i "$out/joined.mkv" -map 0:v -f framemd5 "$out/joined.md5" || fail "framemd5"
-grep -v '^#' "$out/whole.md5" | awk -F, '{print $NF}' > "$out/a"
-grep -v '^#' "$out/joined.md5" | awk -F, '{print $NF}' > "$out/b"
-[ "$(wc -l < "$out/a")" -eq 60 ] || fail "whole has $(wc -l < "$out/a") frames"
-cmp -s "$out/a" "$out/b" || fail "joined segments differ from the whole render"
+for f in whole joined; do
+  ffmpeg -v error -i "$out/$f.mp4" -map 0:v -f framemd5 - | grep -v '^#' | awk -F', *' '{print $3, $NF}' > "$out/$f.frames" ||
+    fail "framemd5"
+  ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 "$out/$f.mp4" > "$out/$f.starts"
+  ffmpeg -v error -i "$out/$f.mp4" -map 0:a -ac 1 -ar 44100 -f s16le "$out/$f.s16" || fail "decode $f"
+done
+[ "$(wc -l < "$out/whole.frames")" -eq 60 ] || fail "whole has $(wc -l < "$out/whole.frames") frames"
+cmp -s "$out/whole.frames" "$out/joined.frames" || fail "joined segments differ from the whole render (frames or times)"
+cmp -s "$out/whole.starts" "$out/joined.starts" ||
+  fail "streams start at $(tr '\n' ' ' < "$out/joined.starts") instead of $(tr '\n' ' ' < "$out/whole.starts")"
+"$av_lag" "$out/whole.s16" "$out/joined.s16" 44100 200 60 667 1333 > "$out/lag.txt" || fail "av_lag"
+awk '{ if ($3 < -1 || $3 > 1 || $4 < 0.99) { print "join at " $1 " ms: sound " $3 " ms off (correlation " $4 ")"; bad = 1 } }
+  END { exit bad }' "$out/lag.txt" || fail "sound moved at a join"
 
 # No ffmpeg on PATH, and an ffmpeg that cannot write its file: status 1 and the reason.
 PATH=/nonexistent "$demo" "${common[@]}" -to 500 -video "$out/x.mp4" 2> "$out/missing.log"
