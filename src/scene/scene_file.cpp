@@ -391,7 +391,7 @@ int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char 
     SNV_Free(SCENE);
     Loader L{SCENE, static_cast<const uint8_t *>(DATA), DATA ? SIZE : 0, 0, NAME ? NAME : "", {}, {}};
     int chunks = 0;
-    // A file cut off may hold every chunk head but miss their data: no partial scenes.
+    // The chunks before a cut are no whole scene: a cut-off file loads nothing.
     if (!readChunks(L, &chunks)) {
         SNV_Free(SCENE);
         return failed(L.name, L.cut, WHY);
