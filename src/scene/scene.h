@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geom/geom.h"
@@ -302,10 +303,12 @@ const char *SNV_TextStr(const _SNV_TEXT &T, char *BUF);
 
 // Loads the scene file NAME (through the file layer, so packs work) into SCENE, which is released
 // first. Derives face planes, normals, centres, tangents, connectivity and the shadow-volume arrays,
-// but creates no GPU buffers (see SNV_Upload). 0, or -1 with the reason logged and SCENE empty.
-int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME);
+// but creates no GPU buffers (see SNV_Upload). Damaged chunks are skipped (logged), but a file that
+// ends inside a chunk is refused. 0, or -1 with the reason logged, also put in WHY when given, and
+// SCENE empty.
+int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME, std::string *WHY = nullptr);
 // The same from a file image in memory; NAME only names the arrays and log lines.
-int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME);
+int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME, std::string *WHY = nullptr);
 
 // Writes SCENE to NAME through a temporary file that replaces NAME only when every write succeeded.
 // 0, or -1 with the failure logged and NAME left as it was.
@@ -334,9 +337,13 @@ _SNV_VECTOR UVW2XYZ(_SNV_TEXTCOORD UVW);
 
 // The object's material, or null when its index is outside the scene's materials.
 const _SNV_MATERIAL *SNV_ObjMaterial(const _SNV_SCENE &SCENE, int OBJNUM);
-// The distinct PASSNO values of the scene's objects in ascending order (at most MAX are stored);
-// returns how many there are.
+// The distinct PASSNO values from 0 up of the scene's objects in ascending order (at most MAX are
+// stored); returns how many there are. The renderer draws these passes only.
 int SNV_Passes(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX);
+// Whether the renderer draws the object: VISIBLE, in a pass from 0 up. Only such objects cast shadows.
+bool SNV_ObjDrawn(const _SNV_OBJECT &OBJ);
+// Whether the scene can be drawn at all: it has camera position and target keys.
+bool SNV_HasCamera(const _SNV_SCENE &SCENE);
 
 // Settings text file. The dump replaces OUTPUTNAME (0, or -1 logged); the load applies every
 // recognised line and logs the others (0, or -1 when NAME cannot be read).

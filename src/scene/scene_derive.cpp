@@ -159,6 +159,8 @@ bool deriveObject(_SNV_SCENE &S, _SNV_OBJECT &o, bool oldFile)
     checkStrip(o, owner);
     if (o.MATERIAL < 0 || o.MATERIAL >= S.MATERIALS)
         SYS_DbgPrintf(1, "[snv] %s: material %d does not exist; the object is not drawn\n", owner, o.MATERIAL);
+    if (o.PASSNO < 0)
+        SYS_DbgPrintf(1, "[snv] %s: pass %d is below 0; the object is not drawn\n", owner, o.PASSNO);
     o.STATICROTATE = _SNV_VECTOR{};
     // Files before version 1.2 carry no connectivity; faces dropped above shift the stored one.
     return checkNeighbours(o, oldFile || dropped, name) && faceData(o, name) && tangents(o, name);
@@ -313,10 +315,21 @@ int SNV_Passes(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX)
 {
     std::vector<int32_t> p;
     for (int i = 0; SCENE.OBJ && i < SCENE.OBJECTS; i++)
-        p.push_back(SCENE.OBJ[i].PASSNO);
+        if (SCENE.OBJ[i].PASSNO >= 0)
+            p.push_back(SCENE.OBJ[i].PASSNO);
     std::sort(p.begin(), p.end());
     p.erase(std::unique(p.begin(), p.end()), p.end());
     for (int i = 0; PASSES && i < MAX && i < int(p.size()); i++)
         PASSES[i] = p[size_t(i)];
     return int(p.size());
+}
+
+bool SNV_ObjDrawn(const _SNV_OBJECT &OBJ)
+{
+    return OBJ.VISIBLE && OBJ.PASSNO >= 0;
+}
+
+bool SNV_HasCamera(const _SNV_SCENE &SCENE)
+{
+    return SCENE.CAMPOSKEYS > 0 && SCENE.CAMTARGETKEYS > 0 && SCENE.CAMPOSITION && SCENE.CAMTARGET;
 }

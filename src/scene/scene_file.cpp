@@ -94,6 +94,7 @@ struct Loader {
     std::unordered_set<uint64_t> seen;  // (identifier, reference index) of every value stored
     std::vector<SnvArrayCounts> objCount;
     SnvArrayCounts sceneCount{}, lightCount[_SNV_LIGHTS]{};
+    std::string cut{};  // why the file ends inside a chunk; empty while it does not
 };
 
 uint32_t u32(const uint8_t *p)
@@ -247,13 +248,20 @@ void store(Loader &L, int type, int id, uint32_t count, int32_t ref, const uint8
     L.seen.insert(key);
 }
 
-// Reads the chunk whose head starts at L.pos - 4. False when the rest of the file cannot be read.
+// Notes that the file ends inside chunk ID: the chunks before it are no whole scene.
+bool cutOff(Loader &L, int id, const char *part, size_t have, size_t need)
+{
+    char why[160];
+    snprintf(why, sizeof why, "the file ends inside chunk %d's %s (%zu of %zu bytes)", id, part, have, need);
+    L.cut = why;
+    return false;
+}
+
+// Reads the chunk whose head starts at L.pos - 4. False when the file ends inside it.
 bool readChunk(Loader &L, int type, int id)
 {
-    if (L.size - L.pos < 16) {
-        SYS_DbgPrintf(1, "[snv] chunk %d: head cut off at the end of the file\n", id);
-        return false;
-    }
+    if (L.size - L.pos < 16)
+        return cutOff(L, id, "head", L.size - L.pos + 4, 20);
     const uint8_t *h = L.data + L.pos;
     uint32_t count = u32(h), chunkSize = u32(h + 4), packed = u32(h + 8);
     int32_t ref = int32_t(u32(h + 12));
@@ -261,18 +269,14 @@ bool readChunk(Loader &L, int type, int id)
     size_t left = L.size - L.pos;
     if (packed) {
         // No compression method exists for chunk data: its bytes are passed over.
-        if (packed > left) {
-            SYS_DbgPrintf(1, "[snv] chunk %d: %u packed bytes beyond the end of the file\n", id, packed);
-            return false;
-        }
+        if (packed > left)
+            return cutOff(L, id, "packed data", left, packed);
         SYS_DbgPrintf(1, "[snv] chunk %d: packed data skipped\n", id);
         L.pos += packed;
         return true;
     }
-    if (chunkSize > left) {
-        SYS_DbgPrintf(1, "[snv] chunk %d: %u bytes beyond the end of the file\n", id, chunkSize);
-        return false;
-    }
+    if (chunkSize > left)
+        return cutOff(L, id, "data", left, chunkSize);
     const uint8_t *src = L.data + L.pos;
     L.pos += chunkSize;
     if (type >= CTCOUNT) {
@@ -285,6 +289,38 @@ bool readChunk(Loader &L, int type, int id)
     }
     store(L, type, id, count, ref, src);
     return true;
+}
+
+// The chunk loop; false when the file ends inside a chunk (L.cut says where).
+bool readChunks(Loader &L, int *chunks)
+{
+    while (L.size - L.pos >= 4) {
+        const uint8_t *p = L.data + L.pos;
+        L.pos += 4;
+        // Anything but a chunk head is passed over in steps of 4 bytes.
+        if (p[0] != 'K' || p[1] != 'Z')
+            continue;
+        ++*chunks;
+        if (!readChunk(L, p[2], p[3]))
+            return false;
+    }
+    // Fewer than 4 bytes left: stray bytes, unless they are the start of a chunk head.
+    const size_t rest = L.size - L.pos;
+    const uint8_t *p = L.data + L.pos;
+    if (rest > 0 && p[0] == 'K' && (rest < 2 || p[1] == 'Z')) {
+        L.cut = "the file ends inside a chunk head (" + std::to_string(rest) + " of 20 bytes)";
+        return false;
+    }
+    return true;
+}
+
+// Logs why the load failed and hands the reason to the caller.
+int failed(const char *name, const std::string &why, std::string *WHY)
+{
+    SYS_DbgPrintf(1, "[snv] %s: %s; not loaded\n", name, why.c_str());
+    if (WHY)
+        *WHY = why;
+    return -1;
 }
 
 // A count never exceeds the elements its array holds; an array shorter than its count is dropped.
@@ -350,30 +386,25 @@ void reconcile(Loader &L)
 
 }  // namespace
 
-int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME)
+int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME, std::string *WHY)
 {
     SNV_Free(SCENE);
     Loader L{SCENE, static_cast<const uint8_t *>(DATA), DATA ? SIZE : 0, 0, NAME ? NAME : "", {}, {}};
     int chunks = 0;
-    while (L.size - L.pos >= 4) {
-        const uint8_t *p = L.data + L.pos;
-        L.pos += 4;
-        // Anything but a chunk head is passed over in steps of 4 bytes.
-        if (p[0] != 'K' || p[1] != 'Z')
-            continue;
-        chunks++;
-        if (!readChunk(L, p[2], p[3]))
-            break;
+    // The chunks before a cut are no whole scene: a cut-off file loads nothing.
+    if (!readChunks(L, &chunks)) {
+        SNV_Free(SCENE);
+        return failed(L.name, L.cut, WHY);
     }
-    if (!chunks) {
-        SYS_DbgPrintf(1, "[snv] %s: no chunks\n", L.name);
-        return -1;
-    }
+    if (!chunks)
+        return failed(L.name, "no chunks", WHY);
     reconcile(L);
-    return SNV_Derive(SCENE);
+    if (SNV_Derive(SCENE) != 0)
+        return failed(L.name, "out of memory for the derived data", WHY);
+    return 0;
 }
 
-int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME)
+int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME, std::string *WHY)
 {
     SNV_Free(SCENE);
     if (!NAME)
@@ -382,15 +413,15 @@ int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME)
     SYS_FILE_P f = SYS_FileOpen(NAME, 0);
     if (!f) {
         SYS_DbgPrintf(1, "File (%s) not found.\n", NAME);
+        if (WHY)
+            *WHY = "not found";
         return -1;
     }
     int size = 0;
     uint8_t *image = static_cast<uint8_t *>(SYS_FileReadAll(f, &size, NAME));
-    if (!image) {
-        SYS_DbgPrintf(1, "[snv] %s: read failed\n", NAME);
-        return -1;
-    }
-    int rc = SNV_LoadMemory(SCENE, image, size_t(size), NAME);
+    if (!image)
+        return failed(NAME, "read failed", WHY);
+    int rc = SNV_LoadMemory(SCENE, image, size_t(size), NAME, WHY);
     SYS_MemFree(&image);
     return rc;
 }

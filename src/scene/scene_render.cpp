@@ -277,7 +277,7 @@ _SNV_VECTOR SNV_LightPos(const _SNV_SCENE &SCENE, int I, float FRAME)
 
 void _SNV_RENDERSCENEANIM(_SNV_SCENE &SCENE, float FRAME)
 {
-    if (SCENE.CAMPOSKEYS < 1 || SCENE.CAMTARGETKEYS < 1 || !SCENE.CAMPOSITION || !SCENE.CAMTARGET) {
+    if (!SNV_HasCamera(SCENE)) {
         SYS_DbgPrintf(1, "Scenova: Scene not renderable without camera animation target and position track\n");
         return;
     }
@@ -301,14 +301,14 @@ void _SNV_RENDERSCENEANIM(_SNV_SCENE &SCENE, float FRAME)
     glDepthMask(GL_TRUE);
     glColor4f(1, 1, 1, 1);
 
-    // Only the pass numbers that occur are walked: a huge PASSNO costs nothing.
+    // Only the pass numbers from 0 up that occur are walked: a huge PASSNO costs nothing.
     std::vector<int32_t> passes(size_t(std::max(SCENE.OBJECTS, 1)));
     int n = std::min(SNV_Passes(SCENE, passes.data(), int(passes.size())), int(passes.size()));
     for (int k = 0; k < n; k++)
         for (int i = 0; i < SCENE.OBJECTS; i++) {
             const _SNV_OBJECT &o = SCENE.OBJ[i];
             const _SNV_MATERIAL *m = SNV_ObjMaterial(SCENE, i);
-            if (!o.VISIBLE || o.PASSNO != passes[k] || !m)
+            if (!SNV_ObjDrawn(o) || o.PASSNO != passes[k] || !m)
                 continue;
             setMaterialState(*m);
             _SNV_RENDEROBJECT(SCENE, i, FRAME);
@@ -381,8 +381,8 @@ void SNV_StencilReceivers(_SNV_SCENE &SCENE, float FRAME)
         const _SNV_OBJECT &o = SCENE.OBJ[i];
         const _SNV_MATERIAL *m = SNV_ObjMaterial(SCENE, i);
         // Only surfaces that are in the depth buffer can hide a shadow.
-        if (!m || !o.VISIBLE || o.RECEIVESHADOW || m->DEPTHTEST != 0 || m->BLEND != 0 || !o.VERTEXVBO || !o.FACEVBO ||
-            o.FACES <= 0 || !lodVisible(SCENE, o))
+        if (!m || !SNV_ObjDrawn(o) || o.RECEIVESHADOW || m->DEPTHTEST != 0 || m->BLEND != 0 || !o.VERTEXVBO ||
+            !o.FACEVBO || o.FACES <= 0 || !lodVisible(SCENE, o))
             continue;
         (o.BACKFACECULL ? glEnable : glDisable)(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -427,7 +427,7 @@ void SNV_DrawFrame(_SNV_SCENE &SCENE, float FRAME, bool SHADOWS)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     _SNV_RENDERSCENEANIM(SCENE, FRAME);
-    if (SCENE.CAMPOSKEYS < 1 || SCENE.CAMTARGETKEYS < 1)
+    if (!SNV_HasCamera(SCENE))
         return;
     if (SHADOWS)
         SNV_RenderShadows(SCENE, FRAME);

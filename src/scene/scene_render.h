@@ -40,14 +40,15 @@ void SNV_RenderReset(void);
 // range, else 3 x trunc(FACES x range) with the range clamped to 1.
 int SNV_RangeIndices(int FACES);
 
-// The whole scene at FRAME: camera, lights, every visible object pass by pass. A scene without
-// camera position or target keys is logged and not drawn.
+// The whole scene at FRAME: camera, lights, every visible object pass by pass from pass 0 up (objects
+// of a negative pass are not drawn). A scene without camera position or target keys
+// (SNV_HasCamera) is logged and not drawn.
 void _SNV_RENDERSCENEANIM(_SNV_SCENE &SCENE, float FRAME);
 // One object with the state its caller prepared; an index outside the objects, or an object whose
 // material does not exist, draws nothing.
 void _SNV_RENDEROBJECT(_SNV_SCENE &SCENE, int OBJNUM, float FRAME);
-// The shadow volumes of every visible casting object for a light at LIGHT, counted into the stencil
-// buffer (depth pass; the depth buffer must hold the scene).
+// The shadow volumes of every drawn (SNV_ObjDrawn) casting object for a light at LIGHT, counted into
+// the stencil buffer (depth pass; the depth buffer must hold the scene).
 void _SNV_RENDERSTENCIL(_SNV_SCENE &SCENE, _SNV_VECTOR LIGHT, float FRAME);
 
 // The three steps of one object's shadow volume, POS being the object's position at the frame.

@@ -128,7 +128,7 @@ void _SNV_RENDERSTENCIL(_SNV_SCENE &SCENE, _SNV_VECTOR LIGHT, float FRAME)
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (int i = 0; i < SCENE.OBJECTS && SCENE.OBJ; i++) {
         _SNV_OBJECT &o = SCENE.OBJ[i];
-        if (!o.VISIBLE || !o.CASTSHADOW)
+        if (!SNV_ObjDrawn(o) || !o.CASTSHADOW)
             continue;
         SCENE.VOLUMEARRAYLENGTH = 0;
         _SNV_VECTOR pos{0, 0, 0, 0};

@@ -31,6 +31,17 @@ int grey(const Rgba &c)
     return (c.r + c.g + c.b) / 3;
 }
 
+// Every texel of a depth texture, rows bottom first.
+std::vector<float> depthTexels(uint32_t texture, int w, int h)
+{
+    std::vector<float> out(static_cast<size_t>(w) * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, out.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return out;
+}
+
 // Mean absolute difference of horizontal neighbours over the columns [x0, x1) of row y.
 double rowContrast(const std::vector<Rgba> &img, int w, int y, int x0, int x1)
 {
@@ -112,6 +123,44 @@ TEST_F(TargetTest, MultisampledEdgeIsSmootherAfterResolve)
     }
     EXPECT_EQ(steps[0], 0);
     EXPECT_GT(steps[1], 40);
+    rt.DESTROY();
+}
+
+// The depth drawn between BIND and UNBIND ends up in the target's depth texture, resolved without a
+// GL error when multisampled: the effects that read depth see the scene, not the cleared buffer.
+TEST_F(TargetTest, DepthIsResolvedIntoTheTarget)
+{
+    const int w = 64, h = 48;
+    RenderTargetObject rt{};
+    ASSERT_TRUE(rt.CREATE(w, h));
+    for (int16_t samples : {int16_t(0), int16_t(4)}) {
+        FrameBufferObject fbo{};
+        ASSERT_TRUE(fbo.CREATE(w, h, samples));
+        ASSERT_EQ(fbo.SAMPLES, samples);
+        fbo.BIND(rt);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        // The left third at window depth 0.25, the middle third at 0.75, the right third left clear.
+        glBegin(GL_QUADS);
+        for (float z : {-0.5f, 0.5f}) {
+            float x0 = z < 0 ? -1.0f : -1.0f / 3, x1 = x0 + 2.0f / 3;
+            glVertex3f(x0, -1, z);
+            glVertex3f(x1, -1, z);
+            glVertex3f(x1, 1, z);
+            glVertex3f(x0, 1, z);
+        }
+        glEnd();
+        glDisable(GL_DEPTH_TEST);
+        fbo.UNBIND(rt);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "samples " << samples;
+        std::vector<float> depth = depthTexels(rt.DEPTH.ID, w, h);
+        const float *row = &depth[static_cast<size_t>(h / 2) * w];
+        EXPECT_NEAR(row[w / 6], 0.25f, 1e-3f) << "samples " << samples;
+        EXPECT_NEAR(row[w / 2], 0.75f, 1e-3f) << "samples " << samples;
+        EXPECT_EQ(row[5 * w / 6], 1.0f) << "samples " << samples;
+        fbo.DESTROY();
+    }
     rt.DESTROY();
 }
 
@@ -209,8 +258,19 @@ TEST_F(TargetTest, CreationFailuresAreCleanAndLogged)
     }
 }
 
-// The room drawn into a single-sample target, as the effects' source.
-class EffectTest : public TargetTest {
+TEST_F(TargetTest, ReducedGlowRendersItsBrightPassSmaller)
+{
+    GlowEffectObject glow{};
+    ASSERT_TRUE(glow.CREATE(1280, 720, 4));
+    EXPECT_EQ(glow.RT.WIDTH, 320);
+    EXPECT_EQ(glow.RT.HEIGHT, 180);
+    EXPECT_EQ(glow.RT0.WIDTH, 1280);
+    EXPECT_EQ(glow.RT1.HEIGHT, 720);
+    glow.DESTROY();
+}
+
+// The effects' framebuffer with the samples of the parameter, and its target, as the effects' source.
+class EffectTest : public TargetTest, public ::testing::WithParamInterface<int16_t> {
 protected:
     static constexpr int W = 320, H = 180;
     FrameBufferObject fbo{};
@@ -219,7 +279,8 @@ protected:
     void SetUp() override
     {
         TargetTest::SetUp();
-        ASSERT_TRUE(fbo.CREATE(W, H, 0));
+        ASSERT_TRUE(fbo.CREATE(W, H, GetParam()));
+        ASSERT_EQ(fbo.SAMPLES, GetParam()) << "the driver does not offer the samples";
         ASSERT_TRUE(src.CREATE(W, H));
     }
     void TearDown() override
@@ -230,7 +291,7 @@ protected:
     }
 };
 
-TEST_F(EffectTest, OcclusionDarkensTheInnerCornerAndLeavesAFlatWall)
+TEST_P(EffectTest, OcclusionDarkensTheInnerCornerAndLeavesAFlatWall)
 {
     scenes::provideNoise();
     fbo.BIND(src);
@@ -256,7 +317,7 @@ TEST_F(EffectTest, OcclusionDarkensTheInnerCornerAndLeavesAFlatWall)
     ssao.DESTROY();
 }
 
-TEST_F(EffectTest, DepthOfFieldIsSharpAtTheFocusAndBlurredFarFromIt)
+TEST_P(EffectTest, DepthOfFieldIsSharpAtTheFocusAndBlurredFarFromIt)
 {
     // Stripes in the left half at the focus depth, in the right half far behind it.
     const float nearZ = -10, farZ = -90;
@@ -281,7 +342,7 @@ TEST_F(EffectTest, DepthOfFieldIsSharpAtTheFocusAndBlurredFarFromIt)
     dof.DESTROY();
 }
 
-TEST_F(EffectTest, GlowSpreadsABrightDotAndLeavesDarkAreasDark)
+TEST_P(EffectTest, GlowSpreadsABrightDotAndLeavesDarkAreasDark)
 {
     fbo.BIND(src);
     scenes::drawSquare(W / 2 - 5, H / 2 - 5, 10);
@@ -298,18 +359,7 @@ TEST_F(EffectTest, GlowSpreadsABrightDotAndLeavesDarkAreasDark)
     glow.DESTROY();
 }
 
-TEST_F(EffectTest, ReducedGlowRendersItsBrightPassSmaller)
-{
-    GlowEffectObject glow{};
-    ASSERT_TRUE(glow.CREATE(1280, 720, 4));
-    EXPECT_EQ(glow.RT.WIDTH, 320);
-    EXPECT_EQ(glow.RT.HEIGHT, 180);
-    EXPECT_EQ(glow.RT0.WIDTH, 1280);
-    EXPECT_EQ(glow.RT1.HEIGHT, 720);
-    glow.DESTROY();
-}
-
-TEST_F(EffectTest, RadialBlurStreaksAwayFromItsCentre)
+TEST_P(EffectTest, RadialBlurStreaksAwayFromItsCentre)
 {
     fbo.BIND(src);
     scenes::drawSquare(3 * W / 4 - 3, H / 2 - 3, 6);
@@ -330,3 +380,9 @@ TEST_F(EffectTest, RadialBlurStreaksAwayFromItsCentre)
     EXPECT_FLOAT_EQ(offset[1], 0.7f);
     rays.DESTROY();
 }
+
+// Every effect on a single-sample and on a multisampled framebuffer (resolved into the targets).
+INSTANTIATE_TEST_SUITE_P(Samples, EffectTest, ::testing::Values(int16_t(0), int16_t(4)),
+                         [](const ::testing::TestParamInfo<int16_t> &p) {
+                             return p.param ? "Multisampled" : "SingleSample";
+                         });

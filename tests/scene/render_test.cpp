@@ -214,6 +214,31 @@ TEST_F(SceneRender, LevelOfDetailDecidesWhatIsDrawn)
     }
 }
 
+// Passes run from 0 up: a cube of a negative pass is neither drawn nor casts a shadow.
+TEST_F(SceneRender, ObjectsOfANegativePassAreNotDrawn)
+{
+    s.OBJ[1].VISIBLE = false;
+    draw(false);
+    const Rgb floorBehind = at(0, 0, 2), floorShaded = at(2.5f, 0, 0);
+    s.OBJ[1].VISIBLE = true;
+    const struct {
+        int32_t pass;
+        bool drawn;
+    } cases[] = {{-1, false}, {INT32_MIN, false}, {0, true}, {3, true}};
+    for (const auto &c : cases) {
+        s.OBJ[1].PASSNO = c.pass;
+        draw(true);
+        EXPECT_EQ(SNV._SNV_RENDERED_OBJ, c.drawn ? 2 : 1) << "pass " << c.pass;
+        if (c.drawn) {
+            EXPECT_NE(at(0, 0, 2).sum(), floorBehind.sum()) << "pass " << c.pass;
+            EXPECT_NEAR(at(2.5f, 0, 0).sum(), floorShaded.sum() * s.SHADOWVALUE, 6) << "pass " << c.pass;
+        } else {
+            EXPECT_EQ(at(0, 0, 2).sum(), floorBehind.sum()) << "pass " << c.pass;
+            EXPECT_EQ(at(2.5f, 0, 0).sum(), floorShaded.sum()) << "pass " << c.pass;
+        }
+    }
+}
+
 TEST_F(SceneRender, SceneWithoutCameraTargetIsNotDrawn)
 {
     s.CAMTARGETKEYS = 0;

@@ -244,6 +244,11 @@ TEST(SceneDerive, PassesAndMaterialsOfObjects)
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 1);
     EXPECT_EQ(p[2], 2147483647);
+    // Negative passes are never drawn, so they are no pass to walk.
+    s.OBJ[0].PASSNO = -1;
+    s.OBJ[1].PASSNO = INT32_MIN;
+    ASSERT_EQ(SNV_Passes(s, p, 4), 1);
+    EXPECT_EQ(p[0], 2147483647);
     EXPECT_EQ(SNV_ObjMaterial(s, 0), &s.MATERIAL[0]);
     EXPECT_EQ(SNV_ObjMaterial(s, 1), nullptr);
     EXPECT_EQ(SNV_ObjMaterial(s, 3), nullptr);

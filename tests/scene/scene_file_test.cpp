@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -144,8 +145,8 @@ TEST_F(SceneFile, EveryValueFieldHoldsItsChunkElement)
     }
 }
 
-// Every chunk kind of a saved scene, missing, duplicated, cut off, oversized and out of order: the
-// load logs what it refused, never reads or writes outside the data, and leaves a consistent scene.
+// Every chunk kind of a saved scene, missing, duplicated, oversized and out of order: the load skips
+// what it refused (logged), never reads or writes outside the data, and leaves a consistent scene.
 TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
 {
     const Bytes image = SampleImage();
@@ -164,6 +165,7 @@ TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
         std::function<std::string(int)> log;  // expected in the log; empty: nothing required
         bool sameScene;                       // the load must equal the undamaged one
     };
+    // A file that still holds every chunk whole loads (the damage is skipped).
     auto scope = [](int id) { return SNV_FieldOf(id) ? SNV_FieldOf(id)->scope : SNV_SCENE; };
     const Damage damages[] = {
         {"missing",
@@ -183,12 +185,6 @@ TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
              return b;
          },
          [](int) { return std::string("appears again"); }, true},
-        {"truncated",
-         [&](int id) {
-             ChunkAt c = first(id);
-             return Bytes(image.begin(), image.begin() + c.off + std::max<size_t>(4, c.len - 1));
-         },
-         [](int) { return std::string("end of the file"); }, false},
         {"oversized",
          [&](int id) {
              ChunkAt c = first(id);
@@ -219,7 +215,7 @@ TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
             int blocks = SYS_MemBlocks();
             _SNV_SCENE s{};
             Bytes file = d.make(id);
-            SNV_LoadMemory(s, file.data(), file.size(), "damaged");
+            EXPECT_EQ(SNV_LoadMemory(s, file.data(), file.size(), "damaged"), 0) << what;
             ExpectConsistent(s, what);
             if (d.sameScene)
                 EXPECT_EQ(Resave(s), image) << what;
@@ -232,6 +228,68 @@ TEST_F(SceneFile, DamagedChunksOfEveryKindAreRefusedOrSkipped)
     }
 }
 
+// A file that ends inside a chunk, of every kind, at every part of it: the chunks before the cut are
+// no whole scene, so the load fails with the reason and leaves the scene empty.
+TEST_F(SceneFile, AFileCutOffInsideAChunkIsRefused)
+{
+    const Bytes image = SampleImage();
+    std::map<int, ChunkAt> firstOf;  // the first chunk of each identifier
+    for (const ChunkAt &c : ChunksOf(image))
+        firstOf.emplace(c.id, c);
+    const struct {
+        const char *where;
+        std::function<size_t(const ChunkAt &)> keep;  // bytes of the chunk left in the file
+        const char *why;
+    } cuts[] = {
+        {"after the first marker byte", [](const ChunkAt &) { return 1; }, "ends inside a chunk head (1 of 20"},
+        {"after the marker", [](const ChunkAt &) { return 2; }, "ends inside a chunk head (2 of 20"},
+        {"before the identifier", [](const ChunkAt &) { return 3; }, "ends inside a chunk head (3 of 20"},
+        {"before the element count", [](const ChunkAt &) { return 4; }, "'s head (4 of 20 bytes)"},
+        {"inside the chunk size", [](const ChunkAt &) { return 10; }, "'s head (10 of 20 bytes)"},
+        {"inside the reference index", [](const ChunkAt &) { return 19; }, "'s head (19 of 20 bytes)"},
+        {"after the head", [](const ChunkAt &) { return 20; }, "'s data (0 of "},
+        {"half way into the data", [](const ChunkAt &c) { return 20 + c.size / 2; }, "'s data ("},
+        {"one byte short", [](const ChunkAt &c) { return c.len - 1; }, "'s data ("},
+    };
+    DbgLogCapture log("scene_cut.log");
+    for (const auto &[id, c] : firstOf) {
+        for (const auto &cut : cuts) {
+            const size_t keep = cut.keep(c);
+            if (keep >= c.len)
+                continue;  // a one-byte chunk has no half
+            std::string what = "chunk " + std::to_string(id) + " cut " + cut.where;
+            log.restart();
+            int blocks = SYS_MemBlocks();
+            _SNV_SCENE s{};
+            std::string why;
+            Bytes file = Prefix(image, c.off + keep);
+            EXPECT_EQ(SNV_LoadMemory(s, file.data(), file.size(), "cut", &why), -1) << what;
+            EXPECT_NE(why.find("the file ends inside"), std::string::npos) << what << ": " << why;
+            EXPECT_NE(why.find(cut.why), std::string::npos) << what << ": " << why;
+            if (keep >= 4)
+                EXPECT_NE(why.find("chunk " + std::to_string(id) + "'s"), std::string::npos) << what << ": " << why;
+            EXPECT_NE(log.text().find("[snv] cut: " + why + "; not loaded"), std::string::npos) << what << "\n"
+                                                                                                << log.text();
+            ExpectConsistent(s, what);
+            EXPECT_EQ(s.OBJECTS, 0) << what;
+            EXPECT_EQ(s.MATERIAL, nullptr) << what;
+            EXPECT_EQ(s.CAMPOSITION, nullptr) << what;
+            EXPECT_EQ(s.VOLUMEARRAY, nullptr) << what;
+            SNV_Free(s);
+            EXPECT_EQ(SYS_MemBlocks(), blocks) << what;
+        }
+    }
+    // The same through the file layer; a scene loaded before is gone.
+    put("cut.snv", Prefix(image, image.size() - 1));
+    _SNV_SCENE s{};
+    ASSERT_EQ(BuildSampleScene(s), 0);
+    std::string why;
+    EXPECT_EQ(_SNV_LOAD(s, "cut.snv", &why), -1);
+    EXPECT_NE(why.find("the file ends inside chunk"), std::string::npos) << why;
+    EXPECT_EQ(s.OBJECTS, 0);
+    EXPECT_EQ(s.OBJ, nullptr);
+}
+
 TEST_F(SceneFile, HandMadeChunksAreRefusedWithAReason)
 {
     const Bytes objects = Chunk(CTINT, CDOBJECTS, 1, 0, IntData(1));
@@ -241,6 +299,7 @@ TEST_F(SceneFile, HandMadeChunksAreRefusedWithAReason)
         Bytes file;
         const char *log;
         std::function<void(const _SNV_SCENE &)> check;
+        int rc = 0;  // of the load
     };
     const Case cases[] = {
         {"a single value claiming 1000 bytes", Chunk(CTINT, CDFRAMES, 250, 0, Bytes(1000, 0x41)),
@@ -270,10 +329,10 @@ TEST_F(SceneFile, HandMadeChunksAreRefusedWithAReason)
              EXPECT_EQ(s.FRAMES, 0);
              EXPECT_EQ(s.OBJECTS, 2);
          }},
-        {"packed data past the end", Chunk(CTINT, CDFRAMES, 1, 0, IntData(3), 400), "beyond the end",
-         [](const _SNV_SCENE &) {}},
-        {"data past the end", Prefix(Chunk(CTINT, CDFRAMES, 100, 0, Bytes(400, 0)), 30), "beyond the end",
-         [](const _SNV_SCENE &) {}},
+        {"packed data past the end", Chunk(CTINT, CDFRAMES, 1, 0, IntData(3), 400),
+         "ends inside chunk 4's packed data (4 of 400 bytes)", [](const _SNV_SCENE &) {}, -1},
+        {"data past the end", Prefix(Chunk(CTINT, CDFRAMES, 100, 0, Bytes(400, 0)), 30),
+         "ends inside chunk 4's data (10 of 400 bytes)", [](const _SNV_SCENE &) {}, -1},
         {"an identifier without a field",
          Cat({Chunk(CTINT, 85, 1, 0, IntData(3)), Chunk(CTINT, 120, 1, 0, IntData(3))}), "has no field",
          [](const _SNV_SCENE &) {}},
@@ -283,6 +342,8 @@ TEST_F(SceneFile, HandMadeChunksAreRefusedWithAReason)
          "", [](const _SNV_SCENE &s) { EXPECT_TRUE(s.OBJ[0].VISIBLE); }},
         {"four stray bytes before the first chunk", Cat({Bytes{1, 2, 3, 4}, Chunk(CTINT, CDFRAMES, 1, 0, IntData(3))}),
          "", [](const _SNV_SCENE &s) { EXPECT_EQ(s.FRAMES, 3); }},
+        {"three stray bytes after the last chunk", Cat({Chunk(CTINT, CDFRAMES, 1, 0, IntData(3)), Bytes{'K', 'X', 1}}),
+         "", [](const _SNV_SCENE &s) { EXPECT_EQ(s.FRAMES, 3); }},
     };
     DbgLogCapture log("scene_chunks.log");
     for (const Case &c : cases) {
@@ -290,7 +351,7 @@ TEST_F(SceneFile, HandMadeChunksAreRefusedWithAReason)
         log.restart();
         int blocks = SYS_MemBlocks();
         _SNV_SCENE s{};
-        SNV_LoadMemory(s, c.file.data(), c.file.size(), "made");
+        EXPECT_EQ(SNV_LoadMemory(s, c.file.data(), c.file.size(), "made"), c.rc);
         ExpectConsistent(s, c.name);
         c.check(s);
         EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
@@ -352,6 +413,26 @@ TEST_F(SceneFile, CountsFollowTheLoadedArraysAndBadIndicesAreDropped)
     for (const char *line : {"faces name missing vertices", "material 3 does not exist", "vertex normals for 2 of 4",
                              "10 vertices, 4 loaded", "5 position keys, 2 loaded"})
         EXPECT_NE(log.text().find(line), std::string::npos) << line << "\n" << log.text();
+    SNV_Free(s);
+}
+
+// The renderer draws passes from 0 up: an object of a negative pass loads as it is, with a warning
+// that names it and its pass.
+TEST_F(SceneFile, ANegativePassIsKeptWithAWarning)
+{
+    _SNV_SCENE s{};
+    ASSERT_EQ(BuildSampleScene(s), 0);
+    s.OBJ[1].PASSNO = -3;
+    Bytes image = Resave(s);
+    SNV_Free(s);
+    DbgLogCapture log("scene_pass.log");
+    ASSERT_EQ(SNV_LoadMemory(s, image.data(), image.size(), "passes"), 0);
+    EXPECT_EQ(s.OBJ[1].PASSNO, -3);
+    EXPECT_FALSE(SNV_ObjDrawn(s.OBJ[1]));
+    EXPECT_TRUE(SNV_ObjDrawn(s.OBJ[0]));
+    EXPECT_NE(log.text().find("[snv] floor: pass -3 is below 0; the object is not drawn"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(log.text().find("tetra: pass"), std::string::npos) << log.text();
     SNV_Free(s);
 }
 

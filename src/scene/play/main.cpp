@@ -2,7 +2,7 @@
 // shadows and the screen-space effects; or writes pictures of chosen frames without waiting.
 //   sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]
 //             [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]
-//             [-noshadows] [-ssao] [-dof] [-glow] [-radial]
+//             [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N]
 // Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
 #include <strings.h>
 #include <unistd.h>
@@ -36,13 +36,13 @@ namespace {
 const char kUsage[] =
     "usage: sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]\n"
     "                 [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]\n"
-    "                 [-noshadows] [-ssao] [-dof] [-glow] [-radial]\n"
+    "                 [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N]\n"
     "keys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
     "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n";
 
 struct Options {
     std::string pack, scene = "stage.snv", cfg, dumpcfg, snapshotFile, framesDir;
-    int width = 1280, height = 720, bench = 0;
+    int width = 1280, height = 720, bench = 0, samples = 0;
     float fps = 30, snapshotFrame = -1, framesFps = 0, from = 0, to = -1;
     bool shadows = true, fx[FX_COUNT] = {};
 };
@@ -104,7 +104,10 @@ bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framewo
             (a[1] == 'w' || a[1] == 'W' ? o->width : o->height) = int(v);
         } else if (!strcasecmp(a, "-fps"))
             ok = num(i, a, 1, 1000, &o->fps);
-        else if (!strcasecmp(a, "-snapshot"))
+        else if (!strcasecmp(a, "-msaa")) {
+            ok = num(i, a, 0, 256, &v);
+            o->samples = int(v);
+        } else if (!strcasecmp(a, "-snapshot"))
             ok = num(i, a, 0, 1e7f, &o->snapshotFrame) && text(i, a, &o->snapshotFile);
         else if (!strcasecmp(a, "-frames"))
             ok = num(i, a, 1, 1000, &o->framesFps) && text(i, a, &o->framesDir);
@@ -329,8 +332,9 @@ int run(const Options &o)
     if (!APP_OpenPack("sceneplay", findPack(o)))
         return 1;
     _SNV_SCENE scene{};
-    if (_SNV_LOAD(scene, o.scene.c_str()) != 0) {
-        std::fprintf(stderr, "sceneplay: %s: cannot be loaded (-c shows why)\n", o.scene.c_str());
+    std::string why;
+    if (_SNV_LOAD(scene, o.scene.c_str(), &why) != 0) {
+        std::fprintf(stderr, "sceneplay: %s: cannot be loaded: %s\n", o.scene.c_str(), why.c_str());
         return 1;
     }
     if (!o.cfg.empty() && _SNV_LOADCFG(scene, o.cfg.c_str()) != 0) {
@@ -344,6 +348,14 @@ int run(const Options &o)
             std::fprintf(stderr, "sceneplay: %s: cannot write the settings\n", o.dumpcfg.c_str());
         SNV_Free(scene);
         return rc;
+    }
+    // The renderer would draw nothing but the background.
+    if (!SNV_HasCamera(scene)) {
+        std::fprintf(stderr,
+                     "sceneplay: %s: the scene has no camera path (position and target keys); nothing to show\n",
+                     o.scene.c_str());
+        SNV_Free(scene);
+        return 1;
     }
     Window w;
     int code = 1;
@@ -359,7 +371,7 @@ int run(const Options &o)
         SNV_Upload(scene);
         SNV_LoadTextures(scene, loadTexture);
         SNV._SNV_ASPECT = float(o.width) / float(o.height);
-        if (PLAYER_Create(p, scene, o.width, o.height)) {
+        if (PLAYER_Create(p, scene, o.width, o.height, o.samples)) {
             p.SHADOWS = o.shadows;
             for (int k = 0; k < FX_COUNT; k++)
                 if (o.fx[k])

@@ -1,6 +1,7 @@
 // The scene player's picture.
 #include "scene/play/player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -89,9 +90,24 @@ void brightPass(Texture2DObject &colour)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+// SAMPLES, or the largest count the driver offers when that is fewer.
+int16_t offeredSamples(int SAMPLES)
+{
+    if (SAMPLES <= 0)
+        return 0;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    most = std::max(most, 0);
+    if (SAMPLES <= most)
+        return int16_t(SAMPLES);
+    std::printf("sceneplay: %d samples asked, %d offered: using %d\n", SAMPLES, most, most);
+    std::fflush(stdout);
+    return int16_t(most);
+}
+
 }  // namespace
 
-bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT)
+bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT, int SAMPLES)
 {
     P = PLAYER{};
     P.SCENE = &SCENE;
@@ -102,7 +118,7 @@ bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT)
         std::fprintf(stderr, "sceneplay: no %dx%d picture with depth and stencil on this driver\n", WIDTH, HEIGHT);
         return false;
     }
-    if (!P.FBO.CREATE(WIDTH, HEIGHT, 0)) {
+    if (!P.FBO.CREATE(WIDTH, HEIGHT, offeredSamples(SAMPLES))) {
         std::fprintf(stderr, "sceneplay: no framebuffer for the effects\n");
         P.TARGET.DESTROY();
         return false;

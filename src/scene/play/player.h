@@ -29,9 +29,11 @@ struct PLAYER {
     VolumetricEffectObject RAYS;
 };
 
-// The off-screen target for a WIDTH x HEIGHT picture of SCENE (a current context is needed). False,
-// with the reason on standard error, when the driver cannot make it.
-bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT);
+// The off-screen target for a WIDTH x HEIGHT picture of SCENE (a current context is needed), and the
+// effects' framebuffer with SAMPLES samples (0: none). More samples than the driver offers get its
+// largest count, said in one line on standard output. False, with the reason on standard error, when
+// the driver cannot make them.
+bool PLAYER_Create(PLAYER &P, _SNV_SCENE &SCENE, int WIDTH, int HEIGHT, int SAMPLES = 0);
 void PLAYER_Destroy(PLAYER &P);
 // Switches effect FX on or off; an effect is made the first time it is switched on, and one that
 // cannot be made (reason on standard error) stays off. Returns whether it is on.

@@ -58,9 +58,9 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(ready) << "no GL window, pack or scene"; }
 
-    std::vector<uint8_t> draw(float frame)
+    std::vector<uint8_t> draw(float frame, PLAYER &with = player)
     {
-        PLAYER_Draw(player, frame, W, H);
+        PLAYER_Draw(with, frame, W, H);
         std::vector<uint8_t> rgb(size_t(W) * H * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -109,6 +109,30 @@ TEST_F(Picture, ShadowsAndEachEffectChangeIt)
         EXPECT_FALSE(PLAYER_SetFx(player, fx, false));
         EXPECT_EQ(draw(200), plain) << PLAYER_FxName(fx) << " stays after it is switched off";
     }
+}
+
+// The effects draw whole-picture quads, so a multisampled framebuffer for them changes no pixel: what
+// it renders is resolved into their targets, colour and depth, the same.
+TEST_F(Picture, EffectsThroughAMultisampledFramebufferGiveTheSamePicture)
+{
+    PLAYER multi{};
+    ASSERT_TRUE(PLAYER_Create(multi, scene, W, H, 4));
+    ASSERT_EQ(multi.FBO.SAMPLES, 4);
+    for (int fx = 0; fx < FX_COUNT; fx++) {
+        ASSERT_TRUE(PLAYER_SetFx(player, fx, true)) << PLAYER_FxName(fx);
+        ASSERT_TRUE(PLAYER_SetFx(multi, fx, true)) << PLAYER_FxName(fx);
+        EXPECT_EQ(draw(450, multi), draw(450)) << PLAYER_FxName(fx);
+        PLAYER_SetFx(player, fx, false);
+        PLAYER_SetFx(multi, fx, false);
+    }
+    for (int fx = 0; fx < FX_COUNT; fx++) {
+        PLAYER_SetFx(player, fx, true);
+        PLAYER_SetFx(multi, fx, true);
+    }
+    EXPECT_EQ(draw(450, multi), draw(450)) << "all four";
+    for (int fx = 0; fx < FX_COUNT; fx++)
+        PLAYER_SetFx(player, fx, false);
+    PLAYER_Destroy(multi);
 }
 
 }  // namespace

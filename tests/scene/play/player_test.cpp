@@ -1,9 +1,11 @@
 // The scene player as a user runs it: pictures of chosen frames, the settings text file out and back
-// in, picture series, and clean refusals.
+// in, picture series, multisampled effects, and clean refusals (of damaged scenes too).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "run_cmd.h"
+#include "sample_scene.h"
 #include "scratch_dir.h"
 #include "read_file.h"
 
@@ -33,6 +36,21 @@ std::pair<int, int> pngSize(const fs::path &p)
                int(uint8_t(b[at + 3]));
     };
     return {be(16), be(20)};
+}
+
+// The sample scene's file image, changed by CHANGE first, and cut to its first KEEP bytes.
+void writeScene(const fs::path &p, void (*change)(_SNV_SCENE &), size_t keep = SIZE_MAX)
+{
+    _SNV_SCENE s{};
+    ASSERT_EQ(BuildSampleScene(s), 0);
+    if (change)
+        change(s);
+    std::vector<uint8_t> image;
+    SNV_SaveMemory(s, image);
+    SNV_Free(s);
+    image.resize(std::min(keep, image.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char *>(image.data()), std::streamsize(image.size()));
 }
 
 class Player : public ::testing::Test {
@@ -107,6 +125,9 @@ TEST_F(Player, KeysWhilePlaying)
 
 TEST_F(Player, BadInputIsRefusedWithAReason)
 {
+    const fs::path cut = dir / "cut.snv", noCamera = dir / "nocamera.snv";
+    writeScene(cut, nullptr, 1000);
+    writeScene(noCamera, [](_SNV_SCENE &s) { s.CAMTARGETKEYS = 0; });
     const struct {
         std::string args;
         int code;
@@ -120,6 +141,10 @@ TEST_F(Player, BadInputIsRefusedWithAReason)
         {"-cfg \"" + (dir / "none.cfg").string() + "\" -snapshot 0 x.png", 1, "cannot read the settings"},
         {"-snapshot 0 \"" + (dir / "no/such/dir/x.png").string() + "\"" + kSmall, 1, "cannot write the picture"},
         {"one.snv two.snv", 2, "more than one scene"},
+        {"\"" + cut.string() + "\" -snapshot 0 x.png", 1, "cut.snv: cannot be loaded: the file ends inside chunk"},
+        {"\"" + noCamera.string() + "\" -snapshot 0 x.png", 1, "nocamera.snv: the scene has no camera path"},
+        {"-msaa", 2, "-msaa needs a number"},
+        {"-msaa -2", 2, "-msaa needs a number from 0"},
     };
     for (const auto &c : cases) {
         Outcome r = play(c.args);
@@ -129,6 +154,30 @@ TEST_F(Player, BadInputIsRefusedWithAReason)
     Outcome r = run(std::string("\"") + ORV_SCENEPLAY + "\" -pack \"" + (dir / "none.dat").string() + "\"", 30);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("cannot open the pack"), std::string::npos) << r.out;
+}
+
+// Multisampled effects: a count the driver offers is used as it is, a larger one is lowered to the
+// largest offered, with one line saying so.
+TEST_F(Player, MultisampledEffects)
+{
+    const std::string effects = " -ssao -dof -glow -radial";
+    Outcome r = play("-msaa 256 -snapshot 450 \"" + (dir / "most.png").string() + "\"" + kSmall + effects);
+    ASSERT_EQ(r.code, 0) << r.out;
+    int asked = 0, offered = -1, used = -2;
+    const size_t at = r.out.find("sceneplay: 256 samples asked");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(
+        std::sscanf(r.out.c_str() + at, "sceneplay: %d samples asked, %d offered: using %d", &asked, &offered, &used),
+        3)
+        << r.out;
+    EXPECT_GE(offered, 1) << "llvmpipe offers multisampling";
+    EXPECT_EQ(used, offered);
+    EXPECT_EQ(pngSize(dir / "most.png"), std::make_pair(320, 180));
+    r = play("-msaa " + std::to_string(offered) + " -snapshot 450 \"" + (dir / "offered.png").string() + "\"" + kSmall +
+             effects);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("samples asked"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir / "offered.png"), ReadFile(dir / "most.png"));
 }
 
 }  // namespace
