@@ -21,6 +21,8 @@ static ALCcontext *fss_al_context;
 static const int _fss_freq[] = {11025, 22050, 44100, 48000, 88200, 96000};
 
 enum { FSS_ERR_MEMORY_MUSIC = 16 };
+// AL_SOFT_direct_channels_remix's value of AL_DIRECT_CHANNELS_SOFT (newer headers than Debian's).
+enum { REMIX_UNMATCHED = 0x0002 };
 
 // Consecutive holes one fill skips before it gives up on the block.
 enum { MAX_HOLES = 64 };
@@ -271,8 +273,9 @@ static void _FSS_MusicPlayer(void *arg)
     clear_queue(m);
     m->started = false;
     m->start_paused = false;
-    SYS_MutexUnlock(m->mutex);
+    m->ended = true;
     m->state = FSS_STATE_EXIT;
+    SYS_MutexUnlock(m->mutex);
     MUS_LOG("[_FSS_MusicPlayer] stop playing...\n");
 }
 
@@ -331,9 +334,12 @@ static bool make_al_objects(FSS_Music_t *m)
         m->al_source = 0;
         return false;
     }
-    // A stereo music goes to the speakers as it is, not panned as two virtual speakers.
-    if (alIsExtensionPresent("AL_SOFT_direct_channels"))
-        alSourcei(m->al_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    // A stereo music goes to the speakers as it is, not panned as two virtual speakers. Only where
+    // channels the output lacks are mixed in: plain direct channels drop them, so a mono output
+    // would play a stereo music as silence. Without that, a stereo output still gets the two
+    // channels unaltered and a mono output their sum.
+    if (alIsExtensionPresent("AL_SOFT_direct_channels_remix"))
+        alSourcei(m->al_source, AL_DIRECT_CHANNELS_SOFT, REMIX_UNMATCHED);
     return true;
 }
 
@@ -388,25 +394,35 @@ static void join_player(FSS_Music_t *m)
     m->thread = nullptr;
 }
 
+// A player that still runs goes on, resumed when paused: never a second one on the handle. False when
+// the player has ended by itself (its handle is stale: a new one must start).
+static bool resume(FSS_Music_t *m)
+{
+    SYS_MutexLock(m->mutex);
+    const bool running = !m->ended;
+    if (running && m->state == FSS_STATE_PAUSE) {
+        if (source_state(m) == AL_PAUSED)
+            alSourcePlay(m->al_source);
+        m->start_paused = false;
+        m->state = FSS_STATE_PLAY;
+    }
+    SYS_MutexUnlock(m->mutex);
+    return running;
+}
+
 int FSS_StartMusic(FSS_Music_t *m)
 {
     if (!check(m))
         return -1;
     std::lock_guard<std::mutex> hold(m->control);
-    int st = m->state;
-    if (st == FSS_STATE_PLAY && m->thread)
+    if (m->thread && resume(m))
         return 0;
-    if (st == FSS_STATE_PAUSE && m->thread) {
-        // Resume rather than start a second player.
-        SYS_MutexLock(m->mutex);
-        if (source_state(m) == AL_PAUSED)
-            alSourcePlay(m->al_source);
-        m->start_paused = false;
-        SYS_MutexUnlock(m->mutex);
-        m->state = FSS_STATE_PLAY;
-        return 0;
-    }
     join_player(m);
+    // Start means play: a pause asked for while no player ran does not carry over to the new one.
+    SYS_MutexLock(m->mutex);
+    m->start_paused = false;
+    m->ended = false;
+    SYS_MutexUnlock(m->mutex);
     m->state = FSS_STATE_PLAY;
     m->thread = SYS_ThreadCreate(_FSS_MusicPlayer, m, 2, "FSS Music Player");
     if (!m->thread) {

@@ -66,6 +66,7 @@ struct FSS_Music {
     uint64_t fill_start;  // where the last fill's sound starts in the stream
     bool started;         // the source has been started by the player
     bool start_paused;    // a pause asked for before the source started
+    bool ended;           // the player has ended by itself; `thread` is joined at the next start or stop
 };
 
 // 0, or -1 with last error 10 (channel layout or frequency code) or 13 (no device or context).
@@ -75,7 +76,8 @@ int FSS_Done(void);
 // `data` is a file name (file layer: plain files, then packs); `size` must be 0.
 FSS_Music_t *FSS_NewMusic(int type, const char *data, int size);
 int FSS_FreeMusic(FSS_Music_t *m);
-// Starts the player; a running player is never doubled (a paused music resumes).
+// Starts the player; a running player is never doubled (a paused music resumes). A music whose player
+// has ended or was stopped starts playing, even when paused meanwhile.
 int FSS_StartMusic(FSS_Music_t *m);
 // Stops the player and waits for it; the stream stays where the player left it.
 int FSS_StopMusic(FSS_Music_t *m);

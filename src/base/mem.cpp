@@ -1,5 +1,6 @@
 #include "base/mem.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +67,19 @@ static bool is_live(const mem_list_t *h)
     return mem_live && mem_live->count(h) && h->id == MEM_LIVE;
 }
 
+static std::atomic<SYS_MemAllocFn> mem_alloc{nullptr};
+
+void SYS_MemSetAllocator(SYS_MemAllocFn fn)
+{
+    mem_alloc = fn;
+}
+
 static void *mem_get(size_t size, const char *file, int line, const char *info)
 {
     if (size == 0 || size > INT_MAX)
         return nullptr;
-    mem_list_t *h = (mem_list_t *)calloc(1, sizeof(mem_list_t) + size);
+    SYS_MemAllocFn alloc = mem_alloc.load();
+    mem_list_t *h = (mem_list_t *)(alloc ? alloc : calloc)(1, sizeof(mem_list_t) + size);
     if (!h)
         return nullptr;
     h->id = MEM_LIVE;

@@ -21,6 +21,11 @@ int SYS_MemBlocks(void);  // number of live blocks
 void SYS_MemInit(void);
 void SYS_MemDone(void);
 
+// Where every block comes from, calloc unless replaced: tests put in one that runs out of memory at a
+// chosen point. FN returns zero-filled memory that free releases, or null. Null restores calloc.
+typedef void *(*SYS_MemAllocFn)(size_t count, size_t size);
+void SYS_MemSetAllocator(SYS_MemAllocFn fn);
+
 // Only a pointer variable's address may be passed as the variable to release or resize.
 template <class T>
 inline void *sys_mem_ref(T **pp)

@@ -198,12 +198,14 @@ static bool upload(TM_Node_t *n)
 
 int tmInit(void)
 {
+    errClear();
     TM.TM_debug = SYS_CfgGet("debug-tm", SYS_CFG_PRESENT) == 1;
     return 0;
 }
 
 int tmDone(void)
 {
+    errClear();
     TM_LOG("Delete all loaded textures:\n");
     for (SYS_List_t *l = TM.TM_List; l; l = l->next) {
         TM_Node_t *n = (TM_Node_t *)l->data;
@@ -220,6 +222,7 @@ int tmDone(void)
 
 int tmLoad(const char *name, int type)
 {
+    errClear();
     if (!name) {
         errSetLastError(SYS_ERR_ARG);
         return -1;
@@ -268,6 +271,7 @@ int tmLoad(const char *name, int type)
 
 int tmLoadFromBitmap(const char *name, PXBITMAP bmp, int type)
 {
+    errClear();
     TM_LOG("New node from bitmap: %s\n", name ? name : "(null)");
     if (!name || !bmp) {
         errSetLastError(SYS_ERR_ARG);
@@ -301,6 +305,7 @@ int tmLoadFromBitmap(const char *name, PXBITMAP bmp, int type)
 
 int tmReloadFromBitmap(const char *name, PXBITMAP bmp)
 {
+    errClear();
     TM_LOG("Reload texture from bitmap: %s\n", name ? name : "(null)");
     TM_Node_t *n = lookup(name);
     if (!n)
@@ -324,6 +329,7 @@ int tmReloadFromBitmap(const char *name, PXBITMAP bmp)
 
 int tmReload(const char *name)
 {
+    errClear();
     TM_LOG("Reload texture: %s\n", name ? name : "(null)");
     TM_Node_t *n = lookup(name);
     if (!n)
@@ -338,6 +344,7 @@ int tmReload(const char *name)
 
 int tmUnload(const char *name)
 {
+    errClear();
     TM_LOG("Remove texture: '%s'\n", name ? name : "(null)");
     TM_Node_t *n = lookup(name);
     if (!n)
@@ -352,6 +359,7 @@ int tmUnload(const char *name)
 
 int tmActivate(const char *name)
 {
+    errClear();
     TM_Node_t *n = lookup(name);
     if (!n)
         return -1;
@@ -364,17 +372,20 @@ int tmActivate(const char *name)
 
 TM_Node_t *tmGetNode(const char *name)
 {
+    errClear();
     return lookup(name);
 }
 
 int tmGetHandle(const char *name)
 {
+    errClear();
     TM_Node_t *n = lookup(name);
     return n ? int(n->hnd) : -1;
 }
 
 PXBITMAP tmGetBitmap(const char *name)
 {
+    errClear();
     TM_Node_t *n = lookup(name);
     return n ? n->bmp : nullptr;
 }

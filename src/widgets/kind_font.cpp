@@ -5,13 +5,15 @@
 #include "base/mem.h"
 #include "widgets/wdg_int.h"
 
-// Makes the item's own font; false (last error 5) for an encoding the renderer does not know.
+// Makes the item's own font; false with the renderer's code: 10 for an encoding it does not know, 5
+// without memory (the loader tells a bad element from a lack of memory by it).
 static bool make_font(wdgi_t *item, const char *tag, int h_align, int v_align, const char *face)
 {
     ftFont_t *font = ftNewfont(item->style.font_encoding, 0xFFFFFFFFu, h_align, v_align);
     if (!font) {
+        int code = errGetLastError();
         SYS_DbgPrintfEx(2, "[%s][%s:%d:%s()]  ! not enough memory for font.\n", tag, SYS_POS);
-        errSetLastError(SYS_ERR_NOMEM);
+        errSetLastError(code ? code : SYS_ERR_NOMEM);
         return false;
     }
     if (item->owned & WDG_OWN_FONT)
@@ -31,15 +33,16 @@ static int font_init(wdgi_t *item, int num, const char *const *attrs, const char
     item->type = WDG_FONT;
     if (wdgProcessDefaultParams(item, num, attrs, values, 1) != 0)
         return -1;
+    if (item->style.font_path && (item->owned & WDG_OWN_FONT_PATH))
+        ftAddFontFile(item->style.font_path);
+    if (!make_font(item, "widget][font", FR_ALIGN_LEFT, FR_ALIGN_TOP, item->name))
+        return -1;
+    // Only an item that is there gets its line: a dropped one has the error line alone.
     WDG_LOG("widget][font", " - new widget: %s (%d) : %s id: %d bold: %d italic: %d encoding: %d\n", item->widget->name,
             item->type, item->name ? item->name : "", item->id, item->style.font_bold, item->style.font_italic,
             item->style.font_encoding);
-    if (item->style.font_path && (item->owned & WDG_OWN_FONT_PATH)) {
+    if (item->style.font_path && (item->owned & WDG_OWN_FONT_PATH))
         WDG_LOG("widget][font", "   - font file: %s\n", item->style.font_path);
-        ftAddFontFile(item->style.font_path);
-    }
-    if (!make_font(item, "widget][font", FR_ALIGN_LEFT, FR_ALIGN_TOP, item->name))
-        return -1;
     return 0;
 }
 
@@ -157,12 +160,14 @@ static int style_init(wdgi_t *item, int num, const char *const *attrs, const cha
         }
     }
     errClear();
+    if (font.path) {
+        ftAddFontFile(item->style.font_path);
+        if (!make_font(item, "widget][style", font.h_align, font.v_align, item->style.font_path))
+            return -1;
+    }
     WDG_LOG("widget][style", " - new widget: %s (%d) : %s id: %d\n", item->widget->name, item->type,
             font.path ? item->style.font_path : "", item->id);
-    if (!font.path)
-        return 0;
-    ftAddFontFile(item->style.font_path);
-    return make_font(item, "widget][style", font.h_align, font.v_align, item->style.font_path) ? 0 : -1;
+    return 0;
 }
 
 static int style_event(wdgi_t *item, wm_event_t *ev)

@@ -13,14 +13,17 @@ static int group_init(wdgi_t *item, int num, const char *const *attrs, const cha
     int count = 0;
     for (int i = 0; i < num; i++)
         count += attrs[i] && strcasecmp(attrs[i], "WID") == 0;
-    // An empty member list is no list: such a group stays out of the set.
+    // An empty member list is no list: such a group stays out of the set. A bad element, not a lack of
+    // memory, which would fail the whole load.
     if (count == 0) {
-        errSetLastError(SYS_ERR_NOMEM);
+        errSetLastError(SYS_ERR_ARG);
         return -1;
     }
     item->wids = static_cast<int32_t *>(SYS_MemGet(sizeof(int32_t) * size_t(count), "WID list"));
-    if (!item->wids)
+    if (!item->wids) {
+        errSetLastError(SYS_ERR_NOMEM);
         return -1;
+    }
     for (int i = 0; i < num; i++)
         if (attrs[i] && strcasecmp(attrs[i], "WID") == 0)
             item->wids[item->nr_wids++] = wdg_int(values[i]);

@@ -58,6 +58,16 @@ static void release_text(wdgi_t *item)
     item->owned &= ~WDG_OWN_BMP;
 }
 
+// Puts a re-rendered text bitmap into the item's texture. Before its first show the item has none
+// (the show makes it from the bitmap), which is no failure.
+static void reload_text(wdgi_t *item)
+{
+    if (tmGetNode(item->name))
+        tmReloadFromBitmap(item->name, item->bmp);
+    else
+        errClear();
+}
+
 // The item's own text bitmap of w x h; false when it cannot be made.
 static bool own_text_bitmap(wdgi_t *item, int w, int h)
 {
@@ -152,7 +162,7 @@ static int label_event(wdgi_t *item, wm_event_t *ev)
         return 0;
     case WDG_EV_UPDATE:
         label_render(item);
-        tmReloadFromBitmap(item->name, item->bmp);
+        reload_text(item);
         return 0;
     case WDG_EV_DRAW: label_draw(item); return 0;
     case WDG_EV_DESTROY: release_text(item); return 0;
@@ -258,7 +268,7 @@ static int button_event(wdgi_t *item, wm_event_t *ev)
             image_button_show(item);  // a picture named anew by wdgSetTextureName
         else if (item->bmp) {
             wdg_render_title(item, item->title, true);
-            tmReloadFromBitmap(item->name, item->bmp);
+            reload_text(item);
         }
         return 0;
     case WDG_EV_DESTROY:

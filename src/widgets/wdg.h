@@ -120,7 +120,9 @@ extern const widget_param_t params[];
 
 int wdgInit(void);  // 0
 // type 1: desc is a file name (through the file layer); 0: desc is the XML text. Null with the XML
-// reader's error. A set without a WINDOW item loads, with last error 14.
+// reader's error, or 5 when memory runs out part-way (what was made is released: never a partial set).
+// An element whose item cannot be made for another reason is left out. A set without a WINDOW item
+// loads, with last error 14.
 wdgList *wdgLoad(int type, const char *desc);
 // Sends destroy to every item and releases the set. 0, or -1 for null.
 int wdgUnload(wdgList *list);

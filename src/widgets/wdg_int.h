@@ -62,7 +62,7 @@ extern const widget_t widget_window, widget_line, widget_img, widget_frame, widg
 // The window manager's event handler of every set window: the event goes to each item of the set.
 int wdg_window_handler(wm_event_t *ev);
 
-// Replaces *field with a copy of text (null stays null). False when out of memory.
+// Replaces *field with a copy of text (null stays null). False, with last error 5, when out of memory.
 bool wdg_set_text(char **field, const char *text);
 // Integer from the leading digits of text, clamped to int; bad text gives 0.
 int wdg_int(const char *text);

@@ -133,6 +133,8 @@ bool wdg_set_text(char **field, const char *text)
     if (!text)
         return true;
     *field = SYS_StrDup(text);
+    if (!*field)
+        errSetLastError(SYS_ERR_NOMEM);
     return *field != nullptr;
 }
 

@@ -49,11 +49,14 @@ static int send(wdgi_t *item, int type)
     return item->widget->event(item, &ev);
 }
 
+static void release(wdgList *list);
+
 // --- loading ---
 
 struct Load {
     wdgList *list;
     bool orphan;  // an item came before any WINDOW
+    int failed;   // out of memory: the set would be missing items, so the load fails with this code
 };
 
 static void free_item(wdgi_t *item)
@@ -68,8 +71,10 @@ static void add_item(Load *load, const widget_t *kind, int num, const char *cons
     if (!win && kind->type != WDG_WINDOW)
         load->orphan = true;
     wdgi_t *item = static_cast<wdgi_t *>(SYS_MemGet(sizeof(wdgi_t), "widget item"));
-    if (!item)
+    if (!item) {
+        load->failed = SYS_ERR_NOMEM;
         return;
+    }
     memset(item, 0, sizeof *item);
     item->widget = kind;
     item->widget_list = load->list;
@@ -77,12 +82,16 @@ static void add_item(Load *load, const widget_t *kind, int num, const char *cons
     item->z = ++serial;
     counter++;
     if (kind->init(item, num, attrs, values) != 0) {
+        // A bad element drops out; a lack of memory is no fault of the file.
+        if (errGetLastError() == SYS_ERR_NOMEM)
+            load->failed = SYS_ERR_NOMEM;
         WDG_LOG("widget", " ! error in initialization: %s\n", kind->name);
         free_item(item);
         return;
     }
     SYS_List_t *items = SYS_ListAddLast(load->list->items, item);
     if (!items) {
+        load->failed = SYS_ERR_NOMEM;
         send(item, WDG_EV_DESTROY);
         free_item(item);
         return;
@@ -92,9 +101,12 @@ static void add_item(Load *load, const widget_t *kind, int num, const char *cons
 
 static int on_open(SYS_XML_t *h, const char *name, int num, const char *const *attrs, const char *const *values)
 {
+    Load *load = static_cast<Load *>(h->param);
+    if (load->failed)
+        return 0;
     for (const widget_t *k = widgets; k->name; k++)
         if (strcasecmp(k->name, name) == 0) {
-            add_item(static_cast<Load *>(h->param), k, num, attrs, values);
+            add_item(load, k, num, attrs, values);
             break;
         }
     return 0;
@@ -115,10 +127,18 @@ wdgList *wdgLoad(int type, const char *desc)
         return nullptr;
     }
     memset(list, 0, sizeof *list);
-    Load load{list, false};
+    Load load{list, false, 0};
     SYS_XMLSetCB(xml, on_open, nullptr, nullptr, &load);
-    SYS_XMLParse(xml);
+    if (SYS_XMLParse(xml) != 0 && !load.failed) {
+        int code = errGetLastError();
+        load.failed = code ? code : SYS_ERR_NOMEM;
+    }
     SYS_XMLClose(xml);
+    if (load.failed) {
+        release(list);
+        errSetLastError(load.failed);
+        return nullptr;
+    }
     wdgi_t *win = first_window(list);
     if (win && win->window)
         wmOptions(win->window, WMSETPARAM, reinterpret_cast<intptr_t>(list));

@@ -18,11 +18,43 @@ void writeFile(const std::string &path, const std::string &bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string waveConf(const std::string &wave)
+std::string waveConf(const std::string &wave, const std::string &channels)
 {
-    return "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
+    return "[general]\ndrivers = wave\nfrequency = 44100\nchannels = " + channels +
+           "\nsample-type = int16\n"
            "dither = false\noutput-limiter = false\nhrtf = false\n[wave]\nfile = " +
            wave + "\n";
+}
+
+std::vector<int16_t> leftOnly(const std::vector<int16_t> &stereo)
+{
+    std::vector<int16_t> mono(stereo.size() / 2);
+    for (size_t i = 0; i < mono.size(); i++)
+        mono[i] = stereo[i * 2];
+    return mono;
+}
+
+std::vector<int16_t> asHeard(const std::vector<int16_t> &pcm, int channels, int outChannels, double monoGain)
+{
+    if (channels == outChannels && channels == 2)
+        return pcm;
+    size_t frames = pcm.size() / (size_t)channels;
+    std::vector<int16_t> out(frames * 2);
+    for (size_t i = 0; i < frames; i++) {
+        long v = channels == 2 ? (long)pcm[i * 2] + pcm[i * 2 + 1] : pcm[i];
+        if (outChannels == 2)
+            v = std::lrint(monoGain * (double)v);
+        out[i * 2] = out[i * 2 + 1] = (int16_t)std::clamp(v, -32768L, 32767L);
+    }
+    return out;
+}
+
+int peak(const std::vector<int16_t> &pcm)
+{
+    int p = 0;
+    for (int16_t s : pcm)
+        p = std::max(p, std::abs((int)s));
+    return p;
 }
 
 std::vector<int16_t> chirp(int frames)
@@ -85,13 +117,16 @@ std::vector<int16_t> readWave(const std::string &path)
     std::vector<int16_t> out;
     if (b.size() < 12 || std::memcmp(&b[0], "RIFF", 4) != 0 || std::memcmp(&b[8], "WAVE", 4) != 0)
         return out;
+    int channels = 2;
     for (size_t at = 12; at + 8 <= b.size();) {
         uint32_t len = le32(&b[at + 4]);
+        if (std::memcmp(&b[at], "fmt ", 4) == 0 && at + 12 <= b.size())
+            channels = b[at + 10] | b[at + 11] << 8;
         if (std::memcmp(&b[at], "data", 4) == 0) {
             size_t n = std::min<size_t>(len, b.size() - at - 8) / 2;
             out.resize(n);
             std::memcpy(out.data(), &b[at + 8], n * 2);
-            return out;
+            return channels == 1 ? asHeard(out, 1, 1, 1.0) : out;
         }
         at += 8 + len + (len & 1);
     }

@@ -25,6 +25,8 @@ const int BUFFER_FRAMES = FSS_BUFFER_BYTES / 4;
 
 std::optional<ScratchDir> scratch;
 std::string dir, wavePath;
+// The output's channels: stereo, or mono with ORV_FSS_OUTPUT=mono (a second run of the program).
+int outChannels = 2;
 
 // OpenAL Soft reads its configuration once per process, so every test here shares one wave file.
 class Fss : public ::testing::Test {
@@ -35,7 +37,9 @@ protected:
         dir = scratch->dir.string();
         wavePath = dir + "/out.wav";
         std::string conf = dir + "/alsoft.conf";
-        writeFile(conf, waveConf(wavePath));
+        const char *output = std::getenv("ORV_FSS_OUTPUT");
+        outChannels = output && std::string(output) == "mono" ? 1 : 2;
+        writeFile(conf, waveConf(wavePath, outChannels == 1 ? "mono" : "stereo"));
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         unsetenv("ALSOFT_DRIVERS");
     }
@@ -103,18 +107,64 @@ std::string segText(const std::vector<Segment> &s)
     return t;
 }
 
+// On either output (see outChannels), stereo and mono musics.
 TEST_F(Fss, PlaysEveryMusicToItsLastSample)
 {
-    // Longer than the queue, about the queue, and shorter than one buffer.
-    for (int frames : {RATE * 3 / 2, BUFFER_FRAMES * 3 + 100, RATE / 20}) {
-        SCOPED_TRACE(frames);
-        Music music("whole.ogg", encodeOgg(chirp(frames), 2, RATE));
+    // Longer than the queue, about the queue, and shorter than one buffer; a buffer holds twice the
+    // frames of a mono music.
+    struct Case {
+        int frames, channels;
+    } cases[] = {
+        {RATE * 3 / 2, 2}, {BUFFER_FRAMES * 3 + 100, 2}, {RATE / 20, 2},
+        {RATE * 3 / 2, 1}, {BUFFER_FRAMES * 6 + 100, 1}, {RATE / 20, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.channels << " channels");
+        std::vector<int16_t> pcm = c.channels == 2 ? chirp(c.frames) : leftOnly(chirp(c.frames));
+        Music music("whole.ogg", encodeOgg(pcm, c.channels, RATE));
         std::vector<int16_t> out = play(music, toTheEnd);
-        std::vector<Segment> raw = segments(out, music.ref), s = joined(raw);
+        // A mono music on a stereo output is panned to the middle: the same on both sides, at a gain
+        // of OpenAL's panning.
+        double gain = c.channels == 1 && outChannels == 2 ? (double)peak(out) / peak(music.ref) : 1.0;
+        std::vector<int16_t> ref = asHeard(music.ref, c.channels, outChannels, gain);
+        std::vector<Segment> raw = segments(out, ref), s = joined(raw);
         ASSERT_EQ(s.size(), 1u) << segText(raw);
         EXPECT_EQ(s[0].from, 0u);
-        EXPECT_EQ(s[0].len, music.frames());
+        EXPECT_EQ(s[0].len, (size_t)c.frames);
         EXPECT_TRUE(silentAfter(out, raw.back().at + raw.back().len)) << "nothing but silence after the last sample";
+    }
+}
+
+// A start after a pause that found no player running plays the music; the state tells the truth.
+TEST_F(Fss, StartAfterAPauseWithoutAPlayerPlays)
+{
+    Music music("restart.ogg", encodeOgg(chirp(RATE / 2), 2, RATE));
+    struct Case {
+        const char *what;
+        std::function<void(FSS_Music_t *)> before, during;
+        size_t rounds;  // whole plays of the music heard
+    } cases[] = {
+        {"paused before the first start", [](FSS_Music_t *m) { EXPECT_EQ(FSS_PauseMusic(m), 0); }, toTheEnd, 1},
+        {"paused after the music ended by itself, rewound and started", nullptr,
+         [](FSS_Music_t *m) {
+             toTheEnd(m);
+             EXPECT_EQ(FSS_PauseMusic(m), 0);
+             EXPECT_EQ(FSS_SetMusicPos(m, 0), 0);
+             EXPECT_EQ(FSS_StartMusic(m), 0);
+             EXPECT_EQ(FSS_GetMusicState(m), FSS_STATE_PLAY);
+             toTheEnd(m);
+         },
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> out = play(music, c.during, c.before);
+        std::vector<Segment> raw = segments(out, music.ref), s = joined(raw);
+        EXPECT_EQ(s.size(), c.rounds) << segText(raw);
+        for (const Segment &g : s) {
+            EXPECT_EQ(g.from, 0u);
+            EXPECT_EQ(g.len, music.frames());
+        }
     }
 }
 

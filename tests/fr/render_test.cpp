@@ -4,6 +4,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <climits>
@@ -247,6 +248,42 @@ TEST_F(Fr, Alignment)
     EXPECT_NEAR(ink.top, 20, 1);
     EXPECT_NEAR(ink.bottom, 20 + h - 1, 1);
     ftFree(f);
+}
+
+// The line height that places middle- and bottom-aligned text, for the size the dialogs' small texts use.
+// It is the face's whole box, not FreeType's ascent + descent + gap (19 at this size): DejaVu Sans has an
+// em of 2048, OS/2 win ascent + descent 1901 + 483 and a box from -948 to 2524, so px = 13, ppem = 13 ×
+// 2048 / 2384 = 11 and the height (int)(2524 / 2048 × 11 + 1) − (int)(−948 / 2048 × 11 − 1) + 5 = 25.
+TEST_F(Fr, LineHeightOfSize16)
+{
+    const int BH = 100, kLineHeight = 25;
+    int top[5] = {};
+    for (int v : {FR_ALIGN_TOP, FR_ALIGN_MIDDLE, FR_ALIGN_BOTTOM}) {
+        SCOPED_TRACE(v);
+        Image img(256, BH, 8);
+        ftFont_t *f = Font(16, FR_ALIGN_LEFT, v);
+        ASSERT_EQ(ftRender(f, &img.rec, "HIT", nullptr, nullptr), 0);
+        top[v] = InkOf(PlaneOf(img)).top;
+        ftFree(f);
+    }
+    // Bottom: origin BH − line height; middle: half of that.
+    EXPECT_EQ(BH - (top[FR_ALIGN_BOTTOM] - top[FR_ALIGN_TOP]), kLineHeight);
+    EXPECT_EQ(top[FR_ALIGN_MIDDLE] - top[FR_ALIGN_TOP], (BH - kLineHeight) / 2);
+
+    // The face's numbers as FreeType reads them give the same height.
+    FT_Library lib;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, kSans, 0, &face), 0);
+    const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    const long em = face->units_per_EM, px = long(16 * 0.7654320987654321) + 1;
+    const double ppem = double(px * em / (long(os2->usWinAscent) + long(os2->usWinDescent)));
+    EXPECT_EQ(px, 13);
+    EXPECT_EQ(int(face->bbox.yMax / double(em) * ppem + 1.0) - int(face->bbox.yMin / double(em) * ppem - 1.0) + 5,
+              kLineHeight);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
 }
 
 TEST_F(Fr, BlendingByLayout)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -281,6 +282,40 @@ TEST_F(TexMan, MissingNamesGiveNoItem)
         EXPECT_EQ(errGetLastError(), SYS_ERR_NOITEM);
     }
     txFree(&bmp);  // a refused reload does not take the bitmap
+}
+
+// Every call starts by clearing the last error: a success after a failed lookup reports nothing.
+TEST_F(TexMan, SuccessAfterAFailureLeavesNoError)
+{
+    std::string file = write("ok.tga", fx::tga(2, 2, 24, true));
+    const char *f = file.c_str();
+    PXBITMAP own = filled(2, 2, 7);
+    ASSERT_NE(own, nullptr);
+    struct Case {
+        const char *what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"tmInit", [] { return tmInit() == 0; }},
+        {"tmLoad of a new file", [f] { return tmLoad(f, TM_LINEAR) > 0; }},
+        {"tmLoad from the cache", [f] { return tmLoad(f, TM_LINEAR) > 0; }},
+        {"tmLoadFromBitmap", [own] { return tmLoadFromBitmap("own", own, TM_LINEAR) > 0; }},
+        {"tmReloadFromBitmap", [own] { return tmReloadFromBitmap("own", own) == 0; }},
+        {"tmReload", [f] { return tmReload(f) == 0; }},
+        {"tmActivate", [f] { return tmActivate(f) == 0; }},
+        {"tmGetNode", [f] { return tmGetNode(f) != nullptr; }},
+        {"tmGetHandle", [f] { return tmGetHandle(f) > 0; }},
+        {"tmGetBitmap", [f] { return tmGetBitmap(f) != nullptr; }},
+        {"tmUnload", [f] { return tmUnload(f) == 0; }},
+        {"tmDone", [] { return tmDone() == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tmGetHandle("nothing"), -1);
+        EXPECT_TRUE(c.run());
+        EXPECT_EQ(errGetLastError(), 0);
+    }
+    // tmDone has released the image with its node.
 }
 
 TEST_F(TexMan, PixelFormatFollowsTheBytesPresent)

@@ -2,7 +2,11 @@
 // set, style copies, group member lists, serial numbers, refused arguments and colour packing.
 #include "wdg_fixture.h"
 
+#include "dbg_log.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -14,7 +18,15 @@ namespace {
 constexpr Bytes4 kNone{0, 0, 0, 0}, kGrey{121, 129, 142, 255}, kSlate{51, 64, 81, 255}, kNight{33, 43, 59, 255},
     kWhite{255, 255, 255, 255};
 
-class WdgSet : public WdgTest {};
+class WdgSet : public WdgTest {
+public:
+    static void SetUpTestSuite()
+    {
+        WdgTest::SetUpTestSuite();
+        // The log's file name is a lasting block: there before any test counts its blocks.
+        SYS_DbgLogFile((::testing::TempDir() + "wdg_set.log").c_str());
+    }
+};
 
 TEST_F(WdgSet, KindsStartFromTheirDefaults)
 {
@@ -221,6 +233,35 @@ TEST_F(WdgSet, ElementsThatDropOut)
         EXPECT_NE(wdgGetByID(l, 6), nullptr) << "the item after it is lost too";
         EXPECT_EQ(items(l).size(), c.kept ? 4u : 3u);
         unload(l);
+    }
+}
+
+// FONT and STYLE log their item only once it is made: an element that drops out has its error line alone.
+TEST_F(WdgSet, FontKindsLogOnlyItemsThatAreMade)
+{
+    struct Case {
+        const char *what, *element, *line;
+        bool made;
+    } cases[] = {
+        {"FONT", R"(<FONT ID="5" NAME="$SANS" FONTNAME="$SANS" ENCODING="UTF8"/>)", "new widget: FONT (6)", true},
+        {"FONT of an unknown encoding", R"(<FONT ID="5" NAME="$SANS" ENCODING="KOI8-R"/>)", "new widget: FONT (6)",
+         false},
+        {"STYLE with a font", R"(<STYLE ID="5" FONT-PATH="$SANS" FONT-ENCODING="UTF8"/>)", "new widget: STYLE (10)",
+         true},
+        {"STYLE with a font of an unknown encoding", R"(<STYLE ID="5" FONT-PATH="$SANS" FONT-ENCODING="x"/>)",
+         "new widget: STYLE (10)", false},
+    };
+    DbgLogCapture log("wdg_set.log");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        log.restart();
+        wdgList *l = load(std::string(R"(<WINDOW/>)") + c.element);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(wdgGetByID(l, 5) != nullptr, c.made);
+        unload(l);
+        std::string text = log.text();
+        EXPECT_EQ(text.find(c.line) != std::string::npos, c.made) << text;
+        EXPECT_EQ(text.find("! error in initialization") != std::string::npos, !c.made) << text;
     }
 }
 
@@ -431,33 +472,91 @@ TEST_F(WdgSet, RefusesNullArguments)
     EXPECT_EQ(errGetLastError(), SYS_ERR_ARG);
 }
 
-// Every operation starts by clearing the last error: a success never reports an old failure.
+// Every operation starts by clearing the last error: a success never reports an old failure, nor one of
+// the texture lookups it made on the way (a background not loaded yet, a text without its texture yet).
 TEST_F(WdgSet, SuccessLeavesNoError)
 {
-    wdgList *l = load(R"(<WINDOW/><LINE ID="1"/>)");
-    ASSERT_NE(l, nullptr);
-    wdgi_t *line = wdgGetByID(l, 1);
+    const std::string line = R"(<WINDOW/><LINE ID="1"/>)";
+    const std::string text = std::string(R"(<WINDOW/>)") + wdgfx::kFont1;
     struct Case {
-        const char *call;
-        std::function<bool()> run;
+        const char *what;
+        std::string body;
+        std::function<bool(wdgList *)> run;
     } cases[] = {
-        {"wdgGetByID", [&] { return wdgGetByID(l, 1) == line; }},
-        {"wdgGetByType", [&] { return wdgGetByType(l, WDG_LINE) == line; }},
-        {"wdgGetPos", [&] { return wdgGetPos(line, nullptr, nullptr) == 0; }},
-        {"wdgSetFgColor", [&] { return wdgSetFgColor(line, 1, 2, 3, 4) == 0; }},
-        {"wdgShow", [&] { return wdgShow(l) == 0; }},
+        {"wdgGetByID", line, [](wdgList *l) { return wdgGetByID(l, 1) != nullptr; }},
+        {"wdgGetByType", line, [](wdgList *l) { return wdgGetByType(l, WDG_LINE) == wdgGetByID(l, 1); }},
+        {"wdgGetPos", line, [](wdgList *l) { return wdgGetPos(wdgGetByID(l, 1), nullptr, nullptr) == 0; }},
+        {"wdgSetFgColor", line, [](wdgList *l) { return wdgSetFgColor(wdgGetByID(l, 1), 1, 2, 3, 4) == 0; }},
+        {"wdgShow", line, [](wdgList *l) { return wdgShow(l) == 0; }},
+        {"wdgShow of a WINDOW with a background picture", R"(<WINDOW BG="picture.png"/><LINE ID="1"/>)",
+         [](wdgList *l) { return wdgShow(l) == 0; }},
+        {"wdgSetTitle of a LABEL not shown yet", text + R"(<LABEL ID="2" FONTID="1" TITLE="old"/>)",
+         [](wdgList *l) { return wdgSetTitle(wdgGetByID(l, 2), "new") == 0; }},
+        {"wdgSetTitle of a BUTTON not shown yet", text + R"(<BUTTON ID="2" FONTID="1" TITLE="old"/>)",
+         [](wdgList *l) { return wdgSetTitle(wdgGetByID(l, 2), "new") == 0; }},
+        {"wdgShow of a PROGRESS, drawn the first time", R"(<WINDOW/><PROGRESS ID="2"/>)",
+         [](wdgList *l) { return wdgShow(l) == 0; }},
+        {"wdgSetTitle of a LABEL after its show", text + R"(<LABEL ID="2" FONTID="1" TITLE="old"/>)",
+         [](wdgList *l) { return wdgShow(l) == 0 && wdgSetTitle(wdgGetByID(l, 2), "new") == 0; }},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.call);
+        SCOPED_TRACE(c.what);
+        wdgList *l = load(c.body);
+        ASSERT_NE(l, nullptr);
         errSetLastError(SYS_ERR_NOMEM);
-        EXPECT_TRUE(c.run());
+        EXPECT_TRUE(c.run(l));
         EXPECT_EQ(errGetLastError(), 0);
+        unload(l);
     }
+    wdgList *l = load(line);
+    ASSERT_NE(l, nullptr);
     errClear();
     EXPECT_EQ(wdgGetByID(l, 99), nullptr);
     EXPECT_EQ(errGetLastError(), SYS_ERR_NOITEM);
     EXPECT_EQ(wdgGetByType(l, WDG_PROGRESS), nullptr);
     EXPECT_EQ(errGetLastError(), SYS_ERR_NOITEM);
+}
+
+// Allocations that succeed while `allocsLeft` lasts, then fail: memory running out at a chosen point.
+std::atomic<int> allocsLeft;
+void *scarce(size_t count, size_t size)
+{
+    return allocsLeft-- > 0 ? calloc(count, size) : nullptr;
+}
+
+// Memory that runs out at any point of a load fails the whole load and leaves nothing behind: never a
+// set with items missing.
+TEST_F(WdgSet, RunningOutOfMemoryFailsTheWholeLoad)
+{
+    const std::string body = std::string(R"(<WINDOW TITLE="t"/>)") + wdgfx::kFont1 +
+                             R"(<LABEL ID="2" FONTID="1" TITLE="text"/><LINE ID="3"/><GROUP ID="4" WID="2" WID="3"/>)";
+    wdgList *whole = load(body);
+    ASSERT_NE(whole, nullptr);
+    const size_t all = items(whole).size();
+    unload(whole);
+    const std::string text = wdgfx::withFont("<SET>" + body + "</SET>");
+    bool loaded = false;
+    for (int n = 0; n < 1000 && !loaded; n++) {
+        SCOPED_TRACE(n);
+        const int before = SYS_MemBlocks();
+        allocsLeft = n;
+        SYS_MemSetAllocator(scarce);
+        wdgList *l = wdgLoad(0, text.c_str());
+        int code = errGetLastError();
+        SYS_MemSetAllocator(nullptr);
+        if (l) {
+            loaded = true;
+            EXPECT_EQ(items(l).size(), all) << "a set with items missing";
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(wdgUnload(l), 0);
+            continue;
+        }
+        EXPECT_EQ(code, SYS_ERR_NOMEM);
+        EXPECT_EQ(SYS_MemBlocks(), before) << "blocks left by a failed load";
+        EXPECT_EQ(wmWindowList(), nullptr) << "a window left by a failed load";
+        EXPECT_EQ(TM.TM_List, nullptr);
+    }
+    EXPECT_TRUE(loaded);
 }
 
 TEST_F(WdgSet, PlaceAndSizeSetters)

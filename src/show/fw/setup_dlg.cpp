@@ -13,6 +13,11 @@
 #include "show/fw/fw_base.h"
 #include "wm/wm_display.h"
 
+// A disabled resolution stays legible: its text, drawn over the button's dark slate, keeps a contrast
+// of more than 3:1 (the grey 100 used to leave about 1.3:1), yet is plainly darker than an offered one.
+const uint8_t SETUP_TEXT_ENABLED[4] = {228, 228, 228, 255};
+const uint8_t SETUP_TEXT_DISABLED[4] = {184, 184, 184, 255};
+
 const int SETUP_RESOLUTIONS[10][2] = {{800, 600},  {1024, 768},  {1280, 720},  {1280, 800},  {1280, 1024},
                                       {1440, 900}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}};
 
@@ -139,12 +144,12 @@ SHOWCFG_CHOICE SETUP_Read(wdgList *set, const SHOWCFG_CHOICE &before)
     return c;
 }
 
-// Only the resolutions the display offers in 32-bit colour can be chosen.
-static void offer_modes(wdgList *set)
+void SETUP_OfferModes(wdgList *set)
 {
     for (int id = SETUP_RES_FIRST; id <= SETUP_RES_LAST; id++) {
         wdgDisableWidget(wdgGetByID(set, id));
-        wdgSetTextColor(wdgGetByID(set, id), 100, 100, 100, 255);
+        const uint8_t *c = SETUP_TEXT_DISABLED;
+        wdgSetTextColor(wdgGetByID(set, id), c[0], c[1], c[2], c[3]);
     }
     SYS_List_t *modes = wmGetVideoModes();
     LOG(modes ? "[cfg] yep." : "[cfg] ! no available video modes?");
@@ -157,7 +162,8 @@ static void offer_modes(wdgList *set)
         if (res < 0)
             continue;
         wdgEnableWidget(wdgGetByID(set, SETUP_RES_FIRST + res));
-        wdgSetTextColor(wdgGetByID(set, SETUP_RES_FIRST + res), 228, 228, 228, 255);
+        const uint8_t *c = SETUP_TEXT_ENABLED;
+        wdgSetTextColor(wdgGetByID(set, SETUP_RES_FIRST + res), c[0], c[1], c[2], c[3]);
     }
     wmFreeVideoModes(&modes);
 }
@@ -174,7 +180,7 @@ int SETUP_Dialog(SHOWCFG_CHOICE *choice)
         DONEDLG();
         return 0;
     }
-    offer_modes(set);
+    SETUP_OfferModes(set);
     SETUP_Apply(set, *choice);
     SHOWCFG_CHOICE offered = SETUP_Read(set, *choice);
     SYS_DbgPrintfEx(2, "[cfg] setup dialog: %dx%d, %s, vsync %s, sound %s, texture quality %d\n", offered.w, offered.h,

@@ -1,6 +1,8 @@
 // The setup dialog of the settings step, and the settings it remembers between runs.
 #pragma once
 
+#include <cstdint>
+
 #include "show/fw/settings.h"
 #include "widgets/wdg.h"
 
@@ -15,6 +17,8 @@ enum {
     SETUP_START = 1000
 };
 extern const int SETUP_RESOLUTIONS[10][2];
+// Text colours (r, g, b, a) of the resolutions the display offers and of those it does not.
+extern const uint8_t SETUP_TEXT_ENABLED[4], SETUP_TEXT_DISABLED[4];
 
 // The engine's helpers for a dialog file: loaded with its default callback (null, logged, when the
 // file is missing or has no window), and run until CFG_QUIT is set.
@@ -29,6 +33,9 @@ bool SETUP_Recall(SHOWCFG_CHOICE *choice);
 // Keeps *choice for the next run; false (logged) when it cannot be written.
 bool SETUP_Remember(const SHOWCFG_CHOICE &choice);
 
+// Enables the resolutions the display offers in 32-bit colour and disables the others, each with its
+// text colour.
+void SETUP_OfferModes(wdgList *set);
 // The dialog's state from a choice, and the choice the dialog shows.
 void SETUP_Apply(wdgList *set, const SHOWCFG_CHOICE &choice);
 SHOWCFG_CHOICE SETUP_Read(wdgList *set, const SHOWCFG_CHOICE &before);
