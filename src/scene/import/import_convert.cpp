@@ -422,9 +422,9 @@ void lights(Conv &c, _SNV_SCENE &S, V3 lo, V3 hi)
     std::vector<Light> ls = fileLights(c, lo, hi);
     const V3 centre = (lo + hi) * 0.5f;
     if (ls.empty()) {  // a key light high in front and a fill from the other side
-        SNVB_Light(S, 0, "key", {centre.x + 0.6f * kSize, centre.y - 0.8f * kSize, hi.z + 1.5f * kSize, 0},
+        SNVB_Light(S, 0, "key", {centre.x + 0.6f * kSize, centre.y - 0.8f * kSize, hi.z + 3 * kSize, 0},
                    {0.9f, 0.88f, 0.82f}, {0.15f, 0.15f, 0.17f});
-        SNVB_Light(S, 1, "fill", {centre.x - 0.9f * kSize, centre.y + 0.5f * kSize, hi.z + kSize, 0},
+        SNVB_Light(S, 1, "fill", {centre.x - 0.9f * kSize, centre.y + 0.5f * kSize, hi.z + 2.5f * kSize, 0},
                    {0.3f, 0.32f, 0.38f}, {0, 0, 0});
         return;
     }
@@ -473,7 +473,7 @@ bool fileCamera(Conv &c, _SNV_SCENE &S)
 void flight(_SNV_SCENE &S, V3 lo, V3 hi)
 {
     const V3 centre = (lo + hi) * 0.5f;
-    const float r = 0.9f * kSize, z = hi.z * 0.6f + 0.35f * kSize;
+    const float r = 1.5f * kSize, z = hi.z + 0.5f * kSize;
     std::vector<_SNV_KEYVECTOR> pos, target;
     for (int k = 0; k <= 8; k++) {
         float a = float(M_PI) * (0.25f * float(k) - 0.5f);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <assimp/scene.h>
+#include <png.h>
 
 #include "scene/import/import_int.h"
 
@@ -59,15 +60,6 @@ std::vector<uint8_t> checkerImage()
     return IMPORT_Tga(n, n, px.data());
 }
 
-std::string addImage(IMPORT_TEXTURES &T, const std::string &source, const std::string &ext, std::vector<uint8_t> data,
-                     const IMPORT_OPTIONS &O, IMPORT_RESULT &R)
-{
-    std::string name = O.PREFIX + "_" + std::to_string(R.IMAGES.size()) + "." + ext;
-    R.IMAGES.push_back({name, std::move(data)});
-    T.BYSOURCE[source] = name;
-    return name;
-}
-
 std::string checker(IMPORT_TEXTURES &T, const std::string &source, const std::string &why, const IMPORT_OPTIONS &O,
                     IMPORT_RESULT &R)
 {
@@ -78,6 +70,40 @@ std::string checker(IMPORT_TEXTURES &T, const std::string &source, const std::st
     }
     T.BYSOURCE[source] = T.CHECKER;
     return T.CHECKER;
+}
+
+// PNG files of every colour type as 32-bit TGA: our loader hands paletted and grey PNGs to GL as
+// luminance, which turns a coloured palette into dark greys.
+bool pngToTga(const std::vector<uint8_t> &png, std::vector<uint8_t> &tga)
+{
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, png.data(), png.size()))
+        return false;
+    img.format = PNG_FORMAT_BGRA;
+    bool ok = img.width > 0 && img.height > 0 && img.width <= 16384 && img.height <= 16384;
+    std::vector<uint8_t> px(ok ? PNG_IMAGE_SIZE(img) : 0);
+    ok = ok && png_image_finish_read(&img, nullptr, px.data(), 0, nullptr);
+    png_image_free(&img);
+    if (ok)
+        tga = IMPORT_Tga(int(img.width), int(img.height), px.data());
+    return ok;
+}
+
+std::string addImage(IMPORT_TEXTURES &T, const std::string &source, std::string ext, std::vector<uint8_t> data,
+                     const IMPORT_OPTIONS &O, IMPORT_RESULT &R)
+{
+    if (ext == "png") {
+        std::vector<uint8_t> tga;
+        if (!pngToTga(data, tga))
+            return checker(T, source, "the PNG does not decode", O, R);
+        data.swap(tga);
+        ext = "tga";
+    }
+    std::string name = O.PREFIX + "_" + std::to_string(R.IMAGES.size()) + "." + ext;
+    R.IMAGES.push_back({name, std::move(data)});
+    T.BYSOURCE[source] = name;
+    return name;
 }
 
 bool magicFits(const std::string &ext, const std::vector<uint8_t> &d)
