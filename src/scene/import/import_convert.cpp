@@ -31,6 +31,8 @@ struct Part {
     V3 centre;                          // of the mesh in its node's space
     std::vector<const aiNode *> chain;  // root ... node
     std::vector<V3> track;              // the centre in the file's space per frame; empty: it does not move
+    std::vector<const aiNode *> bone;   // a skinned mesh's main bone, root ... bone: it moves the mesh
+    M4 offset;                          // mesh space to the bone's space
 };
 
 struct Light {
@@ -181,6 +183,42 @@ void readAnimation(Conv &c)
     c.ticksPerFrame = tps / c.o.FPS;
 }
 
+// Where the node NAME stands at frame 0 (its global transform), or false when no node has that name.
+bool nodeChain(const aiNode *n, const aiString &name, std::vector<const aiNode *> &chain, int depth = 0)
+{
+    if (!n || depth > kMaxDepth)
+        return false;
+    chain.push_back(n);
+    if (n->mName == name)
+        return true;
+    for (unsigned i = 0; i < n->mNumChildren && n->mChildren; i++)
+        if (nodeChain(n->mChildren[i], name, chain, depth + 1))
+            return true;
+    chain.pop_back();
+    return false;
+}
+
+// The engine has no skinning: a skinned mesh moves whole with the bone that carries most of its weight.
+void mainBone(Conv &c, const aiMesh &m, const std::string &name, Part &p)
+{
+    const aiBone *best = nullptr;
+    float most = -1;
+    for (unsigned b = 0; b < m.mNumBones && m.mBones; b++) {
+        const aiBone *bone = m.mBones[b];
+        float sum = 0;
+        for (unsigned w = 0; bone && w < bone->mNumWeights && bone->mWeights; w++)
+            sum += bone->mWeights[w].mWeight;
+        if (bone && sum > most)
+            best = bone, most = sum;
+    }
+    if (best && nodeChain(c.ai.mRootNode, best->mName, p.bone))
+        p.offset = best->mOffsetMatrix;
+    else
+        p.bone.clear();
+    c.r.WARNINGS.push_back("mesh " + name + ": skinned, shown in its bind pose" +
+                           (p.bone.empty() ? std::string() : ", moved whole with its main bone"));
+}
+
 // Mesh MI placed by GLOBAL, welded as the library joined it: triangles only, positions checked.
 bool addMesh(Conv &c, unsigned mi, const std::vector<const aiNode *> &chain)
 {
@@ -194,9 +232,9 @@ bool addMesh(Conv &c, unsigned mi, const std::vector<const aiNode *> &chain)
                            " one object of our scenes holds");
     if (m.mNumVertices > 0 && !m.mVertices)
         return fail(c, "mesh " + name + ": vertices counted but missing");
-    if (m.HasBones())
-        c.r.WARNINGS.push_back("mesh " + name + ": skinned, shown in its bind pose");
     Part p;
+    if (m.HasBones())
+        mainBone(c, m, name, p);
     p.name = name;
     p.material = m.mMaterialIndex < c.ai.mNumMaterials ? int(m.mMaterialIndex) : -1;
     p.chain = chain;
@@ -265,21 +303,6 @@ bool walk(Conv &c, const aiNode *n, std::vector<const aiNode *> &chain)
             return false;
     chain.pop_back();
     return true;
-}
-
-// Where the node NAME stands at frame 0 (its global transform), or false when no node has that name.
-bool nodeChain(const aiNode *n, const aiString &name, std::vector<const aiNode *> &chain, int depth = 0)
-{
-    if (!n || depth > kMaxDepth)
-        return false;
-    chain.push_back(n);
-    if (n->mName == name)
-        return true;
-    for (unsigned i = 0; i < n->mNumChildren && n->mChildren; i++)
-        if (nodeChain(n->mChildren[i], name, chain, depth + 1))
-            return true;
-    chain.pop_back();
-    return false;
 }
 
 V3 toOurs(const Conv &c, const V3 &p)
@@ -514,10 +537,12 @@ std::vector<_SNV_KEYVECTOR> trackKeys(const Conv &c, const Part &p)
 void sample(Conv &c)
 {
     for (Part &p : c.parts) {
-        if (!moves(c, p.chain))
+        const bool skinned = !p.bone.empty();
+        if (!moves(c, skinned ? p.bone : p.chain))
             continue;
         for (int f = 0; f <= c.animFrames; f++)
-            p.track.push_back(globalAt(c, p.chain, f * c.ticksPerFrame) * p.centre);
+            p.track.push_back(skinned ? globalAt(c, p.bone, f * c.ticksPerFrame) * p.offset * p.centre
+                                      : globalAt(c, p.chain, f * c.ticksPerFrame) * p.centre);
         if (closedTrack(p.track) || !std::all_of(p.track.begin(), p.track.end(), finite))
             p.track.clear();
     }
