@@ -32,9 +32,17 @@ void configure(Assimp::Importer &imp)
     imp.SetPropertyInteger(AI_CONFIG_PP_FD_REMOVE, 1);
 }
 
-bool finish(Assimp::Importer &imp, const aiScene *ai, const std::string &dir, const IMPORT_OPTIONS &O,
+// Formats whose files stand Z up and that the library passes on as they are (3D printing's STL).
+int upAxisOf(const std::string &ext)
+{
+    return !strcasecmp(ext.c_str(), "stl") ? 2 : 1;
+}
+
+bool finish(Assimp::Importer &imp, const aiScene *ai, const std::string &dir, const std::string &ext, IMPORT_OPTIONS O,
             _SNV_SCENE &SCENE, IMPORT_RESULT &R)
 {
+    if (O.UPAXIS == 0)
+        O.UPAXIS = upAxisOf(ext);
     if (!ai) {
         SNV_Free(SCENE);
         const char *why = imp.GetErrorString();
@@ -163,7 +171,8 @@ bool IMPORT_File(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE, I
     configure(imp);
     const aiScene *ai = imp.ReadFile(PATH, kSteps);
     std::string dir = std::filesystem::path(PATH).parent_path().string();
-    return finish(imp, ai, dir.empty() ? "." : dir, O, SCENE, R);
+    std::string ext = std::filesystem::path(PATH).extension().string();
+    return finish(imp, ai, dir.empty() ? "." : dir, ext.empty() ? ext : ext.substr(1), O, SCENE, R);
 }
 
 bool IMPORT_Memory(const void *DATA, size_t SIZE, const char *HINT, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE,
@@ -172,7 +181,7 @@ bool IMPORT_Memory(const void *DATA, size_t SIZE, const char *HINT, const IMPORT
     Assimp::Importer imp;
     configure(imp);
     const aiScene *ai = imp.ReadFileFromMemory(DATA, SIZE, kSteps, HINT ? HINT : "");
-    return finish(imp, ai, "", O, SCENE, R);
+    return finish(imp, ai, "", HINT ? HINT : "", O, SCENE, R);
 }
 
 bool IMPORT_FileIsolated(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE, IMPORT_RESULT &R)

@@ -22,6 +22,7 @@ struct IMPORT_OPTIONS {
     float FPS = 30;                                // scene frames a second the tracks are sampled at
     std::string PREFIX = "import";                 // texture names start with it (a safe file-name part)
     void (*PROGRESS)(const char *LINE) = nullptr;  // progress lines of long imports, when set
+    int UPAXIS = 0;  // the file's up axis when it does not say: 1 Y (the library's own), 2 Z; 0 by the format
 };
 
 struct IMPORT_RESULT {

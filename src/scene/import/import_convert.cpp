@@ -78,10 +78,10 @@ std::string nameOf(const aiString &s, const std::string &fallback)
     return s.length > 0 && s.length < MAXLEN ? std::string(s.C_Str()) : fallback;
 }
 
-// Z up: files say Y up unless their metadata names Z.
-M4 upAxis(const aiScene &ai)
+// Z up: files say Y up unless their metadata or the caller name Z.
+M4 upAxis(const aiScene &ai, int given)
 {
-    int32_t axis = 1;
+    int32_t axis = given == 2 ? 2 : 1;
     if (ai.mMetaData)
         ai.mMetaData->Get("UpAxis", axis);
     if (axis == 2)
@@ -305,6 +305,17 @@ bool walk(Conv &c, const aiNode *n, std::vector<const aiNode *> &chain)
     return true;
 }
 
+// A camera's or light's position in its node's space. Some formats give the node's own translation
+// there as well; counted twice it would put the camera twice as far out.
+V3 ownPosition(const std::vector<const aiNode *> &chain, const V3 &given)
+{
+    if (chain.empty())
+        return given;
+    const M4 &t = chain.back()->mTransformation;
+    V3 local(t.a4, t.b4, t.c4);
+    return (local - given).Length() <= 1e-4f * (1 + given.Length()) ? V3() : given;
+}
+
 V3 toOurs(const Conv &c, const V3 &p)
 {
     return (c.up * p) * c.scale + c.shift;
@@ -426,7 +437,7 @@ std::vector<Light> fileLights(Conv &c, V3 lo, V3 hi)
             d = finite(d) && d.SquareLength() > 0 ? d.Normalize() : V3(0, 0, -1);
             k.pos = centre - d * (5 * kSize);
         } else {
-            k.pos = toOurs(c, g * l->mPosition);
+            k.pos = toOurs(c, g * ownPosition(chain, l->mPosition));
         }
         if (finite(k.pos) && std::isfinite(k.weight) && k.weight > 0)
             out.push_back(k);
@@ -465,8 +476,18 @@ _SNV_KEYVECTOR key(int frame, V3 v)
     return {frame, v.x, v.y, v.z};
 }
 
-// The file's first camera, moving with its node; false when the file has none.
-bool fileCamera(Conv &c, _SNV_SCENE &S)
+// Whether a camera at P looking along D has the scene's middle within its view (half angle HALF).
+bool seesMiddle(V3 p, V3 d, V3 lo, V3 hi, float half)
+{
+    V3 to = (lo + hi) * 0.5f - p;
+    if (to.Length() <= 0.5f * (hi - lo).Length())
+        return true;  // inside the bounds: something is in view
+    return (to.Normalize() * d.Normalize()) >= std::cos(std::min(half * 1.5f, 1.5f));
+}
+
+// The file's first camera, moving with its node; false when the file has none or it does not look at
+// the scene at its start (camera conventions differ between formats: a flight is better than black).
+bool fileCamera(Conv &c, _SNV_SCENE &S, V3 lo, V3 hi)
 {
     if (c.ai.mNumCameras == 0 || !c.ai.mCameras || !c.ai.mCameras[0])
         return false;
@@ -478,16 +499,21 @@ bool fileCamera(Conv &c, _SNV_SCENE &S)
     const int frames = moves(c, chain) ? c.animFrames : 0;
     for (int f = 0; f <= frames; f++) {
         M4 g = globalAt(c, chain, f * c.ticksPerFrame);
-        V3 p = toOurs(c, g * cam.mPosition);
+        V3 p = toOurs(c, g * ownPosition(chain, cam.mPosition));
         V3 d = dirToOurs(c, aiMatrix3x3(g) * cam.mLookAt);
         if (!finite(p) || !finite(d) || d.SquareLength() <= 0)
             return false;
         pos.push_back(key(f, p));
         target.push_back(key(f, p + d.Normalize() * kSize));
     }
-    SNVB_Camera(S, pos, target);
     float aspect = cam.mAspect > 0 && std::isfinite(cam.mAspect) ? cam.mAspect : 16.0f / 9;
     float half = cam.mHorizontalFOV > 0.01f && cam.mHorizontalFOV < 1.55f ? cam.mHorizontalFOV : 0.6f;
+    const _SNV_KEYVECTOR &p0 = pos[0], &t0 = target[0];
+    if (!seesMiddle(V3(p0.X, p0.Y, p0.Z), V3(t0.X - p0.X, t0.Y - p0.Y, t0.Z - p0.Z), lo, hi, half)) {
+        c.r.WARNINGS.push_back("camera " + nameOf(cam.mName, "0") + " does not look at the scene: a flight instead");
+        return false;
+    }
+    SNVB_Camera(S, pos, target);
     S.CAMFOV = 2 * std::atan(std::tan(half) / aspect);
     return true;
 }
@@ -595,8 +621,10 @@ bool build(Conv &c, _SNV_SCENE &S, const std::string &name, IMPORT_TEXTURES &tex
     const float half = 0.75f * kSize + 0.5f * std::max(hi.x - lo.x, hi.y - lo.y);
     SNVB_OBJECT(S, objects, "import_ground", grey, SNVB_Grid(-half, -half, half, half, -0.002f * kSize, 24));
     lights(c, S, lo, hi);
-    if (!fileCamera(c, S))
+    if (!fileCamera(c, S, lo, hi)) {
+        S.FRAMES = std::max(S.FRAMES, kFlightFrames);
         flight(S, lo, hi);
+    }
     S.CAMNEAR = 0.02f * kSize;
     S.CAMFAR = 60 * kSize;
     S.DRAWDISTANCE = 100 * kSize;
@@ -612,7 +640,7 @@ bool IMPORT_Convert(const aiScene &AI, const std::string &DIR, const IMPORT_OPTI
                     IMPORT_RESULT &R)
 {
     SNV_Free(SCENE);
-    Conv c{AI, O, R, {}, 0, 0, {}, {}, upAxis(AI), 1, {}};
+    Conv c{AI, O, R, {}, 0, 0, {}, {}, upAxis(AI, O.UPAXIS), 1, {}};
     if (!(O.FPS > 0 && O.FPS <= 1000))
         return fail(c, "frame rate outside 1 .. 1000");
     if (!AI.mRootNode)
