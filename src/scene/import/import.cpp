@@ -2,10 +2,13 @@
 #include "scene/import/import.h"
 
 #include <strings.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +26,41 @@ constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVerti
                             aiProcess_ValidateDataStructure | aiProcess_FindInvalidData | aiProcess_SortByPType |
                             aiProcess_SplitLargeMeshes | aiProcess_GenUVCoords | aiProcess_TransformUVCoords |
                             aiProcess_FindDegenerates;
+
+// The library's PLY reader reserves what the header declares before reading a value: a header that
+// claims billions of vertices in a small file takes all memory. Every property of every element
+// needs a byte at least, so the file's size bounds the honest counts.
+std::string plyOverclaims(const uint8_t *data, size_t have, uint64_t fileSize)
+{
+    if (have < 4 || std::memcmp(data, "ply", 3) != 0 || (data[3] != '\n' && data[3] != '\r'))
+        return "";
+    std::string head(reinterpret_cast<const char *>(data), std::min<size_t>(have, 65536));
+    size_t end = head.find("end_header");
+    if (end == std::string::npos)
+        return "";
+    double need = 0, count = 0;
+    int props = 0;
+    auto close = [&] { need += count * std::max(props, 1); };
+    size_t at = 0;
+    while (at < end) {
+        size_t eol = head.find('\n', at);
+        std::string line = head.substr(at, (eol == std::string::npos ? end : eol) - at);
+        at = eol == std::string::npos ? end : eol + 1;
+        char name[64];
+        double n = 0;
+        if (std::sscanf(line.c_str(), "element %63s %lf", name, &n) == 2) {
+            close();
+            count = n > 0 ? n : 0, props = 0;
+        } else if (line.rfind("property", 0) == 0) {
+            props++;
+        }
+    }
+    close();
+    if (need <= double(fileSize))
+        return "";
+    return "the PLY header declares " + std::to_string(uint64_t(need)) + " values, more than its " +
+           std::to_string(fileSize) + " bytes hold";
+}
 
 void configure(Assimp::Importer &imp)
 {
@@ -141,6 +179,34 @@ bool readAnswer(const std::vector<uint8_t> &b, _SNV_SCENE &S, IMPORT_RESULT &R)
     return true;
 }
 
+// Everything from FD until its end, or false when SECONDS pass first (0: no limit).
+bool readUntil(int fd, int seconds, std::vector<uint8_t> &got)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    uint8_t buf[65536];
+    for (;;) {
+        int wait = -1;
+        if (seconds > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            wait = int(std::min<long long>(left.count(), 1000000));
+        }
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue;  // the deadline is checked above
+        ssize_t n = ready > 0 ? read(fd, buf, sizeof buf) : -1;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        got.insert(got.end(), buf, buf + n);
+    }
+}
+
 bool writeAll(int fd, const std::vector<uint8_t> &b)
 {
     size_t done = 0;
@@ -167,6 +233,16 @@ bool IMPORT_File(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE, I
     }
     if (O.PROGRESS)
         O.PROGRESS(("reading " + std::to_string(std::filesystem::file_size(PATH, ec) >> 10) + " KiB").c_str());
+    uint8_t head[65536];
+    FILE *f = std::fopen(PATH, "rb");
+    size_t have = f ? std::fread(head, 1, sizeof head, f) : 0;
+    if (f)
+        std::fclose(f);
+    std::string why = plyOverclaims(head, have, std::filesystem::file_size(PATH, ec));
+    if (!why.empty()) {
+        SNV_Free(SCENE);
+        return R.ERROR = why, false;
+    }
     Assimp::Importer imp;
     configure(imp);
     const aiScene *ai = imp.ReadFile(PATH, kSteps);
@@ -178,6 +254,11 @@ bool IMPORT_File(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE, I
 bool IMPORT_Memory(const void *DATA, size_t SIZE, const char *HINT, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE,
                    IMPORT_RESULT &R)
 {
+    std::string why = plyOverclaims(static_cast<const uint8_t *>(DATA), SIZE, SIZE);
+    if (!why.empty()) {
+        SNV_Free(SCENE);
+        return R.ERROR = why, false;
+    }
     Assimp::Importer imp;
     configure(imp);
     const aiScene *ai = imp.ReadFileFromMemory(DATA, SIZE, kSteps, HINT ? HINT : "");
@@ -208,18 +289,14 @@ bool IMPORT_FileIsolated(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &
     }
     close(fds[1]);
     std::vector<uint8_t> got;
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got.insert(got.end(), buf, buf + n);
-    }
+    const bool timedOut = !readUntil(fds[0], O.TIMEOUT, got);
     close(fds[0]);
+    if (timedOut)
+        kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (timedOut)
+        return R.ERROR = "the import library did not finish within " + std::to_string(O.TIMEOUT) + " s", false;
     if (WIFSIGNALED(status))
         return R.ERROR = "the import library crashed on it (" + std::string(strsignal(WTERMSIG(status))) + ")", false;
     return readAnswer(got, SCENE, R);

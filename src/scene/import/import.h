@@ -22,7 +22,8 @@ struct IMPORT_OPTIONS {
     float FPS = 30;                                // scene frames a second the tracks are sampled at
     std::string PREFIX = "import";                 // texture names start with it (a safe file-name part)
     void (*PROGRESS)(const char *LINE) = nullptr;  // progress lines of long imports, when set
-    int UPAXIS = 0;  // the file's up axis when it does not say: 1 Y (the library's own), 2 Z; 0 by the format
+    int UPAXIS = 0;     // the file's up axis when it does not say: 1 Y (the library's own), 2 Z; 0 by the format
+    int TIMEOUT = 300;  // seconds the isolated import may take before it is ended (0: no limit)
 };
 
 struct IMPORT_RESULT {
@@ -38,7 +39,8 @@ bool IMPORT_File(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE, I
 bool IMPORT_Memory(const void *DATA, size_t SIZE, const char *HINT, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE,
                    IMPORT_RESULT &R);
 // IMPORT_File in a child process, so that a crash of the library on a hostile file is reported as a
-// failed import instead of ending the caller. The scene and images come back through a pipe.
+// failed import instead of ending the caller, and one that hangs ends after O.TIMEOUT seconds. The
+// scene and images come back through a pipe.
 bool IMPORT_FileIsolated(const char *PATH, const IMPORT_OPTIONS &O, _SNV_SCENE &SCENE, IMPORT_RESULT &R);
 
 // The conversion alone, from the library's scene. DIR is the folder external textures are read from

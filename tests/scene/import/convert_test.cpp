@@ -58,6 +58,8 @@ TEST_F(Convert, BrokenFilesAreRefusedWithStatusOne)
         {"garbage.obj", std::string("\x01\xff\x7f garbage", 11)},
         {"truncated.glb", glb.substr(0, glb.size() / 3)},
         {"nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+        {"huge.ply", "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nproperty float y\n"
+                     "property float z\nend_header\n0 0 0\n"},
         {"outside.gltf", R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
                          R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[{"bufferView":0,)"
                          R"("componentType":5126,"count":3,"type":"VEC3","max":[1,1,0],"min":[0,0,0]}],)"

@@ -157,6 +157,9 @@ TEST_F(Import, BrokenFilesAreRefusedWithAReason)
         {"face outside the vertices", "obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"},
         {"buffer view outside its buffer", "gltf", gltfOutside},
         {"truncated binary glTF", "glb", truncated("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", 600)},
+        {"PLY counts beyond its size", "ply",
+         "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n"},
     };
     for (const Bad &b : cases) {
         SCOPED_TRACE(b.what);
