@@ -19,9 +19,10 @@ using V3 = aiVector3D;
 
 constexpr float kSize = 10;  // the fitted scene's largest extent
 constexpr int kMaxElements = _SNV_MAXELEMENTS - 1;
-constexpr int kMaxDepth = 256;      // node nesting deeper than this is refused
-constexpr int kMaxFrames = 100000;  // longer animations are cut
-constexpr int kFlightFrames = 360;  // the generated camera flight, once round
+constexpr int kMaxDepth = 256;              // node nesting deeper than this is refused
+constexpr int kMaxFrames = 100000;          // longer animations are cut
+constexpr int kFlightFrames = 360;          // the generated camera flight, once round
+constexpr size_t kMaxShadowFaces = 300000;  // beyond this, stencil shadows cost seconds a frame
 
 // One object to be: a mesh placed by a node, in the file's space at frame 0.
 struct Part {
@@ -459,7 +460,7 @@ void lights(Conv &c, _SNV_SCENE &S, V3 lo, V3 hi)
         SNVB_Light(S, 0, "key", {centre.x + 0.6f * kSize, centre.y - 0.8f * kSize, hi.z + 3 * kSize, 0},
                    {0.9f, 0.88f, 0.82f}, {0.15f, 0.15f, 0.17f});
         SNVB_Light(S, 1, "fill", {centre.x - 0.9f * kSize, centre.y + 0.5f * kSize, hi.z + 2.5f * kSize, 0},
-                   {0.3f, 0.32f, 0.38f}, {0, 0, 0});
+                   {0.08f, 0.085f, 0.1f}, {0.05f, 0.05f, 0.06f});  // below a tenth: casts no second shadow
         return;
     }
     float most = 0;
@@ -593,6 +594,12 @@ bool build(Conv &c, _SNV_SCENE &S, const std::string &name, IMPORT_TEXTURES &tex
     if (!fit(c, lo, hi))
         return false;
     const int materials = int(c.ai.mNumMaterials), objects = int(c.parts.size());
+    size_t faces = 0;
+    for (const Part &p : c.parts)
+        faces += p.mesh.f.size() / 3;
+    const bool shadows = faces <= kMaxShadowFaces;
+    if (!shadows)
+        c.r.WARNINGS.push_back(std::to_string(faces) + " faces: too many to cast stencil shadows at a frame rate");
     if (materials >= _SNV_MAXMATERIALS - 1)
         return fail(c, std::to_string(materials) + " materials, more than the " +
                            std::to_string(_SNV_MAXMATERIALS - 2) + " our scenes hold");
@@ -611,7 +618,7 @@ bool build(Conv &c, _SNV_SCENE &S, const std::string &name, IMPORT_TEXTURES &tex
         int mat = p.material >= 0 ? p.material : grey;
         _SNV_OBJECT &o = SNVB_OBJECT(S, i, p.name.c_str(), mat, p.mesh);
         o.BACKFACECULL = !twoSided[size_t(mat)];
-        o.CASTSHADOW = !blended[size_t(mat)];
+        o.CASTSHADOW = shadows && !blended[size_t(mat)];
         o.PASSNO = blended[size_t(mat)] ? 1 : 0;
         if (!p.track.empty())
             SNVB_ObjectKeys(o, trackKeys(c, p));
@@ -629,6 +636,7 @@ bool build(Conv &c, _SNV_SCENE &S, const std::string &name, IMPORT_TEXTURES &tex
     S.CAMFAR = 60 * kSize;
     S.DRAWDISTANCE = 100 * kSize;
     S.SHADOWVALUE = 0.5f;
+    progress(c, "deriving face planes, tangents and edges");
     if (SNV_Derive(S) != 0)
         return fail(c, "out of memory deriving the scene's data");
     return true;
