@@ -523,7 +523,7 @@ bool fileCamera(Conv &c, _SNV_SCENE &S, V3 lo, V3 hi)
 void flight(_SNV_SCENE &S, V3 lo, V3 hi)
 {
     const V3 centre = (lo + hi) * 0.5f;
-    const float r = 1.5f * kSize, z = hi.z + 0.5f * kSize;
+    const float r = 1.8f * kSize, z = hi.z + 0.6f * kSize;
     std::vector<_SNV_KEYVECTOR> pos, target;
     for (int k = 0; k <= 8; k++) {
         float a = float(M_PI) * (0.25f * float(k) - 0.5f);

@@ -64,8 +64,8 @@ TEST_F(Imported, ATexturedModelShowsItsTexture)
     // The box's picture is a blue sky over green hills on grey; the material itself is white.
     GOLDEN_IMAGE img = picture("glTF2/BoxTextured-glTF/BoxTextured.gltf", "30");
     const int pixels = img.WIDTH * img.HEIGHT;
-    EXPECT_GT(leaning(img, 2), pixels / 50);
-    EXPECT_GT(leaning(img, 1), pixels / 50);
+    EXPECT_GT(leaning(img, 2), pixels / 100);
+    EXPECT_GT(leaning(img, 1), pixels / 100);
 }
 
 TEST_F(Imported, AClosedModelCastsAShadow)
