@@ -21,14 +21,17 @@ namespace {
 const fs::path kModels = "/usr/share/assimp/models";
 
 struct Counts {
-    int objects, faces, materials, images, lights;
+    int objects, vertices, faces, materials, images, lights, keys;
 };
 
 Counts countsOf(const _SNV_SCENE &s, int images)
 {
-    Counts c{s.OBJECTS, 0, s.MATERIALS, images, 0};
-    for (int i = 0; i < s.OBJECTS; i++)
+    Counts c{s.OBJECTS, 0, 0, s.MATERIALS, images, 0, s.CAMPOSKEYS};
+    for (int i = 0; i < s.OBJECTS; i++) {
+        c.vertices += s.OBJ[i].VERTICES;
         c.faces += s.OBJ[i].FACES;
+        c.keys += s.OBJ[i].POSKEYS;
+    }
     for (const _SNV_LIGHT &l : s.LIGHT)
         c.lights += l.ENABLED ? 1 : 0;
     return c;
@@ -39,14 +42,17 @@ struct Model {
     Counts want;  // objects and materials count the ground the import adds
 };
 
-// Faces as the library triangulates them; lights: the file's, else the key and fill.
+// Vertices as the library joins them and ours welds them, faces as it triangulates them, plus the
+// ground's 625 and 1152; lights: the file's, else the key and fill; keys: the camera's (nine for the
+// flight round the model) and the objects' positions (the animated box: one a frame, 52).
 const Model kModelsTable[] = {
-    {"glTF2/BoxTextured-glTF/BoxTextured.gltf", {2, 12 + 1152, 3, 1, 2}},
-    {"OBJ/spider.obj", {20, 1312 + 1152, 7, 5, 2}},
-    {"Collada/duck.dae", {2, 4212 + 1152, 2, 1, 1}},
-    {"3DS/cube_with_diffuse_texture.3DS", {2, 12 + 1152, 2, 1, 2}},
-    {"PLY/Wuson.ply", {2, 3732 + 1152, 2, 0, 2}},
-    {"STL/Spider_binary.stl", {2, 1312 + 1152, 2, 0, 2}},
+    {"glTF2/BoxTextured-glTF/BoxTextured.gltf", {2, 24 + 625, 12 + 1152, 3, 1, 2, 9}},
+    {"OBJ/spider.obj", {20, 942 + 625, 1312 + 1152, 7, 5, 2, 9}},
+    {"Collada/duck.dae", {2, 2399 + 625, 4212 + 1152, 2, 1, 1, 1}},
+    {"3DS/cube_with_diffuse_texture.3DS", {2, 24 + 625, 12 + 1152, 2, 1, 2, 9}},
+    {"PLY/Wuson.ply", {2, 11152 + 625, 3732 + 1152, 2, 0, 2, 9}},
+    {"STL/Spider_binary.stl", {2, 3786 + 625, 1312 + 1152, 2, 0, 2, 9}},
+    {"Collada/box_nested_animation.dae", {2, 24 + 625, 12 + 1152, 2, 0, 2, 9 + 52}},
 };
 
 class Import : public ::testing::Test {
@@ -64,10 +70,12 @@ protected:
 void expectCounts(const Counts &got, const Counts &want, const std::string &what)
 {
     EXPECT_EQ(got.objects, want.objects) << what;
+    EXPECT_EQ(got.vertices, want.vertices) << what;
     EXPECT_EQ(got.faces, want.faces) << what;
     EXPECT_EQ(got.materials, want.materials) << what;
     EXPECT_EQ(got.images, want.images) << what;
     EXPECT_EQ(got.lights, want.lights) << what;
+    EXPECT_EQ(got.keys, want.keys) << what;
 }
 
 TEST_F(Import, CountsSurviveTheImportAndTheSceneFile)
