@@ -1,5 +1,6 @@
 # The layers of the tree, from the bottom up: each library folder with the folders it may include (and
-# link) besides itself. Every folder of src/ is one layer, each role of the show (show/<role>) too;
+# link) besides itself. Every folder of src/ is one layer, each role of the show (show/<role>) and the
+# scene engine's import and player (scene/import, scene/play) too;
 # tools and bench are the commands on top. Edges only point down: a layer names only layers listed
 # before it, which orv_layer refuses otherwise.
 #
@@ -42,6 +43,8 @@ orv_layer(audio base)
 orv_layer(ife tm gl wm base)
 orv_layer(gfx tm gl base)
 orv_layer(scene gfx tm tl geom app gl wm base)
+orv_layer(scene/import scene base)
+orv_layer(scene/play scene/import scene gfx tm tl geom app gl wm base)
 orv_layer(show/fw widgets fr tm tl gl wm base)
 orv_layer(show/core audio geom base)
 orv_layer(show/loop show/fw show/core ife gl wm base)
@@ -49,15 +52,15 @@ orv_layer(show/scenes show/core geom base)
 orv_layer(show/render show/scenes show/core gfx ife gl base)
 orv_layer(show/offline show/render show/scenes show/loop show/fw show/core gfx tl gl wm base)
 orv_layer(show/main show/offline show/render show/scenes show/loop show/fw show/core gfx ife tm tl gl wm base)
-orv_layer(tools scene gfx ife audio widgets fr tm tl geom app gl wm base)
+orv_layer(tools scene/import scene gfx ife audio widgets fr tm tl geom app gl wm base)
 orv_layer(bench *)
 
 # The layer of a path relative to the tree's root (a source file or a folder), or "" when it lies
 # outside src/, tools/ and bench/ (tests, content, the root).
 function(orv_layer_of path out)
   set(layer "")
-  if(path MATCHES "^src/show/([^/]+)/")
-    set(layer "show/${CMAKE_MATCH_1}")
+  if(path MATCHES "^src/(show/[^/]+|scene/import|scene/play)/")
+    set(layer "${CMAKE_MATCH_1}")
   elseif(path MATCHES "^src/([^/]+)")
     set(layer "${CMAKE_MATCH_1}")
   elseif(path MATCHES "^(tools|bench)(/|$)")
@@ -71,8 +74,8 @@ endfunction()
 function(orv_layer_of_include root path out)
   set(layer "")
   get_property(layers GLOBAL PROPERTY ORV_LAYERS)
-  if(path MATCHES "^show/([^/]+)/")
-    set(layer "show/${CMAKE_MATCH_1}")
+  if(path MATCHES "^(show/[^/]+|scene/import|scene/play)/")
+    set(layer "${CMAKE_MATCH_1}")
   elseif(path MATCHES "^([^/]+)/")
     set(folder "${CMAKE_MATCH_1}")
     if(NOT folder MATCHES "^(tools|bench)$" AND (folder IN_LIST layers OR IS_DIRECTORY "${root}/src/${folder}"))

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libsdl2-dev libopenal-dev libvorbis-dev libogg-dev
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev zlib1g-dev libassimp-dev
   libgl-dev libglu1-mesa-dev libx11-dev libxss-dev libxext-dev libwayland-dev
   # running headless and driving windows in tests
   xvfb xauth xdotool x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
@@ -22,6 +22,8 @@ PACKAGES=(
   ffmpeg
   # locale sources: the settings tests build a comma-decimal locale of their own
   locales
+  # real models for the scene import's tests
+  assimp-testmodels
   # fonts copied into the content pack
   fonts-dejavu-core
 )

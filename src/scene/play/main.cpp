@@ -1,5 +1,6 @@
 // sceneplay: plays a scene file's animation in a window in real time, looping, with its stencil
-// shadows and the screen-space effects; or writes pictures of chosen frames without waiting.
+// shadows and the screen-space effects; or writes pictures of chosen frames without waiting. A SCENE
+// of another format than ours (glTF, OBJ, COLLADA, ...) is imported on the fly.
 //   sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]
 //             [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]
 //             [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N]
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <filesystem>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "gl/gl.h"
 #include "gl/gl_load.h"
 #include "scene/play/playback.h"
+#include "scene/import/import.h"
 #include "scene/play/player.h"
 #include "scene/scene.h"
 #include "scene/scene_render.h"
@@ -193,14 +196,14 @@ int onEvent(wm_event_t *e)
 struct Window {
     wmHANDLE win = nullptr;
     APP_GL libs;
-    const char *open(int w, int h)
+    const char *open(int w, int h, const std::string &title)
     {
         if (const char *why = APP_GlStart(libs))
             return why;
         win = wmCreateWindow(0, 0, w, h);
         if (!win || wmShowWindow(win) != 0)
             return "cannot open a window with an OpenGL context";
-        wmOptions(win, WMSETTITLE, intptr_t("sceneplay"));
+        wmOptions(win, WMSETTITLE, intptr_t(title.c_str()));
         wmOptions(win, WMSETEVENTHANDLER, intptr_t(onEvent));
         wmActiveGLPlane(win);
         GLINITEXT();
@@ -327,13 +330,62 @@ int play(PLAYER &p, Window &w, const Options &o)
     return 0;
 }
 
+void printLine(const char *line)
+{
+    say("sceneplay: %s\n", line);
+}
+
+// A model of another format, imported on the fly; its textures go to a folder of their own that the
+// file layer maps, removed again at the end.
+struct Imported {
+    std::string dir;
+    ~Imported()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+    }
+    bool load(const Options &o, _SNV_SCENE &scene)
+    {
+        IMPORT_OPTIONS io;
+        io.FPS = o.fps;
+        io.PREFIX = IMPORT_BaseName(o.scene.c_str());
+        io.PROGRESS = printLine;
+        IMPORT_RESULT r;
+        bool ok = IMPORT_FileIsolated(o.scene.c_str(), io, scene, r);
+        for (const std::string &w : r.WARNINGS)
+            std::fprintf(stderr, "sceneplay: warning: %s\n", w.c_str());
+        if (!ok) {
+            std::fprintf(stderr, "sceneplay: %s: %s\n", o.scene.c_str(), r.ERROR.c_str());
+            return false;
+        }
+        char tmpl[] = "/tmp/sceneplay-XXXXXX";
+        if (!mkdtemp(tmpl))
+            return std::fprintf(stderr, "sceneplay: no folder for the textures\n"), false;
+        dir = tmpl;
+        for (const IMPORT_IMAGE &i : r.IMAGES) {
+            FILE *f = std::fopen((dir + "/" + i.NAME).c_str(), "wb");
+            bool written = f && std::fwrite(i.DATA.data(), 1, i.DATA.size(), f) == i.DATA.size();
+            if (f)
+                written = std::fclose(f) == 0 && written;
+            if (!written)
+                return std::fprintf(stderr, "sceneplay: %s: cannot be written\n", i.NAME.c_str()), false;
+        }
+        return r.IMAGES.empty() || SYS_FilePackOpen(dir.c_str()) == 0;
+    }
+};
+
 int run(const Options &o)
 {
     if (!APP_OpenPack("sceneplay", findPack(o)))
         return 1;
     _SNV_SCENE scene{};
+    Imported imported;
     std::string why;
-    if (_SNV_LOAD(scene, o.scene.c_str(), &why) != 0) {
+    if (IMPORT_IsForeign(o.scene.c_str())) {
+        if (!imported.load(o, scene))
+            return 1;
+    } else if (_SNV_LOAD(scene, o.scene.c_str(), &why) != 0) {
         std::fprintf(stderr, "sceneplay: %s: cannot be loaded: %s\n", o.scene.c_str(), why.c_str());
         return 1;
     }
@@ -360,7 +412,7 @@ int run(const Options &o)
     Window w;
     int code = 1;
     PLAYER p{};
-    if (const char *why = w.open(o.width, o.height)) {
+    if (const char *why = w.open(o.width, o.height, imported.dir.empty() ? "sceneplay" : "sceneplay - " + o.scene)) {
         std::fprintf(stderr, "sceneplay: %s\n", why);
     } else {
         gfxSetHooks({gfxLogLine, gfxFatalLine, nullptr, nullptr, nullptr});
