@@ -308,7 +308,7 @@ int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME);
 int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME);
 
 // Writes SCENE to NAME through a temporary file that replaces NAME only when every write succeeded.
-// 0, or -1 with the failure logged and NAME left as it was.
+// 0, or -1 with the failure logged (SYS_FileSaveWhy: why) and NAME left as it was.
 int _SNV_SAVE(const _SNV_SCENE &SCENE, const char *NAME);
 // The bytes _SNV_SAVE writes.
 void SNV_SaveMemory(const _SNV_SCENE &SCENE, std::vector<uint8_t> &OUT);
@@ -338,7 +338,8 @@ const _SNV_MATERIAL *SNV_ObjMaterial(const _SNV_SCENE &SCENE, int OBJNUM);
 // returns how many there are.
 int SNV_Passes(const _SNV_SCENE &SCENE, int32_t *PASSES, int MAX);
 
-// Settings text file. The dump replaces OUTPUTNAME (0, or -1 logged); the load applies every
+// Settings text file. The dump replaces OUTPUTNAME whole or not at all (0, or -1 logged, SYS_FileSaveWhy:
+// why); the load applies every
 // recognised line and logs the others (0, or -1 when NAME cannot be read).
 int _SNV_DUMPCFG(const _SNV_SCENE &SCENE, const char *OUTPUTNAME);
 void SNV_DumpCfgText(const _SNV_SCENE &SCENE, std::vector<char> &OUT);

@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "base/file.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "gfx/gfxio.h"
 #include "gl/gl.h"
@@ -222,7 +223,8 @@ bool writePicture(const std::string &path, int w, int h)
     const std::vector<uint8_t> rgb = APP_ReadBack(w, h);
     if (txSavePNG(path.c_str(), w, h, rgb.data(), 6) == 0)
         return true;
-    std::fprintf(stderr, "sceneplay: %s: cannot write the picture\n", path.c_str());
+    const char *why = SYS_FileSaveWhy();
+    std::fprintf(stderr, "sceneplay: cannot write the picture %s\n", *why ? why : path.c_str());
     return false;
 }
 
@@ -341,7 +343,8 @@ int run(const Options &o)
     if (!o.dumpcfg.empty()) {
         int rc = _SNV_DUMPCFG(scene, o.dumpcfg.c_str()) == 0 ? 0 : 1;
         if (rc)
-            std::fprintf(stderr, "sceneplay: %s: cannot write the settings\n", o.dumpcfg.c_str());
+            std::fprintf(stderr, "sceneplay: %s: cannot write the settings (%s)\n", o.dumpcfg.c_str(),
+                         SYS_FileSaveWhy());
         SNV_Free(scene);
         return rc;
     }
