@@ -14,7 +14,7 @@
 #include "base/log.h"
 
 struct SYS_FileSave_t {
-    std::string target, tmp;
+    std::string target, tmp;  // tmp empty: written in place
     int fd = -1;
     int err = 0;  // the first failure's error number
 };
@@ -88,6 +88,14 @@ static int writable(const std::string &target)
     return access(target.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
+int SYS_FileSaveInPlace(const char *path)
+{
+    struct stat st;
+    if (!path || stat(save_target(path).c_str(), &st) != 0)
+        return 0;
+    return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 SYS_FileSave_t *SYS_FileSaveBegin(const char *path)
 {
     last_why.clear();
@@ -102,7 +110,12 @@ SYS_FileSave_t *SYS_FileSaveBegin(const char *path)
     }
     s->target = save_target(path);
     int e = writable(s->target);
-    s->fd = e ? -1 : create_temp(s->target, &s->tmp);
+    if (e)
+        s->fd = -1;
+    else if (SYS_FileSaveInPlace(path))
+        s->fd = injected(SYS_SAVE_CREATE) ? -1 : open(s->target.c_str(), O_WRONLY | O_CLOEXEC);
+    else
+        s->fd = create_temp(s->target, &s->tmp);
     if (s->fd < 0) {
         fail(s->target, e ? e : errno);
         delete s;
@@ -125,6 +138,7 @@ int SYS_FileSaveWrite(SYS_FileSave_t *s, const void *data, size_t size)
             continue;
         if (n <= 0) {
             s->err = n < 0 ? errno : ENOSPC;
+            fail(s->target, s->err);  // known at once, should the writer cancel
             return -1;
         }
         p += n;
@@ -137,7 +151,8 @@ static void release(SYS_FileSave_t *s)
 {
     if (s->fd >= 0)
         close(s->fd);
-    unlink(s->tmp.c_str());
+    if (!s->tmp.empty())
+        unlink(s->tmp.c_str());
     delete s;
 }
 
@@ -156,14 +171,15 @@ int SYS_FileSaveEnd(SYS_FileSave_t *s)
 {
     if (!s)
         return -1;
-    if (!s->err && (injected(SYS_SAVE_SYNC) || fsync(s->fd) != 0))
+    // A pipe or a terminal has nothing to flush to disk.
+    if (!s->err && (injected(SYS_SAVE_SYNC) || fsync(s->fd) != 0) && (s->tmp.size() || errno != EINVAL))
         s->err = errno;
     // The descriptor is gone whatever close says.
     bool closed = close(s->fd) == 0 && !injected(SYS_SAVE_CLOSE);
     s->fd = -1;
     if (!closed && !s->err)
         s->err = errno;
-    if (!s->err)
+    if (!s->err && !s->tmp.empty())
         s->err = put_in_place(s->tmp, s->target);
     if (!s->err) {
         delete s;
@@ -191,7 +207,7 @@ int SYS_FileSaveRename(const char *tmp, const char *path)
         return -1;
     }
     const std::string target = save_target(path);
-    int e = writable(target);
+    int e = SYS_FileSaveInPlace(path) ? EEXIST : writable(target);
     if (!e)
         e = put_in_place(tmp, target);
     if (!e)

@@ -10,10 +10,12 @@
 struct SYS_FileSave_t;
 
 // Starts a new version of PATH ('\' counts as '/'; a symbolic link's target is replaced and the link
-// stays; the old file's permissions are kept). A file the user may not write is refused. Null, with
-// the reason for SYS_FileSaveWhy, when the temporary file cannot be made.
+// stays; the old file's permissions are kept). A file the user may not write is refused. A device,
+// pipe or socket (/dev/null, /dev/stdout) is written in place, never replaced. Null, with the reason for
+// SYS_FileSaveWhy, when the temporary file cannot be made.
 SYS_FileSave_t *SYS_FileSaveBegin(const char *path);
-// Appends SIZE bytes. 0, or -1 after a failed write: later writes do nothing and the end fails.
+// Appends SIZE bytes. 0, or -1 after a failed write (its reason kept): later writes do nothing and the
+// end fails.
 int SYS_FileSaveWrite(SYS_FileSave_t *s, const void *data, size_t size);
 // Flushes to disk, closes and renames into place, and releases s (null: -1). 0, or -1 with the
 // temporary file removed and the reason kept.
@@ -22,8 +24,10 @@ int SYS_FileSaveEnd(SYS_FileSave_t *s);
 void SYS_FileSaveCancel(SYS_FileSave_t *s);
 // DATA as the whole of PATH: begin, write, end. 0 or -1.
 int SYS_FileSave(const char *path, const void *data, size_t size);
+// True when PATH (or a link's target) is a device, pipe or socket: written in place, not replaced.
+int SYS_FileSaveInPlace(const char *path);
 // Puts the finished file TMP (written by another program beside PATH) in place of PATH, as the end of a
-// save does; on failure TMP is removed. 0 or -1.
+// save does; on failure (also for a PATH written in place) TMP is removed. 0 or -1.
 int SYS_FileSaveRename(const char *tmp, const char *path);
 // "PATH: REASON" of this thread's last save when it failed; "" when it worked or failed for a reason of the
 // caller's (a save begun cleans it).

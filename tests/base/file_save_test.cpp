@@ -1,6 +1,7 @@
 // Saves that are whole or nothing: every way a write can fail leaves the old file as it was, no
 // temporary file behind, and the system's reason with the file's name.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -136,6 +137,7 @@ TEST(FileSave, CancelledOrFailedPiecesLeaveTheOldFile)
     SYS_FileSaveFault(SYS_SAVE_WRITE, ENOSPC);
     EXPECT_EQ(SYS_FileSaveWrite(s, "part", 4), -1);
     SYS_FileSaveFault(0, 0);
+    EXPECT_NE(std::string(SYS_FileSaveWhy()).find(strerror(ENOSPC)), std::string::npos) << SYS_FileSaveWhy();
     EXPECT_EQ(SYS_FileSaveWrite(s, "more", 4), -1);  // nothing after a failure
     EXPECT_EQ(SYS_FileSaveEnd(s), -1);
     EXPECT_EQ(ReadFile(name), "old\n");
@@ -158,6 +160,28 @@ TEST(FileSave, RenameOfAFinishedFile)
     EXPECT_EQ(SYS_FileSaveRename(tmp.path("b.part").c_str(), tmp.path("folder").c_str()), -1);
     EXPECT_NE(std::string(SYS_FileSaveWhy()).find(strerror(EISDIR)), std::string::npos) << SYS_FileSaveWhy();
     EXPECT_EQ(Listing(tmp.dir), (std::set<std::string>{"folder", "out.mp4"}));
+}
+
+// A pipe (like /dev/stdout or /dev/null, a file that is not a file) is written in place, never replaced
+// by a plain file, and a video finished beside it is not renamed over it.
+TEST(FileSave, PipeIsWrittenInPlace)
+{
+    ScratchDir tmp("orv_save_");
+    const std::string name = tmp.path("pipe");
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    int reader = open(name.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(SYS_FileSave(name.c_str(), "through", 7), 0) << SYS_FileSaveWhy();
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 7);
+    EXPECT_STREQ(got, "through");
+    Put(tmp.path("v.part"), "video");
+    EXPECT_EQ(SYS_FileSaveRename(tmp.path("v.part").c_str(), name.c_str()), -1);
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Listing(tmp.dir), std::set<std::string>{"pipe"});
 }
 
 // A read-only file is not replaced behind its owner's back. Root may write anything, so as root the

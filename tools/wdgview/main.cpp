@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "base/file.h"
 #include "base/file_save.h"
+#include "base/msgbox.h"
 #include "base/timer.h"
 #include "fr/fr.h"
 #include "gl/gl.h"
@@ -171,6 +172,9 @@ int main(int argc, char **argv)
     std::string why;
     if (!parse(argc, argv, &o, &framework, &why))
         return usage(why.c_str());
+    // A picture is made unattended: no message may wait for a click.
+    if (!o.snapshot.empty())
+        SYS_MessageBoxSetUnattended(true);
     return APP_Run(
         framework, [](const void *d) { return view(*static_cast<const Options *>(d)); }, &o);
 }

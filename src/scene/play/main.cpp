@@ -21,6 +21,7 @@
 #include "base/file.h"
 #include "base/file_save.h"
 #include "base/log.h"
+#include "base/msgbox.h"
 #include "gfx/gfxio.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
@@ -402,6 +403,9 @@ int main(int argc, char **argv)
         }
         return usage(why);
     }
+    // Pictures, frames and the bench are made unattended: no message may wait for a click.
+    if (!o.snapshotFile.empty() || !o.framesDir.empty() || o.bench || !o.dumpcfg.empty())
+        SYS_MessageBoxSetUnattended(true);
     return APP_Run(
         framework, [](const void *d) { return run(*static_cast<const Options *>(d)); }, &o);
 }

@@ -183,7 +183,8 @@ int SHOW_Video(void)
         from >= to)
         return bad_usage();
     j.file = file;
-    j.part = part_name(j.file);
+    // A pipe or device (/dev/null) is written as it is.
+    j.part = SYS_FileSaveInPlace(file) ? j.file : part_name(j.file);
     struct stat st;
     if (stat(file, &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "video: cannot write %s: %s\n", file, std::strerror(EISDIR));
@@ -218,9 +219,10 @@ int SHOW_Video(void)
     int status = FFMPEG_Finish(&ff, &said);
     if (!j.music.empty())
         unlink(j.music.c_str());
-    if (status != 0 || code == 1)
+    const bool beside = j.part != j.file;
+    if (beside && (status != 0 || code == 1))
         unlink(j.part.c_str());
-    else if (put_in_place(j) != 0)
+    else if (beside && put_in_place(j) != 0)
         return 1;
     if (status != 0) {
         std::fprintf(stderr, "video: ffmpeg failed (status %d): %s", status,

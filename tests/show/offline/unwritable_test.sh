@@ -27,7 +27,7 @@ run() {
 run shot.png "Is a directory" - -snapshot 13714 "$out/shot.png"
 run old.png "File too large" full -snapshot 13714 "$out/old.png"
 run 013714.png "Is a directory" - -snapshots "$out/times.txt" "$out/shots"
-run 000000.png "File too large" full -frames 1 -to 1000 "$out/frames"
+run 000000.png "File too large" full -frames 1 -from 13714 -to 14714 "$out/frames"
 [ "$(cat "$out/old.png")" = "old picture" ] || fail "the old picture changed"
 [ "$(cat "$out/frames/000000.png")" = "old frame" ] || fail "the old frame changed"
 [ -z "$(find "$out" -name '*.tmp-*')" ] || fail "temporary files left: $(find "$out" -name '*.tmp-*')"
