@@ -16,7 +16,8 @@
 struct SYS_FileSave_t {
     std::string target, tmp;  // tmp empty: written in place
     int fd = -1;
-    int err = 0;  // the first failure's error number
+    int err = 0;             // the first failure's error number
+    bool replacing = false;  // an old file is there to be kept whole
 };
 
 static thread_local std::string last_why;
@@ -122,7 +123,8 @@ SYS_FileSave_t *SYS_FileSaveBegin(const char *path)
         return nullptr;
     }
     struct stat old;
-    if (stat(s->target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    s->replacing = stat(s->target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (s->replacing)
         (void)fchmod(s->fd, old.st_mode & 07777);
     return s;
 }
@@ -171,8 +173,9 @@ int SYS_FileSaveEnd(SYS_FileSave_t *s)
 {
     if (!s)
         return -1;
-    // A pipe or a terminal has nothing to flush to disk.
-    if (!s->err && (injected(SYS_SAVE_SYNC) || fsync(s->fd) != 0) && (s->tmp.size() || errno != EINVAL))
+    // An old file is replaced only by contents that are on the disk, so that a crash cannot leave an
+    // empty file in its place. A new file needs no flush (thousands of frames would wait for the disk).
+    if (!s->err && s->replacing && (injected(SYS_SAVE_SYNC) || fsync(s->fd) != 0))
         s->err = errno;
     // The descriptor is gone whatever close says.
     bool closed = close(s->fd) == 0 && !injected(SYS_SAVE_CLOSE);

@@ -1,8 +1,8 @@
 // Files written whole or not at all. A save writes the new contents to a temporary file beside the
-// target and renames it over the target only when every write, the flush to disk and the close worked;
-// on any failure the temporary file is removed, the old file stays as it was, and the system's reason
-// is kept for the caller to show. Every writer of a user's file (settings, pictures, scenes, tools'
-// output) goes through here; the log does not (it appends).
+// target and renames it over the target only when every write, the close and (for a file that replaces
+// an old one) the flush to disk worked; on any failure the temporary file is removed, the old file
+// stays as it was, and the system's reason is kept for the caller to show. Every writer of a user's
+// file (settings, pictures, scenes, tools' output) goes through here; the log does not (it appends).
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,8 @@ SYS_FileSave_t *SYS_FileSaveBegin(const char *path);
 // Appends SIZE bytes. 0, or -1 after a failed write (its reason kept): later writes do nothing and the
 // end fails.
 int SYS_FileSaveWrite(SYS_FileSave_t *s, const void *data, size_t size);
-// Flushes to disk, closes and renames into place, and releases s (null: -1). 0, or -1 with the
-// temporary file removed and the reason kept.
+// Flushes to disk (when an old file is replaced), closes and renames into place, and releases s
+// (null: -1). 0, or -1 with the temporary file removed and the reason kept.
 int SYS_FileSaveEnd(SYS_FileSave_t *s);
 // Drops the new version, the old file untouched, and releases s; null does nothing.
 void SYS_FileSaveCancel(SYS_FileSave_t *s);

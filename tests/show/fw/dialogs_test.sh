@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The setup and message dialogs driven with real input under X: a choice that starts the show with
-# exactly those settings and is offered again next time, a broken settings file, cancel, and a fatal
-# start-up error shown in the message dialog.
+# exactly those settings and is offered again next time, a broken settings file, cancel, settings that
+# cannot be kept (a warning, the show plays), and a fatal start-up error shown in the message dialog.
 #   dialogs_test.sh DEMO OUTDIR PACKER PACK_LIST
 set -uo pipefail
 demo=$1 out=$2 packer=$3 list=$4
