@@ -1,11 +1,5 @@
 #include "base/cfg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -15,7 +9,7 @@
 
 #include "base/error.h"
 #include "base/file.h"
-#include "base/file_backend.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/mem.h"
 #include "base/str.h"
@@ -201,81 +195,6 @@ static bool cfg_format(const SYS_CFG_t *cfgs, std::string *text, int *count)
     return ok;
 }
 
-// The file a save replaces: the name with '/' separators, or the target of a symbolic link, so a linked
-// settings file stays linked.
-static std::string cfg_target(const char *cfg_file)
-{
-    std::string name(cfg_file);
-    SYS_FileNativeName(name.data());
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char *real = realpath(name.c_str(), nullptr);
-        if (real) {
-            name = real;
-            free(real);
-        }
-    }
-    return name;
-}
-
-// A new file beside target, open for writing; -1 with errno set.
-static int cfg_create_temp(const std::string &target, std::string *tmp)
-{
-    static std::atomic<unsigned> serial;
-    for (int tries = 0; tries < 100; tries++) {
-        *tmp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-        int fd = open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-static bool cfg_write_all(int fd, const std::string &text)
-{
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-// Writes text to a temporary file and renames it over the target only when every step worked.
-static bool cfg_replace(const char *cfg_file, const std::string &text)
-{
-    std::string target = cfg_target(cfg_file), tmp;
-    int fd = cfg_create_temp(target, &tmp);
-    if (fd < 0) {
-        SYS_DBG(1, "cfg", "cannot create a file beside %s: %s\n", target.c_str(), strerror(errno));
-        return false;
-    }
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions
-    bool ok = cfg_write_all(fd, text) && fsync(fd) == 0;
-    int e = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        SYS_DBG(1, "cfg", "cannot write %s: %s\n", target.c_str(), strerror(e));
-    }
-    return ok;
-}
-
 int SYS_CfgSave(const char *cfg_file, const SYS_CFG_t *cfgs)
 {
     errClear();
@@ -290,7 +209,7 @@ int SYS_CfgSave(const char *cfg_file, const SYS_CFG_t *cfgs)
         errSetLastError(SYS_ERR_ARG);
         return -1;
     }
-    if (!cfg_replace(cfg_file, text)) {
+    if (SYS_FileSave(cfg_file, text.data(), text.size()) != 0) {
         errSetLastErrorEx(SYS_ERR_CREATE, cfg_file);
         return -1;
     }

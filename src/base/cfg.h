@@ -32,5 +32,5 @@ int SYS_CfgLoad(const char *cfg_file, const SYS_CFG_t *cfgs);
 // completely: it is written beside it under a temporary name and renamed over it. 0, or -1 with the old file
 // untouched: SYS_ERR_ARG for a row that would not read back (a name that is empty or holds a space, tab, '=',
 // '#' or line end; a string holding '"', '#', '=', a tab or a line end; a line over 2046 characters),
-// SYS_ERR_CREATE when the file cannot be created, written or put in place.
+// SYS_ERR_CREATE when the file cannot be created, written or put in place (SYS_FileSaveWhy says why).
 int SYS_CfgSave(const char *cfg_file, const SYS_CFG_t *cfgs);

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#include <string>
 #include <unordered_set>
 
 #include "base/error.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/msgbox.h"
 #include "base/switches.h"
@@ -221,31 +223,21 @@ void SYS_MemInfo(const char *filename)
     if (!filename)
         filename = "debug.memleaks";
     SYS_DBG(2, "mem", "dump allocation list to '%s'.\n", filename);
-    FILE *f = fopen(filename, "w+");
-    if (!f) {
-        errSetLastError(SYS_ERR_CREATE);
-        return;
-    }
     char *now = SYS_CurrentTime();
-    fprintf(f, "\n--- Orvelle memory manager\n");
-    fprintf(f, "--- started : %s\n", now ? now : "");
+    std::string text = std::string("\n--- Orvelle memory manager\n--- started : ") + (now ? now : "") + "\n\n";
     SYS_MemFree(&now);
-    fprintf(f, "\n");
     unsigned total = 0;
     {
         MemGuard g;
-        if (mem_list) {
-            fprintf(f, "Unreleased memory:\n\n");
-            for (mem_list_t *h = mem_list; h; h = h->next) {
-                fprintf(f, "%s -> %d bytes\n", h->info, h->size);
-                total += (unsigned)h->size;
-            }
-        } else {
-            fprintf(f, "No memory allocated.\n");
+        text += mem_list ? "Unreleased memory:\n\n" : "No memory allocated.\n";
+        for (mem_list_t *h = mem_list; h; h = h->next) {
+            text += std::string(h->info) + " -> " + std::to_string(h->size) + " bytes\n";
+            total += (unsigned)h->size;
         }
     }
-    fprintf(f, "\n\nTotal: %u bytes\n---\n", total);
-    fclose(f);
+    text += "\n\nTotal: " + std::to_string(total) + " bytes\n---\n";
+    if (SYS_FileSave(filename, text.data(), text.size()) != 0)
+        errSetLastError(SYS_ERR_CREATE);
 }
 
 // The description decides the dump's name: anything but plain name characters becomes '_',
@@ -274,13 +266,8 @@ void SYS_MemDump(const void *p)
     const mem_list_t *h = header_of(p);
     char name[256];
     dump_name(h->info, name, sizeof name);
-    FILE *f = fopen(name, "wb+");
-    if (!f) {
+    if (SYS_FileSave(name, p, (size_t)h->size) != 0)
         errSetLastError(SYS_ERR_CREATE);
-        return;
-    }
-    fwrite(p, 1, (size_t)h->size, f);
-    fclose(f);
 }
 
 void SYS_MemInit(void)

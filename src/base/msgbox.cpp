@@ -1,18 +1,36 @@
 #include "base/msgbox.h"
 
 #include <SDL2/SDL.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// An unattended run (ORVELLE_MSGBOX=stderr) or one without a display must never wait for a click.
-static bool box_possible(void)
+static std::atomic<bool> declared_unattended;
+
+void SYS_MessageBoxSetUnattended(bool on)
 {
-    const char *env = getenv("ORVELLE_MSGBOX");
-    if (env && !strcmp(env, "stderr"))
-        return false;
+    declared_unattended = on;
+}
+
+static bool env_is(const char *name, const char *value)
+{
+    const char *v = getenv(name);
+    return v && strcasecmp(v, value) == 0;
+}
+
+bool SYS_NoOneWatches(void)
+{
+    if (declared_unattended || env_is("SDL_VIDEODRIVER", "offscreen") || env_is("SDL_VIDEODRIVER", "dummy"))
+        return true;
     const char *x = getenv("DISPLAY"), *w = getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    return !(x && *x) && !(w && *w);
+}
+
+// A box that waits for a click must never stop a run no one can answer.
+bool SYS_MessageBoxUnattended(void)
+{
+    return SYS_NoOneWatches() || env_is("ORVELLE_MSGBOX", "stderr");
 }
 
 void SYS_MessageBox(const char *text, const char *caption)
@@ -21,7 +39,7 @@ void SYS_MessageBox(const char *text, const char *caption)
         text = "";
     if (!caption)
         caption = "";
-    if (box_possible() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0)
+    if (!SYS_MessageBoxUnattended() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0)
         return;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);

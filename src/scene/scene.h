@@ -311,7 +311,7 @@ int _SNV_LOAD(_SNV_SCENE &SCENE, const char *NAME, std::string *WHY = nullptr);
 int SNV_LoadMemory(_SNV_SCENE &SCENE, const void *DATA, size_t SIZE, const char *NAME, std::string *WHY = nullptr);
 
 // Writes SCENE to NAME through a temporary file that replaces NAME only when every write succeeded.
-// 0, or -1 with the failure logged and NAME left as it was.
+// 0, or -1 with the failure logged (SYS_FileSaveWhy: why) and NAME left as it was.
 int _SNV_SAVE(const _SNV_SCENE &SCENE, const char *NAME);
 // The bytes _SNV_SAVE writes.
 void SNV_SaveMemory(const _SNV_SCENE &SCENE, std::vector<uint8_t> &OUT);
@@ -345,7 +345,8 @@ bool SNV_ObjDrawn(const _SNV_OBJECT &OBJ);
 // Whether the scene can be drawn at all: it has camera position and target keys.
 bool SNV_HasCamera(const _SNV_SCENE &SCENE);
 
-// Settings text file. The dump replaces OUTPUTNAME (0, or -1 logged); the load applies every
+// Settings text file. The dump replaces OUTPUTNAME whole or not at all (0, or -1 logged, SYS_FileSaveWhy:
+// why); the load applies every
 // recognised line and logs the others (0, or -1 when NAME cannot be read).
 int _SNV_DUMPCFG(const _SNV_SCENE &SCENE, const char *OUTPUTNAME);
 void SNV_DumpCfgText(const _SNV_SCENE &SCENE, std::vector<char> &OUT);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/file.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/mem.h"
 #include "scene/scene.h"
@@ -418,16 +419,10 @@ int _SNV_DUMPCFG(const _SNV_SCENE &SCENE, const char *OUTPUTNAME)
 {
     std::vector<char> text;
     SNV_DumpCfgText(SCENE, text);
-    SYS_FILE_P f = OUTPUTNAME ? SYS_FileOpen(OUTPUTNAME, SYS_FILE_WRITE | SYS_FILE_TEXT) : nullptr;
-    if (!f) {
-        SYS_DbgPrintf(1, "[snv] settings: cannot create %s\n", OUTPUTNAME ? OUTPUTNAME : "");
-        return -1;
-    }
-    int rc = text.size() > size_t(INT_MAX) ? -1 : SYS_FileWrite(f, text.data(), int(text.size()));
-    SYS_FileClose(f);
-    if (rc)
-        SYS_DbgPrintf(1, "[snv] settings: writing %s failed\n", OUTPUTNAME);
-    return rc ? -1 : 0;
+    if (SYS_FileSave(OUTPUTNAME, text.data(), text.size()) == 0)
+        return 0;
+    SYS_DbgPrintf(1, "[snv] settings: cannot write %s\n", SYS_FileSaveWhy());
+    return -1;
 }
 
 void SNV_LoadCfgText(_SNV_SCENE &SCENE, const char *TEXT, size_t SIZE)

@@ -1,18 +1,14 @@
 // Scene file: the chunked load and save, texts, and releasing a scene.
 #include "scene/scene.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_set>
 
 #include "base/file.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/mem.h"
 #include "scene/scene_fields.h"
@@ -529,36 +525,6 @@ void saveObject(Writer &w, const _SNV_OBJECT &o, int32_t i)
     w.array(CDOBJECTSCALES, &o, o.SCALEKEYS, i);
 }
 
-// Writes all of IMAGE to a new file PATH. 0, or -1 (logged) with PATH removed.
-int writeFile(const std::string &path, const std::vector<uint8_t> &image)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SYS_DbgPrintf(1, "[snv] save: cannot create %s: %s\n", path.c_str(), strerror(errno));
-        return -1;
-    }
-    size_t done = 0;
-    while (done < image.size()) {
-        ssize_t n = write(fd, image.data() + done, image.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    int err = done == image.size() ? 0 : errno ? errno : EIO;
-    if (!err && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && !err)
-        err = errno;
-    if (err) {
-        SYS_DbgPrintf(1, "[snv] save: writing %s failed: %s\n", path.c_str(), strerror(err));
-        unlink(path.c_str());
-        return -1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 void SNV_SaveMemory(const _SNV_SCENE &S, std::vector<uint8_t> &OUT)
@@ -593,19 +559,11 @@ int _SNV_SAVE(const _SNV_SCENE &SCENE, const char *NAME)
         SYS_DbgPrintf(1, "[snv] save: no file name\n");
         return -1;
     }
-    std::string path(NAME);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    SYS_DbgPrintf(1, "[snv] save: %s\n", path.c_str());
+    SYS_DbgPrintf(1, "[snv] save: %s\n", NAME);
     std::vector<uint8_t> image;
     SNV_SaveMemory(SCENE, image);
-    // The old file stays until the new one is complete on disk.
-    std::string tmp = path + ".tmp";
-    if (writeFile(tmp, image) != 0)
-        return -1;
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        SYS_DbgPrintf(1, "[snv] save: cannot replace %s: %s\n", path.c_str(), strerror(errno));
-        unlink(tmp.c_str());
-        return -1;
-    }
-    return 0;
+    if (SYS_FileSave(NAME, image.data(), image.size()) == 0)
+        return 0;
+    SYS_DbgPrintf(1, "[snv] save: cannot write %s\n", SYS_FileSaveWhy());
+    return -1;
 }

@@ -158,7 +158,8 @@ int ddzWrite(const char *name, PXBITMAP smp)
     }
     TL_LOG("[ddz]", "  - compressed : %.2f%%\n",
            raw_total > 0 ? double(float(stored_total) / float(raw_total) * 100.0f) : 0.0);
-    tlFileClose(f);
+    if (tlFileEnd(f, ok) != 0)
+        ok = false;
     tlErrClear();  // a level that did not compress was stored raw; that is no failure
     if (!ok) {
         tlErrSet(2);

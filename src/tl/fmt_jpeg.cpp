@@ -210,7 +210,8 @@ int JPGWRITE(const char *name, const uint8_t *data, int width, int height, int c
     if (!code && tlFileWrite(f, mem, long(memsize)) != 0)
         code = 9;
     free(mem);  // the library's memory destination uses malloc
-    tlFileClose(f);
+    if (tlFileEnd(f, code == 0) != 0 && !code)
+        code = 9;
     if (code) {
         tlErrSet(code);
         return -1;

@@ -222,7 +222,8 @@ int pngWrite(const char *name, PXBITMAP smp)
     }
     png_destroy_write_struct(&png, &info);
     TL_FREE(&c->rows);
-    tlFileClose(c->file);
+    if (c->file && tlFileEnd(c->file, err == 0) != 0 && !err)
+        err = 9;
     if (err) {
         tlErrSet(err);
         return -1;

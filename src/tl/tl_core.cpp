@@ -131,8 +131,7 @@ bool tlWriteFile2(const char *name, const void *a, size_t na, const void *b, siz
     if (!f)
         return false;
     bool ok = (na == 0 || tlFileWrite(f, a, long(na)) == 0) && (nb == 0 || tlFileWrite(f, b, long(nb)) == 0);
-    tlFileClose(f);
-    return ok;
+    return tlFileEnd(f, ok) == 0;
 }
 
 bool tlWriteFile(const char *name, const void *data, size_t size)

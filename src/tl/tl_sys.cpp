@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/file.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/mem.h"
 #include "base/switches.h"
@@ -59,7 +60,7 @@ void *tlFileOpenRead(const char *name)
 }
 void *tlFileCreate(const char *name)
 {
-    return SYS_FileOpen(name, SYS_FILE_WRITE);
+    return SYS_FileSaveBegin(name);
 }
 long tlFileRead(void *f, void *buf, long n)
 {
@@ -67,7 +68,15 @@ long tlFileRead(void *f, void *buf, long n)
 }
 int tlFileWrite(void *f, const void *buf, long n)
 {
-    return SYS_FileWrite(static_cast<SYS_FILE_P>(f), buf, int(n));
+    return n < 0 ? -1 : SYS_FileSaveWrite(static_cast<SYS_FileSave_t *>(f), buf, size_t(n));
+}
+int tlFileEnd(void *f, bool keep)
+{
+    auto *s = static_cast<SYS_FileSave_t *>(f);
+    if (keep)
+        return SYS_FileSaveEnd(s);
+    SYS_FileSaveCancel(s);
+    return -1;
 }
 void tlFileClose(void *f)
 {

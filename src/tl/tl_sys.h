@@ -15,10 +15,13 @@ int tlSwitch(const char *name);
 // Files, through the framework file layer. Handles are opaque.
 long tlFileSize(const char *name);  // negative when the name is not there
 void *tlFileOpenRead(const char *name);
+// A file being written goes to a temporary name beside NAME; tlFileEnd puts it in place only when
+// KEEP and every write worked (0), else removes it (-1), the old file untouched either way.
 void *tlFileCreate(const char *name);
 long tlFileRead(void *f, void *buf, long n);
 int tlFileWrite(void *f, const void *buf, long n);  // 0 when all bytes were written
-void tlFileClose(void *f);
+int tlFileEnd(void *f, bool keep);                  // null: -1
+void tlFileClose(void *f);                          // a file opened for reading
 
 // Framework compressed blocks (12-byte header, then a zlib stream). tlZUncompress is given the
 // bytes available and refuses a block whose stream runs past them. Both return 0 or -1.

@@ -84,8 +84,9 @@ int txOptions(int opt, int param);
 PXBITMAP txLoad(const char *name);
 int txSave(int type, const char *name, PXBITMAP smp);
 // Writes WIDTH x HEIGHT packed RGB rows (top first, red byte first, as GL reads them) as the PNG file
-// NAME at zlib LEVEL (0 .. 9), through the PNG writer. 0, or -1 when the size is unusable or the file
-// cannot be written. The level stays set for later PNG writes.
+// NAME at zlib LEVEL (0 .. 9), through the PNG writer, whole or not at all (an old file stays as it was).
+// 0, or -1 when the size is unusable or the file cannot be written (SYS_FileSaveWhy: why). The level
+// stays set for later PNG writes.
 int txSavePNG(const char *name, int width, int height, const uint8_t *rgb, int level);
 int txFree(PXBITMAP *smp);
 PXBITMAP txDup(PXBITMAP smp);

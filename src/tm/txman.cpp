@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/msgbox.h"
 #include "gl/gl.h"
@@ -250,15 +251,18 @@ int TXMAN_DATATYPE(unsigned TEXTURE)
 
 void TXMAN_INFO(const char *FILENAME)
 {
-    FILE *f = FILENAME ? fopen(FILENAME, "w") : nullptr;
-    if (!f)
+    if (!FILENAME)
         return;
-    fprintf(f, "Orvelle texture management system\n \n");
+    std::string text = "Orvelle texture management system\n \n";
+    char line[512];
     for (const TXNODE &n : TEXTURES)
-        if (!n.EMPTY)
-            fprintf(f, "%s OpenGL ref.:%u uploaded:%s type:%d reqs.:%d\n", n.NAME, n.TEXTURE,
-                    n.UPLOADED ? "TRUE" : "FALSE", n.TEXTTYPE, n.REQS);
-    fclose(f);
+        if (!n.EMPTY) {
+            snprintf(line, sizeof line, "%s OpenGL ref.:%u uploaded:%s type:%d reqs.:%d\n", n.NAME, n.TEXTURE,
+                     n.UPLOADED ? "TRUE" : "FALSE", n.TEXTTYPE, n.REQS);
+            text += line;
+        }
+    if (SYS_FileSave(FILENAME, text.data(), text.size()) != 0)
+        SYS_DbgPrintf(1, "[txman] cannot write %s\n", SYS_FileSaveWhy());
 }
 
 void TXMAN_RELEASE_ALL(void)

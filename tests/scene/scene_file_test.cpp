@@ -5,12 +5,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 
+#include "base/file_save.h"
 #include "base/mem.h"
 #include "dbg_log.h"
 #include "scene/scene.h"
@@ -526,6 +528,15 @@ TEST_F(SceneFile, SaveWritesOnlyArraysThatExist)
     SNV_Free(s);
 }
 
+// The names in the working folder: no temporary file may stay behind.
+std::set<std::string> names()
+{
+    std::set<std::string> n;
+    for (const auto &e : std::filesystem::directory_iterator("."))
+        n.insert(e.path().filename().string());
+    return n;
+}
+
 TEST_F(SceneFile, AFailedSaveKeepsTheOldFile)
 {
     _SNV_SCENE s{};
@@ -547,14 +558,16 @@ TEST_F(SceneFile, AFailedSaveKeepsTheOldFile)
     ASSERT_GT(Resave(s).size(), 1024u);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(get("a.snv"), old);
-    EXPECT_FALSE(std::filesystem::exists("a.snv.tmp"));
-    EXPECT_NE(log.text().find("writing a.snv.tmp failed"), std::string::npos) << log.text();
+    const std::set<std::string> alone = {"a.snv"};
+    EXPECT_EQ(names(), alone);
+    EXPECT_NE(log.text().find("cannot write a.snv: File too large"), std::string::npos) << log.text();
 
     // The temporary file cannot be created.
-    std::filesystem::create_directory("a.snv.tmp");
+    SYS_FileSaveFault(SYS_SAVE_CREATE, EACCES);
     EXPECT_EQ(_SNV_SAVE(s, "a.snv"), -1);
+    SYS_FileSaveFault(0, 0);
     EXPECT_EQ(get("a.snv"), old);
-    std::filesystem::remove("a.snv.tmp");
+    EXPECT_EQ(names(), alone);
 
     // And a save that succeeds replaces it.
     EXPECT_EQ(_SNV_SAVE(s, "a.snv"), 0);

@@ -3,18 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/file_save.h"
+
 namespace orvtool {
 
 bool writeFile(const std::string &path, const void *data, size_t size)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok)
-        std::remove(path.c_str());  // never leave a truncated file for the pack
-    return ok;
+    // Never a truncated file for the pack: the old one stays until the new one is whole.
+    if (SYS_FileSave(path.c_str(), data, size) == 0)
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", SYS_FileSaveWhy());
+    return false;
 }
 
 bool readFile(const std::string &path, std::vector<uint8_t> &out)

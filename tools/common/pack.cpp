@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/file_save.h"
 #include "base/pack_format.h"
 #include "common/fileio.h"
 
@@ -77,15 +78,11 @@ std::string trimEol(std::string s)
     return s;
 }
 
+// Whole or not at all: a failed run never leaves half a pack or half an entry behind.
 void writeFile(const std::string &path, const std::vector<uint8_t> &data)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        fail("cannot create " + path + ": " + std::strerror(errno));
-    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok)
-        fail("cannot write " + path);
+    if (SYS_FileSave(path.c_str(), data.data(), data.size()) != 0)
+        fail(std::string("cannot write ") + SYS_FileSaveWhy());
 }
 
 }  // namespace
@@ -182,11 +179,7 @@ void packCreate(const std::string &packpath, std::vector<PackInput> items, const
     pkPut32(pack.data() + 8, uint32_t(pack.size()));
     pack.insert(pack.end(), block.begin(), block.end());
 
-    // Written beside the target and renamed, so a failed run never leaves a half pack behind.
-    std::string tmp = packpath + ".tmp";
-    writeFile(tmp, pack);
-    if (std::rename(tmp.c_str(), packpath.c_str()) != 0)
-        fail("cannot rename to " + packpath);
+    writeFile(packpath, pack);
 }
 
 PackFile packLoad(const std::string &path)

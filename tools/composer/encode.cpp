@@ -7,30 +7,32 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/file_save.h"
+
 namespace cmp {
 
 namespace {
 
-bool write_page(FILE *f, const ogg_page &pg)
+bool write_page(SYS_FileSave_t *f, const ogg_page &pg)
 {
-    return std::fwrite(pg.header, 1, (size_t)pg.header_len, f) == (size_t)pg.header_len &&
-           std::fwrite(pg.body, 1, (size_t)pg.body_len, f) == (size_t)pg.body_len;
+    return SYS_FileSaveWrite(f, pg.header, (size_t)pg.header_len) == 0 &&
+           SYS_FileSaveWrite(f, pg.body, (size_t)pg.body_len) == 0;
 }
 
 }  // namespace
 
 bool encode_vorbis(const std::string &path, const Stereo &s, float quality, std::string &error)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
+    SYS_FileSave_t *f = SYS_FileSaveBegin(path.c_str());
     if (!f) {
-        error = "cannot open " + path;
+        error = std::string("cannot write ") + SYS_FileSaveWhy();
         return false;
     }
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, 2, kRate, quality) != 0) {
         vorbis_info_clear(&vi);
-        std::fclose(f);
+        SYS_FileSaveCancel(f);
         error = "vorbis encoder set-up failed";
         return false;
     }
@@ -87,18 +89,20 @@ bool encode_vorbis(const std::string &path, const Stereo &s, float quality, std:
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        error = "write failed: " + path;
-    return ok;
+    if (!ok) {
+        SYS_FileSaveCancel(f);
+        error = "cannot encode " + path;
+        return false;
+    }
+    if (SYS_FileSaveEnd(f) != 0) {
+        error = std::string("cannot write ") + SYS_FileSaveWhy();
+        return false;
+    }
+    return true;
 }
 
 bool encode_wav(const std::string &path, const Stereo &s)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
     uint32_t data = (uint32_t)(s.size() * 4);
     std::vector<uint8_t> out;
     out.reserve(44 + data);
@@ -133,8 +137,7 @@ bool encode_wav(const std::string &path, const Stereo &s)
             u16((uint16_t)(int16_t)v);
         }
     }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return SYS_FileSave(path.c_str(), out.data(), out.size()) == 0;
 }
 
 }  // namespace cmp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/file_save.h"
+
 namespace cmp {
 
 namespace {
@@ -47,9 +49,6 @@ EventList events_build(const std::vector<Note> &notes, int count)
 
 bool events_write(const std::string &path, const std::vector<Event> &events)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
     std::vector<uint8_t> bytes;
     bytes.reserve(events.size() * 8);
     for (const Event &e : events) {
@@ -61,8 +60,7 @@ bool events_write(const std::string &path, const std::vector<Event> &events)
         bytes.push_back(e.param1);
         bytes.push_back(e.param2);
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return SYS_FileSave(path.c_str(), bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace cmp

@@ -29,6 +29,7 @@ struct EventList {
 // Track 4 is never dropped; if it alone does not fit, its latest notes are cut.
 EventList events_build(const std::vector<Note> &notes, int count = kEventCount);
 
+// Whole or not at all; false on failure (SYS_FileSaveWhy: why).
 bool events_write(const std::string &path, const std::vector<Event> &events);
 
 }  // namespace cmp

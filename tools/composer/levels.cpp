@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/file_save.h"
+
 namespace cmp {
 
 std::vector<float> levels_rms(const Stereo &stem, size_t blocks)
@@ -42,16 +44,12 @@ std::vector<uint16_t> levels_quantise(const std::vector<float> &rms)
 
 bool levels_write(const std::string &path, const std::vector<uint16_t> &values)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
     std::vector<uint8_t> bytes(values.size() * 2);
     for (size_t i = 0; i < values.size(); i++) {
         bytes[2 * i] = (uint8_t)(values[i] & 0xFF);
         bytes[2 * i + 1] = (uint8_t)(values[i] >> 8);
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return SYS_FileSave(path.c_str(), bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace cmp

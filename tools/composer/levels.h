@@ -16,7 +16,7 @@ std::vector<float> levels_rms(const Stereo &stem, size_t blocks);
 // Normalises to a peak of 0.95 through a 0.7 power curve and quantises to u16.
 std::vector<uint16_t> levels_quantise(const std::vector<float> &rms);
 
-// Writes the values as little-endian u16; false on I/O failure.
+// Writes the values as little-endian u16, whole or not at all; false on failure (SYS_FileSaveWhy: why).
 bool levels_write(const std::string &path, const std::vector<uint16_t> &values);
 
 }  // namespace cmp

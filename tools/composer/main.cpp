@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_save.h"
 #include "encode.h"
 #include "events.h"
 #include "levels.h"
@@ -23,31 +24,16 @@ constexpr double kTargetLufs = -14.0;
 constexpr double kCeilingDb = -2.6;  // the encoder overshoots by up to about 1 dB
 constexpr float kQuality = 0.4f;
 
-// Writes through a temporary name so an interrupted run never leaves a half file behind.
-template <class F>
-bool write_atomic(const std::string &path, F &&writer)
-{
-    std::string tmp = path + ".tmp";
-    if (!writer(tmp)) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
-}
-
-bool write_text(const std::string &path, const std::string &text)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 int fail(const std::string &what)
 {
     std::fprintf(stderr, "orv_composer: %s\n", what.c_str());
     return 1;
+}
+
+// "cannot write PATH: REASON" of the failed save.
+int cannot_write(void)
+{
+    return fail(std::string("cannot write ") + SYS_FileSaveWhy());
 }
 
 }  // namespace
@@ -82,21 +68,20 @@ int main(int argc, char **argv)
         char name[16];
         std::snprintf(name, sizeof name, "/%02d.rms", k + 1);
         const auto &lv = r.levels[(size_t)k];
-        if (!write_atomic(outdir + name, [&](const std::string &p) { return levels_write(p, lv); }))
-            return fail(std::string("cannot write ") + outdir + name);
+        if (!levels_write(outdir + name, lv))
+            return cannot_write();
     }
     EventList ev = events_build(notes);
-    if (!write_atomic(outdir + "/music.msd", [&](const std::string &p) { return events_write(p, ev.events); }))
-        return fail("cannot write " + outdir + "/music.msd");
+    if (!events_write(outdir + "/music.msd", ev.events))
+        return cannot_write();
     std::string err;
-    if (!write_atomic(outdir + "/music.ogg",
-                      [&](const std::string &p) { return encode_vorbis(p, master, kQuality, err); }))
-        return fail(err.empty() ? "cannot write " + outdir + "/music.ogg" : err);
-    if (!preview.empty() && !write_atomic(preview, [&](const std::string &p) { return encode_wav(p, master); }))
-        return fail("cannot write " + preview);
+    if (!encode_vorbis(outdir + "/music.ogg", master, kQuality, err))
+        return fail(err);
+    if (!preview.empty() && !encode_wav(preview, master))
+        return cannot_write();
     std::string text = report_text(r, master, st, ev);
-    if (!report.empty() && !write_atomic(report, [&](const std::string &p) { return write_text(p, text); }))
-        return fail("cannot write " + report);
+    if (!report.empty() && SYS_FileSave(report.c_str(), text.data(), text.size()) != 0)
+        return cannot_write();
 
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("orv_composer: %zu notes, %.2f LUFS, peak %.2f dBFS, %.1f s\n", notes.size(), st.lufs, st.peak_db,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_save.h"
+
 namespace {
 
 constexpr int W = 512, H = 128;
@@ -55,17 +57,14 @@ void draw(FT_Face face, const Line &l, std::vector<uint8_t> &alpha)
 
 bool write_tga(const std::string &path, const std::vector<uint8_t> &alpha)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
     // Uncompressed true colour, 32 bits, top row first, 8 alpha bits.
-    uint8_t head[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, W & 0xFF, W >> 8, H & 0xFF, H >> 8, 32, 0x28};
-    bool ok = fwrite(head, 1, sizeof head, f) == sizeof head;
-    for (size_t i = 0; ok && i < alpha.size(); i++) {
-        uint8_t px[4] = {255, 255, 255, alpha[i]};
-        ok = fwrite(px, 1, 4, f) == 4;
-    }
-    return fclose(f) == 0 && ok;
+    std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, W & 0xFF, W >> 8, H & 0xFF, H >> 8, 32, 0x28};
+    for (uint8_t a : alpha)
+        bytes.insert(bytes.end(), {255, 255, 255, a});
+    if (SYS_FileSave(path.c_str(), bytes.data(), bytes.size()) == 0)
+        return true;
+    fprintf(stderr, "ifecard: cannot write %s\n", SYS_FileSaveWhy());
+    return false;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // PNG and ends. Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
 #include "app/app.h"
 #include "base/file.h"
+#include "base/file_save.h"
+#include "base/msgbox.h"
 #include "base/timer.h"
 #include "fr/fr.h"
 #include "gl/gl.h"
@@ -145,7 +147,8 @@ int view(const Options &o)
             if (!o.snapshot.empty()) {
                 code = snapshot(list, window->window, o.snapshot.c_str()) ? 0 : 1;
                 if (code)
-                    std::fprintf(stderr, "wdgview: %s: cannot write the picture\n", o.snapshot.c_str());
+                    std::fprintf(stderr, "wdgview: %s: cannot write the picture (%s)\n", o.snapshot.c_str(),
+                                 *SYS_FileSaveWhy() ? SYS_FileSaveWhy() : "no picture");
             } else {
                 while (!quit && wdgHandleEvent(list) == 0)
                     SYS_Sleep(10);
@@ -169,6 +172,9 @@ int main(int argc, char **argv)
     std::string why;
     if (!parse(argc, argv, &o, &framework, &why))
         return usage(why.c_str());
+    // A picture is made unattended: no message may wait for a click.
+    if (!o.snapshot.empty())
+        SYS_MessageBoxSetUnattended(true);
     return APP_Run(
         framework, [](const void *d) { return view(*static_cast<const Options *>(d)); }, &o);
 }

@@ -21,7 +21,9 @@
 
 #include "app/app.h"
 #include "base/file.h"
+#include "base/file_save.h"
 #include "base/log.h"
+#include "base/msgbox.h"
 #include "gfx/gfxio.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
@@ -228,7 +230,8 @@ bool writePicture(const std::string &path, int w, int h)
     const std::vector<uint8_t> rgb = APP_ReadBack(w, h);
     if (txSavePNG(path.c_str(), w, h, rgb.data(), 6) == 0)
         return true;
-    std::fprintf(stderr, "sceneplay: %s: cannot write the picture\n", path.c_str());
+    const char *why = SYS_FileSaveWhy();
+    std::fprintf(stderr, "sceneplay: cannot write the picture %s\n", *why ? why : path.c_str());
     return false;
 }
 
@@ -397,7 +400,8 @@ int run(const Options &o)
     if (!o.dumpcfg.empty()) {
         int rc = _SNV_DUMPCFG(scene, o.dumpcfg.c_str()) == 0 ? 0 : 1;
         if (rc)
-            std::fprintf(stderr, "sceneplay: %s: cannot write the settings\n", o.dumpcfg.c_str());
+            std::fprintf(stderr, "sceneplay: %s: cannot write the settings (%s)\n", o.dumpcfg.c_str(),
+                         SYS_FileSaveWhy());
         SNV_Free(scene);
         return rc;
     }
@@ -463,6 +467,9 @@ int main(int argc, char **argv)
         }
         return usage(why);
     }
+    // Pictures, frames and the bench are made unattended: no message may wait for a click.
+    if (!o.snapshotFile.empty() || !o.framesDir.empty() || o.bench || !o.dumpcfg.empty())
+        SYS_MessageBoxSetUnattended(true);
     return APP_Run(
         framework, [](const void *d) { return run(*static_cast<const Options *>(d)); }, &o);
 }

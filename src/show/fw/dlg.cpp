@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "base/msgbox.h"
 #include "base/timer.h"
 #include "fr/fr.h"
 #include "gl/gl.h"
@@ -20,12 +21,6 @@
 DLG_STATE DLG;
 
 enum { MSG_TEXT = 100, DLG_QUIT = 23 };
-
-static bool unattended(void)
-{
-    const char *box = getenv("ORVELLE_MSGBOX");
-    return box && strcmp(box, "stderr") == 0;
-}
 
 int INITDLG(void)
 {
@@ -124,7 +119,7 @@ int MSG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT)
 
 int SHOWMSG(const char *S)
 {
-    if (unattended() || INITDLG() != 0)
+    if (SYS_MessageBoxUnattended() || INITDLG() != 0)
         return -1;
     if (!DLG.MSG)
         DLG.MSG = DLG_Load("msgbox.xml", MSG_CALLBACK);

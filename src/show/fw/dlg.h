@@ -19,8 +19,8 @@ extern DLG_STATE DLG;
 int INITDLG(void);
 // Stops the engine and releases every loaded dialog; the next INITDLG starts it again.
 void DONEDLG(void);
-// Shows S in the message dialog until it is closed. 0, or -1 when the dialog cannot be shown, and
-// with ORVELLE_MSGBOX=stderr (unattended runs never wait for a click).
+// Shows S in the message dialog until it is closed. 0, or -1 when the dialog cannot be shown, and where
+// no one can answer it (SYS_MessageBoxUnattended: offline renders never wait for a click).
 int SHOWMSG(const char *S);
 // The default callbacks of the setup and message dialogs (always 0).
 int DLG_CALLBACK(wdgi_t *ITEM, wm_event_t *EVENT);

@@ -5,8 +5,10 @@
 
 #include "base/cfg.h"
 #include "base/error.h"
+#include "base/file_save.h"
 #include "base/log.h"
 #include "base/mem.h"
+#include "base/msgbox.h"
 #include "base/path.h"
 #include "base/switches.h"
 #include "show/fw/dlg.h"
@@ -81,9 +83,15 @@ bool SETUP_Remember(const SHOWCFG_CHOICE &choice)
     if (dir)
         SYS_MkDir(dir);
     SettingsRows s(choice);
+    // Settings that cannot be kept are no reason to stop the show: a warning, not a file error.
+    errSetCallback(nullptr);
     bool ok = file && SYS_CfgSave(file, s.rows) == 0;
-    if (!ok)
-        SYS_DbgPrintfEx(3, "[cfg] ! settings cannot be kept in %s\n", file ? file : "(no folder)");
+    errSetCallback(ERRCB);
+    if (!ok) {
+        const char *why = file ? SYS_FileSaveWhy() : "no settings folder";
+        SYS_DbgPrintfEx(1, "[cfg] settings cannot be kept: %s\n", why);
+        fprintf(stderr, "warning: the settings cannot be kept: %s\n", why);
+    }
     if (dir)
         SYS_MemFree(&dir);
     if (file)
@@ -174,6 +182,11 @@ int SETUP_Dialog(SHOWCFG_CHOICE *choice)
     if (SYS_CfgGet("default", 0))
         return 0;
     SETUP_Recall(choice);
+    // A dialog no one can see would wait for ever.
+    if (SYS_NoOneWatches()) {
+        LOG("[cfg] no one to ask: the remembered or initial settings are used");
+        return 0;
+    }
     wdgList *set = INITDLG() == 0 ? DLG_Load("cfg.xml", DLG_CALLBACK) : nullptr;
     if (!set) {
         LOG("[cfg] no setup dialog here: the remembered or initial settings are used");

@@ -1,3 +1,5 @@
+#include "base/msgbox.h"
+#include "base/switches.h"
 #include "show/fw/fw_base.h"
 #include "show/fw/modules.h"
 #include "show/main/cmdline.h"
@@ -13,6 +15,9 @@ int main(int argc, char **argv)
         return code;
     SHOW_KeepStartDir();
     SHOW_ModulesStart(argc, argv);
+    // An offline render or the bench has no one to click a message away: errors go to standard error.
+    if (SHOW_OfflineAsked() || SYS_CfgGet("bench", SYS_CFG_PRESENT))
+        SYS_MessageBoxSetUnattended(true);
     SHOW_RequireDisplay();
     SYS_SYSINIT();
     SHOW_Main();

@@ -7,6 +7,7 @@
 #include "show/offline/video.h"
 #include "show/render/show_gl.h"
 
+#include "base/file_save.h"
 #include "base/switches.h"
 #include "gl/gl.h"
 #include "tl/tx.h"
@@ -114,13 +115,20 @@ static int write_frame(const char *path, std::vector<uint8_t> &rgb)
     return txSavePNG(path, window.w, window.h, rgb.data(), FRAME_PNG_LEVEL);
 }
 
+// "cannot write PATH: REASON" on standard error.
+static void cannot_write(const char *path)
+{
+    const char *why = SYS_FileSaveWhy();
+    std::fprintf(stderr, "cannot write %s\n", *why ? why : path);
+}
+
 // Writes DIR/NNNNNN.png and presents the frame so the window stays alive; 0 or -1.
 static int write_numbered(const char *dir, long number, std::vector<uint8_t> &rgb)
 {
     char path[4096];
     std::snprintf(path, sizeof path, "%s/%06ld.png", dir, number);
     if (write_frame(path, rgb) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", path);
+        cannot_write(path);
         return -1;
     }
     wmSwapBuffers(WIN.WINDOW);
@@ -172,7 +180,7 @@ static int snapshot(int ms, const char *file, std::vector<uint8_t> &rgb)
     SHOW_RenderAt(ms);
     if (write_frame(file, rgb) == 0)
         return 0;
-    std::fprintf(stderr, "cannot write %s\n", file);
+    cannot_write(file);
     return 1;
 }
 

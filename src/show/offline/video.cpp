@@ -8,13 +8,16 @@
 
 #include "base/cfg.h"
 #include "base/file.h"
+#include "base/file_save.h"
 #include "base/mem.h"
 #include "base/switches.h"
 #include "wm/wm.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +66,7 @@ static bool ends_with(const std::string &s, const char *tail)
 
 struct VideoJob {
     std::string file, music;
+    std::string part;  // what ffmpeg writes: beside the file, renamed to it when finished
     int fps, crf, width, height;
     long first, count;
     bool picture, sound;  // a segment to be joined has no sound; a .wav file has no picture
@@ -98,7 +102,7 @@ static std::vector<std::string> ffmpeg_args(const VideoJob &j)
     if (ends_with(j.file, ".mp4") || ends_with(j.file, ".mov"))
         a.insert(a.end(), {"-movflags", "+faststart"});
     // A render stopped early ends the music with the last frame.
-    a.insert(a.end(), {"-shortest", "-t", t, j.file});
+    a.insert(a.end(), {"-shortest", "-t", t, j.part});
     return a;
 }
 
@@ -115,6 +119,26 @@ static void progress(long done, long total, int ms, double seconds, bool last)
     std::fprintf(stderr, "%svideo: frame %ld / %ld, show time %d.%03d s, %.1f frames/s, %.0f s left%s", tty ? "\r" : "",
                  done, total, ms / 1000, ms % 1000, fps, left, tty && !last ? "  " : "\n");
     std::fflush(stderr);
+}
+
+// FILE's folder, its name with ".partial-PID" before the extension, which tells ffmpeg the format.
+static std::string part_name(const std::string &file)
+{
+    const size_t slash = file.rfind('/');
+    size_t dot = file.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        dot = file.size();
+    return file.substr(0, dot) + ".partial-" + std::to_string(getpid()) + file.substr(dot);
+}
+
+// A finished video replaces FILE only now, so a failed or stopped encoder never leaves half a file
+// in its place. 0, or 1 with the reason.
+static int put_in_place(const VideoJob &j)
+{
+    if (SYS_FileSaveRename(j.part.c_str(), j.file.c_str()) == 0)
+        return 0;
+    std::fprintf(stderr, "video: cannot write %s\n", SYS_FileSaveWhy());
+    return 1;
 }
 
 static int bad_usage(void)
@@ -172,6 +196,13 @@ int SHOW_Video(void)
     j.sound = !SYS_CfgGet("silent", SYS_CFG_PRESENT);
     if (!j.picture && !j.sound)
         return bad_usage();
+    // A pipe or device (/dev/null) is written as it is.
+    j.part = SYS_FileSaveInPlace(file) ? j.file : part_name(j.file);
+    struct stat st;
+    if (stat(file, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "video: cannot write %s: %s\n", file, std::strerror(EISDIR));
+        return 1;
+    }
     const SHOW_BOX box = SHOW_FitBox(WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT);  // the picture without bars
     j.width = box.w;
     j.height = LOOP.FIS_SCREEN_HEIGHT = box.h;
@@ -201,6 +232,11 @@ int SHOW_Video(void)
     int status = FFMPEG_Finish(&ff, &said);
     if (!j.music.empty())
         unlink(j.music.c_str());
+    const bool beside = j.part != j.file;
+    if (beside && (status != 0 || code == 1))
+        unlink(j.part.c_str());
+    else if (beside && put_in_place(j) != 0)
+        return 1;
     if (status != 0) {
         std::fprintf(stderr, "video: ffmpeg failed (status %d): %s", status,
                      said.empty() ? "no message\n" : said.c_str());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The setup and message dialogs driven with real input under X: a choice that starts the show with
-# exactly those settings and is offered again next time, a broken settings file, cancel, and a fatal
-# start-up error shown in the message dialog.
+# exactly those settings and is offered again next time, a broken settings file, cancel, settings that
+# cannot be kept (a warning, the show plays), and a fatal start-up error shown in the message dialog.
 #   dialogs_test.sh DEMO OUTDIR PACKER PACK_LIST
 set -uo pipefail
 demo=$1 out=$2 packer=$3 list=$4
@@ -72,6 +72,31 @@ wait_log "\[cfg\] setup dialog: 1280x720, windowed, vsync on, sound on"
 click Setup 370 309  # Quit
 finish
 [ "$status" = 0 ] || fail "quit ended with $status"
+
+# Settings that cannot be kept: the settings folder a plain file, or the file a folder (either stops
+# root too). Start plays the show with the choice; one warning names the file and the reason.
+for blocked in folder file; do
+  home=$out/home-$blocked
+  mkdir -p "$home/.config"
+  if [ $blocked = folder ]; then
+    echo "a user's file" > "$home/.config/orvelle"; reason="Not a directory"
+  else
+    mkdir -p "$home/.config/orvelle/demo.cfg"; reason="Is a directory"
+  fi
+  log=$out/blocked-$blocked.log
+  HOME=$home XDG_CONFIG_HOME= start -c
+  wait_log "\[cfg\] setup dialog:"
+  click Setup 260 160  # No sound on
+  key Setup Return
+  wait_log "loading screen:"
+  key demo Escape
+  finish
+  [ "$status" = 0 ] || fail "$blocked in the way: ended with $status"
+  grep -q "^\[cfg\] nosound$" "$log" || fail "$blocked in the way: the choice was not played"
+  [ "$(grep -c "^warning: the settings cannot be kept: $home/.config/orvelle/demo.cfg: $reason$" "$log")" = 1 ] ||
+    fail "$blocked in the way: no single warning with the reason"
+  [ $blocked = file ] || [ "$(cat "$home/.config/orvelle")" = "a user's file" ] || fail "the plain file changed"
+done
 
 # A fatal start-up error (the loading bar is missing from a changed pack) in the message dialog; OK
 # ends it with status 1.

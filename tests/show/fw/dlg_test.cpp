@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base_run.h"
+#include "read_file.h"
 #include "scratch_dir.h"
+#include "base/error.h"
 #include "show/fw/dlg.h"
 #include "show/fw/setup_dlg.h"
 
@@ -111,6 +113,41 @@ TEST_F(Remembered, MissingOrBrokenFilesLeaveTheDefaults)
         SHOWCFG_CHOICE c = SHOWCFG_Defaults(), d = SHOWCFG_Defaults();
         EXPECT_FALSE(SETUP_Recall(&c));
         EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
+    }
+}
+
+// Settings that cannot be written are a warning with the file and the system's reason, once; the
+// show's file-error callback (which ends the program) is not called, and nothing is left behind.
+TEST_F(Remembered, SettingsThatCannotBeKeptAreAWarning)
+{
+    struct Case {
+        const char *what;
+        const char *plain;   // made a plain file
+        const char *folder;  // made a folder
+        const char *reason;
+    } cases[] = {
+        {"the settings folder is a plain file", "config/orvelle", nullptr, "Not a directory"},
+        {"the settings file is a folder", nullptr, "config/orvelle/demo.cfg", "Is a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tmp.path("config"));
+        std::filesystem::create_directories(tmp.path("config"));
+        if (c.plain)
+            std::ofstream(tmp.path(c.plain)) << "user's file";
+        if (c.folder)
+            std::filesystem::create_directories(tmp.path(c.folder));
+        FW_DlgStart();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SETUP_Remember(SHOWCFG_Defaults()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        errSetCallback(nullptr);
+        EXPECT_NE(said.find(file() + ": " + c.reason), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        if (c.plain)
+            EXPECT_EQ(ReadFile(tmp.path(c.plain)), "user's file");
+        if (c.folder)
+            EXPECT_TRUE(std::filesystem::is_empty(tmp.path(c.folder)));
     }
 }
 

@@ -12,6 +12,7 @@ common=(-default -seed 1 -width 320)
 "$demo" "${common[@]}" -fps 30 -from 55000 -to 58000 -video "$out/short.mp4" 2> "$out/short.log" ||
   { cat "$out/short.log"; fail "short render"; }
 grep -q "frame 90 / 90" "$out/short.log" || fail "no progress line"
+ls "$out" | grep -q partial && fail "a partial file was left: $(ls "$out")"
 probe() { ffprobe -v error -select_streams "$1" -show_entries "stream=$2" -of default=nw=1:nk=1 "$out/short.mp4"; }
 [ "$(probe v:0 width)x$(probe v:0 height)" = 320x180 ] || fail "size $(probe v:0 width)x$(probe v:0 height)"
 [ "$(probe v:0 r_frame_rate)" = 30/1 ] || fail "rate $(probe v:0 r_frame_rate)"
@@ -69,4 +70,18 @@ PATH=/nonexistent "$demo" "${common[@]}" -to 500 -video "$out/x.mp4" 2> "$out/mi
 "$demo" "${common[@]}" -to 500 -video "$out/no/such/dir/x.mp4" 2> "$out/unwritable.log"
 [ $? -eq 1 ] && grep -q "ffmpeg failed\|ffmpeg stopped" "$out/unwritable.log" && grep -q "no/such/dir" "$out/unwritable.log" ||
   { cat "$out/unwritable.log"; fail "unwritable output"; }
+
+# Only a finished video replaces the file: an encoder that fails half-way (a disk that fills up)
+# leaves the old file whole and nothing beside it; a folder in the file's place is refused at once.
+mkdir -p "$out/keep" "$out/fake"
+echo "old video" > "$out/keep/old.mp4"
+printf '#!/bin/sh\nfor last; do :; done\necho half > "$last"\ncat > /dev/null\necho "No space left on device" >&2\nexit 1\n' \
+  > "$out/fake/ffmpeg" && chmod +x "$out/fake/ffmpeg"
+PATH="$out/fake:$PATH" "$demo" "${common[@]}" -to 500 -video "$out/keep/old.mp4" 2> "$out/half.log"
+[ $? -eq 1 ] && grep -q "No space left" "$out/half.log" || { cat "$out/half.log"; fail "failing encoder"; }
+[ "$(cat "$out/keep/old.mp4")" = "old video" ] && [ "$(ls "$out/keep")" = old.mp4 ] ||
+  fail "the old video was not kept whole: $(ls "$out/keep")"
+mkdir -p "$out/keep/dir.mp4"
+"$demo" "${common[@]}" -to 500 -video "$out/keep/dir.mp4" 2> "$out/dir.log"
+[ $? -eq 1 ] && grep -q "dir.mp4: Is a directory" "$out/dir.log" || { cat "$out/dir.log"; fail "folder in the way"; }
 echo "video: all checks passed"
