@@ -561,15 +561,36 @@ std::vector<_SNV_KEYVECTOR> trackKeys(const Conv &c, const Part &p)
     return keys;
 }
 
+// True when B turns or scales against A (their 3 x 3 parts differ), beyond rounding.
+bool turned(const M4 &a, const M4 &b)
+{
+    for (unsigned i = 0; i < 3; i++)
+        for (unsigned j = 0; j < 3; j++)
+            if (std::fabs(a[i][j] - b[i][j]) > 1e-4f * (1 + std::fabs(a[i][j])))
+                return true;
+    return false;
+}
+
 void sample(Conv &c)
 {
     for (Part &p : c.parts) {
         const bool skinned = !p.bone.empty();
         if (!moves(c, skinned ? p.bone : p.chain))
             continue;
-        for (int f = 0; f <= c.animFrames; f++)
-            p.track.push_back(skinned ? globalAt(c, p.bone, f * c.ticksPerFrame) * p.offset * p.centre
-                                      : globalAt(c, p.chain, f * c.ticksPerFrame) * p.centre);
+        M4 first;
+        bool turns = false;
+        for (int f = 0; f <= c.animFrames; f++) {
+            const M4 g = skinned ? globalAt(c, p.bone, f * c.ticksPerFrame) * p.offset
+                                 : globalAt(c, p.chain, f * c.ticksPerFrame);
+            if (f == 0)
+                first = g;
+            turns = turns || turned(first, g);
+            p.track.push_back(g * p.centre);
+        }
+        // The engine's tracks move objects; they cannot turn or scale them.
+        if (turns)
+            c.r.WARNINGS.push_back("object " + p.name +
+                                   ": turns or changes size in its animation; only its movement is kept");
         if (closedTrack(p.track) || !std::all_of(p.track.begin(), p.track.end(), finite))
             p.track.clear();
     }

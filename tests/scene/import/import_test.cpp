@@ -122,6 +122,16 @@ TEST_F(Import, NodeAnimationMovesTheObject)
     EXPECT_GT(std::fabs(last.X - first.X) + std::fabs(last.Y - first.Y) + std::fabs(last.Z - first.Z), 0.1f);
 }
 
+// Tracks only move objects: a cube that spins in place keeps its first pose, and the import says so.
+TEST_F(Import, ATurnTheEngineCannotShowIsAWarning)
+{
+    ASSERT_TRUE(IMPORT_File((kModels / "3DS/RotatingCube.3DS").c_str(), IMPORT_OPTIONS{}, scene, result))
+        << result.ERROR;
+    const bool said = std::any_of(result.WARNINGS.begin(), result.WARNINGS.end(),
+                                  [](const std::string &w) { return w.find("turns") != std::string::npos; });
+    EXPECT_TRUE(said);
+}
+
 TEST_F(Import, TheSceneStandsZUpFittedOnTheGround)
 {
     ASSERT_TRUE(IMPORT_File((kModels / "PLY/Wuson.ply").c_str(), IMPORT_OPTIONS{}, scene, result));
