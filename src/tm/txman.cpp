@@ -254,12 +254,13 @@ void TXMAN_INFO(const char *FILENAME)
     if (!FILENAME)
         return;
     std::string text = "Orvelle texture management system\n \n";
-    char line[512];
+    char tail[128];
     for (const TXNODE &n : TEXTURES)
         if (!n.EMPTY) {
-            snprintf(line, sizeof line, "%s OpenGL ref.:%u uploaded:%s type:%d reqs.:%d\n", n.NAME, n.TEXTURE,
+            snprintf(tail, sizeof tail, " OpenGL ref.:%u uploaded:%s type:%d reqs.:%d\n", n.TEXTURE,
                      n.UPLOADED ? "TRUE" : "FALSE", n.TEXTTYPE, n.REQS);
-            text += line;
+            text += n.NAME;  // whole, however long
+            text += tail;
         }
     if (SYS_FileSave(FILENAME, text.data(), text.size()) != 0)
         SYS_DbgPrintf(1, "[txman] cannot write %s\n", SYS_FileSaveWhy());

@@ -188,7 +188,8 @@ std::string external(IMPORT_TEXTURES &T, const std::string &path, const IMPORT_O
 
 std::vector<uint8_t> IMPORT_Tga(int W, int H, const uint8_t *BGRA)
 {
-    std::vector<uint8_t> out(18, 0);
+    const size_t pixels = size_t(W) * size_t(H) * 4;
+    std::vector<uint8_t> out(18 + pixels, 0);
     out[2] = 2;  // uncompressed true colour
     out[12] = uint8_t(W & 255);
     out[13] = uint8_t(W >> 8);
@@ -196,7 +197,7 @@ std::vector<uint8_t> IMPORT_Tga(int W, int H, const uint8_t *BGRA)
     out[15] = uint8_t(H >> 8);
     out[16] = 32;
     out[17] = 0x28;  // top row first, eight alpha bits
-    out.insert(out.end(), BGRA, BGRA + size_t(W) * size_t(H) * 4);
+    std::copy_n(BGRA, pixels, out.begin() + 18);
     return out;
 }
 
