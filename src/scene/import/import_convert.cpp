@@ -99,7 +99,9 @@ size_t keyBefore(const K *keys, unsigned n, double t)
     return i;
 }
 
-V3 vectorAt(const aiVectorKey *k, unsigned n, double t, V3 fallback)
+// The value of a key track at T: held before the first and after the last key, MIX between two.
+template <class K, class V, class Mix>
+V keyAt(const K *k, unsigned n, double t, V fallback, Mix mix)
 {
     if (!k || n == 0)
         return fallback;
@@ -107,22 +109,21 @@ V3 vectorAt(const aiVectorKey *k, unsigned n, double t, V3 fallback)
     if (i + 1 >= n || !(t > k[i].mTime))
         return k[i].mValue;
     double span = k[i + 1].mTime - k[i].mTime;
-    float f = span > 0 ? float((t - k[i].mTime) / span) : 0;
-    return k[i].mValue + (k[i + 1].mValue - k[i].mValue) * f;
+    return mix(k[i].mValue, k[i + 1].mValue, span > 0 ? float((t - k[i].mTime) / span) : 0);
+}
+
+V3 vectorAt(const aiVectorKey *k, unsigned n, double t, V3 fallback)
+{
+    return keyAt(k, n, t, fallback, [](const V3 &a, const V3 &b, float f) { return a + (b - a) * f; });
 }
 
 aiQuaternion rotationAt(const aiQuatKey *k, unsigned n, double t, aiQuaternion fallback)
 {
-    if (!k || n == 0)
-        return fallback;
-    size_t i = keyBefore(k, n, t);
-    if (i + 1 >= n || !(t > k[i].mTime))
-        return k[i].mValue;
-    double span = k[i + 1].mTime - k[i].mTime;
-    float f = span > 0 ? float((t - k[i].mTime) / span) : 0;
-    aiQuaternion q;
-    aiQuaternion::Interpolate(q, k[i].mValue, k[i + 1].mValue, f);
-    return q.Normalize();
+    return keyAt(k, n, t, fallback, [](const aiQuaternion &a, const aiQuaternion &b, float f) {
+        aiQuaternion q;
+        aiQuaternion::Interpolate(q, a, b, f);
+        return q.Normalize();
+    });
 }
 
 M4 localAt(const Conv &c, const aiNode *n, double ticks)
