@@ -7,11 +7,16 @@
 #include "show/loop/transport.h"
 #include "show/core/sync.h"
 
+#include "base/file_save.h"
 #include "base/timer.h"
 #include "gl/gl.h"
+#include "tl/tx.h"
 #include "wm/wm.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 SHOW_LOOP_STATE LOOP;
 
@@ -104,6 +109,46 @@ static void draw_timeline(void)
     TIMELINE_Draw(t);
 }
 
+// The window as drawn this frame, read once however many clients asked for it.
+struct WindowPicture {
+    int width, height;
+    std::vector<uint8_t> rgb;  // top row first
+};
+
+static void read_window(WindowPicture *p)
+{
+    const size_t row = (size_t)p->width * 3;
+    p->rgb.resize(row * (size_t)p->height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, p->width, p->height, GL_RGB, GL_UNSIGNED_BYTE, p->rgb.data());
+    for (int y = 0; y < p->height / 2; y++)  // GL reads the bottom row first
+        std::swap_ranges(p->rgb.begin() + (ptrdiff_t)(y * row), p->rgb.begin() + (ptrdiff_t)((y + 1) * row),
+                         p->rgb.begin() + (ptrdiff_t)((p->height - 1 - y) * row));
+}
+
+// Snapshots are asked for rarely and by hand: zlib's default level.
+static int write_window(const char *path, char *why, size_t whysize, void *ctx)
+{
+    WindowPicture *p = (WindowPicture *)ctx;
+    if (p->rgb.empty())
+        read_window(p);
+    if (txSavePNG(path, p->width, p->height, p->rgb.data(), 6) == 0)
+        return 0;
+    const char *reason = SYS_FileSaveWhy();
+    std::snprintf(why, whysize, "%s", *reason ? reason : path);
+    return -1;
+}
+
+// After everything of the frame is drawn and before it is shown: the back buffer holds the window.
+static void take_snapshots(int width, int height)
+{
+    if (!REMOTE_SnapshotsWaiting())
+        return;
+    WindowPicture p{width, height, {}};
+    REMOTE_Snapshots(write_window, &p);
+}
+
 void SHOW_Loop(const SHOW_LOOP_T &loop)
 {
     if (loop.events) {
@@ -132,6 +177,7 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
             DEBUG_Frame(*loop.key);
         if (*loop.key == WM_Q)
             SHOW_PrintPosition(stdout);
+        take_snapshots(width, height);
 
         wmSwapBuffers(loop.window);
         glFlush();

@@ -30,5 +30,6 @@ void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void));
 
 // Runs frames until *quit is set or the picture time reaches MUSICLENGTH; a frame whose time is past
 // the end is neither sampled nor drawn. The picture time comes from the transport; remote commands and
-// transport keys are taken at the start of a frame, the timeline is drawn over the picture.
+// transport keys are taken at the start of a frame, the timeline is drawn over the picture, and remote
+// snapshots read the window once all of it is drawn, before it is shown.
 void SHOW_Loop(const SHOW_LOOP_T &loop);

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
+#include <unistd.h>
 
 // ---- commands
 
@@ -120,9 +122,50 @@ size_t run(const Command &c, char *const *words, int *quit, char *answer)
     return say(answer, "ok");
 }
 
+std::string start_dir;
+
+// The folder relative snapshot files are taken from.
+const char *base_dir(void)
+{
+    static char cwd[REMOTE_PATH_MAX];
+    if (!start_dir.empty())
+        return start_dir.c_str();
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+bool png_name(const char *file)
+{
+    const size_t n = std::strlen(file);
+    return n > 4 && !strcasecmp(file + n - 4, ".png");
+}
+
+// "snapshot FILE.png": the resolved file into PENDING, answered when the frame is drawn.
+size_t snapshot(char *const *words, int n, char *answer, char *pending)
+{
+    if (n != 2 || !png_name(words[1]))
+        return say(answer, "error usage: snapshot FILE.png");
+    if (!pending)
+        return say(answer, "error no window here");
+    const char *file = words[1];
+    while (file[0] == '.' && file[1] == '/')
+        file += 2;
+    const int len = file[0] == '/' ? std::snprintf(pending, REMOTE_PATH_MAX, "%s", file)
+                                   : std::snprintf(pending, REMOTE_PATH_MAX, "%s/%s", base_dir(), file);
+    if (len < 0 || len >= REMOTE_PATH_MAX) {
+        pending[0] = 0;
+        return say(answer, "error path too long");
+    }
+    return 0;
+}
+
 }  // namespace
 
-size_t REMOTE_Command(const char *line, char *answer, int *quit)
+void REMOTE_SetStartDir(const char *dir)
+{
+    start_dir = dir ? dir : "";
+}
+
+size_t REMOTE_Command(const char *line, char *answer, int *quit, char *pending)
 {
     char copy[REMOTE_LINE_MAX + 1];
     std::snprintf(copy, sizeof copy, "%s", line);
@@ -134,6 +177,8 @@ size_t REMOTE_Command(const char *line, char *answer, int *quit)
         TRANSPORT_Loop(-1, -1);
         return say(answer, "ok");
     }
+    if (!strcasecmp(words[0], "snapshot"))
+        return snapshot(words, n, answer, pending);
     for (const Command &c : COMMANDS) {
         if (strcasecmp(words[0], c.name) != 0)
             continue;
@@ -151,6 +196,7 @@ void REMOTE_ConnReset(REMOTE_CONN *c)
     c->in_len = 0;
     c->skipping = false;
     c->out_len = 0;
+    c->snapshot[0] = 0;
 }
 
 static void answer_with(REMOTE_CONN *c, const char *text, size_t n)
@@ -162,7 +208,7 @@ static void answer_with(REMOTE_CONN *c, const char *text, size_t n)
 void REMOTE_Process(REMOTE_CONN *c, int *quit)
 {
     size_t pos = 0;
-    while (pos < c->in_len && c->out_len + REMOTE_ANSWER_MAX <= REMOTE_OUT_MAX) {
+    while (pos < c->in_len && !c->snapshot[0] && c->out_len + REMOTE_ANSWER_MAX <= REMOTE_OUT_MAX) {
         char *start = c->in + pos;
         const size_t left = c->in_len - pos;
         char *lf = (char *)std::memchr(start, '\n', left);
@@ -191,7 +237,7 @@ void REMOTE_Process(REMOTE_CONN *c, int *quit)
         std::memcpy(line, start, len);
         line[len] = 0;
         char answer[REMOTE_ANSWER_MAX];
-        answer_with(c, answer, REMOTE_Command(line, answer, quit));
+        answer_with(c, answer, REMOTE_Command(line, answer, quit, c->snapshot));
     }
     std::memmove(c->in, c->in + pos, c->in_len - pos);
     c->in_len -= pos;
@@ -214,6 +260,24 @@ void REMOTE_Sent(REMOTE_CONN *c, size_t n)
         n = c->out_len;
     std::memmove(c->out, c->out + n, c->out_len - n);
     c->out_len -= n;
+}
+
+// The room its line found in c->out is still free: no line has run since.
+void REMOTE_Snapshot(REMOTE_CONN *c, REMOTE_WRITER write, void *ctx, int *quit)
+{
+    if (!c->snapshot[0])
+        return;
+    char why[REMOTE_ANSWER_MAX - 16];
+    why[0] = 0;
+    char answer[REMOTE_ANSWER_MAX];
+    int n;
+    if (write(c->snapshot, why, sizeof why, ctx) == 0)
+        n = std::snprintf(answer, sizeof answer, "ok %s\n", c->snapshot);
+    else
+        n = std::snprintf(answer, sizeof answer, "error %s\n", why[0] ? why : "cannot write the picture");
+    c->snapshot[0] = 0;
+    answer_with(c, answer, (size_t)n);
+    REMOTE_Process(c, quit);
 }
 
 // ---- the server
@@ -380,6 +444,24 @@ void REMOTE_Poll(void)
     for (int i = 0; i < REMOTE_MAX_CLIENTS; i++)
         if (R.clients[i])
             flush(i);
+}
+
+bool REMOTE_SnapshotsWaiting(void)
+{
+    for (const auto &c : R.clients)
+        if (c && c->conn.snapshot[0])
+            return true;
+    return false;
+}
+
+void REMOTE_Snapshots(REMOTE_WRITER write, void *ctx)
+{
+    for (int i = 0; i < REMOTE_MAX_CLIENTS; i++) {
+        if (!R.clients[i] || !R.clients[i]->conn.snapshot[0])
+            continue;
+        REMOTE_Snapshot(&R.clients[i]->conn, write, ctx, R.quit);
+        flush(i);
+    }
 }
 
 void REMOTE_Close(void)

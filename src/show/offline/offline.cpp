@@ -3,6 +3,7 @@
 #include "show/core/clock.h"
 #include "show/fw/window.h"
 #include "show/loop/frameloop.h"
+#include "show/loop/remote.h"
 #include "show/offline/snapshot_list.h"
 #include "show/offline/video.h"
 #include "show/render/show_gl.h"
@@ -50,6 +51,7 @@ void SHOW_KeepStartDir(void)
     char buf[4096];
     if (getcwd(buf, sizeof buf))
         start_dir = buf;
+    REMOTE_SetStartDir(start_dir.c_str());  // its snapshots take relative names from there too
 }
 
 // The K-th argument after the switch NAME, or null.

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// Remembers the folder the demo was started in, before the start-up moves to the executable's.
+// Remembers the folder the demo was started in, before the start-up moves to the executable's; the
+// remote control's snapshots take relative files from it too.
 void SHOW_KeepStartDir(void);
 // One whole frame at show time MS as the frame loop draws it, finished by the renderer (glFinish).
 void SHOW_DrawFrameAt(int ms);

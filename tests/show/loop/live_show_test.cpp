@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "base/socket.h"
 
+#include "golden_diff.h"
 #include "run_cmd.h"
 #include "xhelp.h"
 #include "remote_client.h"
@@ -120,7 +121,8 @@ protected:
         if (pid == 0) {
             setenv("SDL_AUDIODRIVER", "disk", 1);
             setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-            if (!freopen(out.c_str(), "w", stdout))
+            // Started in the scratch folder: relative snapshot files land there.
+            if (!freopen(out.c_str(), "w", stdout) || chdir(dir.c_str()) != 0)
                 _exit(127);
             const std::string cmd = std::string("exec timeout -s KILL 400 ") + DEMO_PATH +
                                     " -default -width 320 -listen 0 -v -debug-log " + dir + "demo.log";
@@ -303,6 +305,36 @@ TEST_F(LiveShow, TwentyClientsAtOnce)
         ASSERT_TRUE(c->send("status\n"));
     for (size_t i = 0; i < clients.size(); i++)
         EXPECT_EQ(clients[i]->line().substr(0, 7), "status ") << i;
+}
+
+// The window as drawn, written on request: a relative file lands in the folder the show was started in;
+// one that cannot be written is refused with the system's reason, and the show goes on.
+TEST_F(LiveShow, SnapshotsOfTheWindow)
+{
+    ASSERT_EQ(remote->ask("pause"), "ok");
+    ASSERT_EQ(remote->ask("seek 13714"), "ok");
+    const std::string file = dir + "shot.png";
+    std::remove(file.c_str());
+    EXPECT_EQ(remote->ask("snapshot shot.png"), "ok " + file);
+    GOLDEN_IMAGE img;
+    std::string err;
+    ASSERT_EQ(GOLDEN_READPNG(file.c_str(), img, err), 0) << err;
+    EXPECT_EQ(img.WIDTH, 320);
+    EXPECT_EQ(img.HEIGHT, 180);
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < img.RGB.size(); i += 3)
+        lit += img.RGB[i] + img.RGB[i + 1] + img.RGB[i + 2] > 30;
+    EXPECT_GT(lit, img.RGB.size() / 3 / 20) << "the picture is not black";
+
+    const std::string nowhere = dir + "no/such/folder/shot.png";
+    const std::string answer = remote->ask("snapshot " + nowhere);
+    EXPECT_EQ(answer.rfind("error " + nowhere + ": ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("No such file or directory"), std::string::npos) << answer;
+    struct stat st;
+    EXPECT_NE(stat((dir + "no").c_str(), &st), 0) << "nothing was made";
+    const Status s = status();
+    EXPECT_EQ(s.time, 13714) << "the show answers the next command normally";
+    EXPECT_EQ(s.state, "paused");
 }
 
 // While two clients flood the show (256 KB of one endless line; commands whose answers are never

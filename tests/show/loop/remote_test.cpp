@@ -14,7 +14,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,6 +99,11 @@ TEST_F(Remote, BadCommandsAreAnsweredAndChangeNothing)
         {"status please", "error usage: status\n"},
         {"quit now", "error usage: quit\n"},
         {"a b c d e f", "error unknown command\n"},
+        {"snapshot", "error usage: snapshot FILE.png\n"},
+        {"snapshot shot.jpg", "error usage: snapshot FILE.png\n"},
+        {"snapshot .png", "error usage: snapshot FILE.png\n"},
+        {"snapshot my shot.png", "error usage: snapshot FILE.png\n"},
+        {"snapshot shot.png", "error no window here\n"},  // only a client's line waits for a frame
         {"\x01\xff", "error unknown command\n"},
     };
     int quit = 0;
@@ -174,6 +181,60 @@ TEST_F(Remote, FullAnswerBufferHoldsTheRestBack)
     REMOTE_ConnReset(c.get());
     c->out_len = REMOTE_OUT_MAX;  // nothing runs: every byte stays in
     EXPECT_EQ(REMOTE_Input(c.get(), big.data(), big.size(), nullptr), (size_t)REMOTE_IN_MAX);
+}
+
+// A stand-in for the frame loop's writer: the files it was asked for; a folder named "missing" fails.
+struct FakeWriter {
+    std::vector<std::string> files;
+    static int write(const char *path, char *why, size_t whysize, void *ctx)
+    {
+        static_cast<FakeWriter *>(ctx)->files.push_back(path);
+        if (!std::strstr(path, "/missing/"))
+            return 0;
+        std::snprintf(why, whysize, "%s: No such file or directory", path);
+        return -1;
+    }
+};
+
+// A snapshot is answered only when its frame is written; the client's later lines wait for it.
+TEST_F(Remote, ASnapshotWaitsForItsFrame)
+{
+    const std::string deep = "/" + std::string(REMOTE_PATH_MAX - 20, 'd');  // the answer is longer than a line
+    const struct {
+        std::string dir, line, file, answer;
+    } cases[] = {
+        {"/start", "snapshot shot.png", "/start/shot.png", "ok /start/shot.png\n"},
+        {"/start", "SNAPSHOT ./sub/Shot.PNG", "/start/sub/Shot.PNG", "ok /start/sub/Shot.PNG\n"},
+        {"/start", "snapshot /tmp/x.png", "/tmp/x.png", "ok /tmp/x.png\n"},
+        {"/start", "snapshot missing/x.png", "/start/missing/x.png",
+         "error /start/missing/x.png: No such file or directory\n"},
+        {deep, "snapshot shot.png", deep + "/shot.png", "ok " + deep + "/shot.png\n"},
+        {deep, "snapshot missing/x.png", deep + "/missing/x.png",
+         "error " + deep + "/missing/x.png: No such file or directory\n"},
+    };
+    auto c = std::make_unique<REMOTE_CONN>();
+    for (const auto &k : cases) {
+        REMOTE_SetStartDir(k.dir.c_str());
+        REMOTE_ConnReset(c.get());
+        FakeWriter w;
+        const std::string in = k.line + "\nseek 1000\nstatus\n";
+        REMOTE_Input(c.get(), in.data(), in.size(), nullptr);
+        EXPECT_EQ(output(c.get()), "") << k.line;
+        EXPECT_EQ(std::string(c->in, c->in_len), "seek 1000\nstatus\n") << "later lines wait: " << k.line;
+        EXPECT_EQ(TRANSPORT_Now(), 0) << k.line;
+        REMOTE_Snapshot(c.get(), FakeWriter::write, &w, nullptr);
+        EXPECT_EQ(w.files, std::vector<std::string>{k.file}) << k.line;
+        EXPECT_EQ(output(c.get()), k.answer + "ok\nstatus 1000 0 9 playing 0\n") << k.line;
+        REMOTE_Snapshot(c.get(), FakeWriter::write, &w, nullptr);
+        EXPECT_EQ(w.files.size(), 1u) << "answered once: " << k.line;
+        TRANSPORT_Seek(0);
+    }
+    REMOTE_ConnReset(c.get());
+    const std::string too_long = "snapshot " + std::string(REMOTE_LINE_MAX - 13, 'f') + ".png\n";
+    REMOTE_Input(c.get(), too_long.data(), too_long.size(), nullptr);
+    EXPECT_EQ(output(c.get()), "error path too long\n");
+    EXPECT_EQ(c->snapshot[0], 0);
+    REMOTE_SetStartDir(nullptr);
 }
 
 // ---- over TCP
@@ -286,6 +347,32 @@ TEST_F(RemoteServer, AScriptedClientRunsEveryCommand)
         EXPECT_EQ(ask(c, s.line).substr(0, std::strlen(s.answer)), s.answer) << s.line;
     EXPECT_EQ(ask(c, "loop off"), "ok");
     EXPECT_EQ(quit, -1);
+}
+
+// Snapshots asked in one frame are all written after it is drawn, and answered then.
+TEST_F(RemoteServer, SnapshotsAreTakenAfterTheFrame)
+{
+    REMOTE_SetStartDir("/start");
+    Client a(port), b(port);
+    ASSERT_TRUE(a.ok && b.ok);
+    ASSERT_TRUE(clients(2));
+    ASSERT_TRUE(a.send("snapshot a.png\nstatus\n") && b.send("snapshot missing/b.png\n"));
+    std::string line;
+    FakeWriter w;
+    for (int f = 0; f < 2000 && w.files.size() < 2; f++) {
+        frame();
+        REMOTE_Snapshots(FakeWriter::write, &w);
+    }
+    EXPECT_FALSE(REMOTE_SnapshotsWaiting());
+    std::sort(w.files.begin(), w.files.end());
+    EXPECT_EQ(w.files, (std::vector<std::string>{"/start/a.png", "/start/missing/b.png"}));
+    ASSERT_GE(await(a, &line), 0);
+    EXPECT_EQ(line, "ok /start/a.png");
+    ASSERT_GE(await(a, &line), 0);
+    EXPECT_EQ(line.substr(0, 7), "status ") << "the held line ran after the snapshot";
+    ASSERT_GE(await(b, &line), 0);
+    EXPECT_EQ(line, "error /start/missing/b.png: No such file or directory");
+    REMOTE_SetStartDir(nullptr);
 }
 
 TEST_F(RemoteServer, BadLinesKeepTheConnection)
