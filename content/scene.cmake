@@ -26,4 +26,6 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/scene.dat
   COMMAND orv_pack create --store *.png ${CMAKE_BINARY_DIR}/scene.dat -l ${CMAKE_BINARY_DIR}/scene.dat.list
   DEPENDS orv_pack ${orv_scene_files} ${orv_scene_shaders} ${CMAKE_BINARY_DIR}/scene.dat.list
   COMMENT "Packing the scene player's set into scene.dat" VERBATIM)
+add_custom_target(orv_scene_content ALL DEPENDS ${orv_scene_files})
 add_custom_target(orv_scene_pack ALL DEPENDS ${CMAKE_BINARY_DIR}/scene.dat)
+add_dependencies(orv_scene_pack orv_scene_content)
