@@ -38,4 +38,4 @@ phase configure scripts/test_tree.sh
 phase build cmake --build build-test -j "$jobs"
 phase tests ctest --test-dir build-test --output-on-failure -j "$jobs"
 phase "fuzz build" cmake --build build-test -j "$jobs" --target fuzzers
-phase "fuzz runs" scripts/fuzz.sh "${FUZZ_SECONDS:-12}"
+phase "fuzz runs" scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

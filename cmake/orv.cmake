@@ -47,6 +47,9 @@ function(orv_test_properties name)
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
+  if(DEFINED ORV_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${ORV_TEST_COST_${name}})
+  endif()
 endfunction()
 
 # orv_add_test(name SOURCES... [DEPS ...] [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...]) : a GoogleTest executable
