@@ -10,9 +10,10 @@
 
 namespace {
 
-// Formats whose readers in the library stay quick on hostile bytes (its PLY reader loops on a huge
-// declared count, a hang of the library rather than of the conversion).
-const char *const kFormats[] = {"obj", "stl", "off", "gltf", "glb", "dae"};
+// Formats whose readers in the library stay quick on hostile bytes: its PLY reader loops on a huge
+// declared count, and its COLLADA reader allocates gigabytes for one; faults of the library, not of the
+// conversion, which the programs meet only in the import's child process.
+const char *const kFormats[] = {"obj", "stl", "off", "gltf", "glb"};
 
 void check(bool ok)
 {
