@@ -9,20 +9,14 @@
 #include "read_file.h"
 #include "run_cmd.h"
 #include "scratch_dir.h"
+#include "test_models.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kModels = "/usr/share/assimp/models";
-
-class Convert : public ::testing::Test {
+class Convert : public ModelsTest {
 protected:
-    void SetUp() override
-    {
-        if (!fs::is_directory(kModels))
-            GTEST_SKIP() << "assimp-testmodels is not installed";
-    }
     ScratchDir scratch{"orv_sceneconv_"};
     const fs::path dir = scratch.dir;
     Outcome conv(const std::string &args) { return run(std::string("\"") + ORV_SCENECONV + "\" " + args, 120); }

@@ -13,12 +13,11 @@
 
 #include "read_file.h"
 #include "scene/import/import.h"
+#include "test_models.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kModels = "/usr/share/assimp/models";
 
 struct Counts {
     int objects, vertices, faces, materials, images, lights, keys;
@@ -55,13 +54,8 @@ const Model kModelsTable[] = {
     {"Collada/box_nested_animation.dae", {2, 24 + 625, 12 + 1152, 2, 0, 2, 9 + 52}},
 };
 
-class Import : public ::testing::Test {
+class Import : public ModelsTest {
 protected:
-    void SetUp() override
-    {
-        if (!fs::is_directory(kModels))
-            GTEST_SKIP() << "assimp-testmodels is not installed";
-    }
     void TearDown() override { SNV_Free(scene); }
     _SNV_SCENE scene{};
     IMPORT_RESULT result;

@@ -8,20 +8,14 @@
 #include "golden_diff.h"
 #include "run_cmd.h"
 #include "scratch_dir.h"
+#include "test_models.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kModels = "/usr/share/assimp/models";
-
-class Imported : public ::testing::Test {
+class Imported : public ModelsTest {
 protected:
-    void SetUp() override
-    {
-        if (!fs::is_directory(kModels))
-            GTEST_SKIP() << "assimp-testmodels is not installed";
-    }
     ScratchDir scratch{"orv_sceneimport_"};
     // The picture of FRAME of MODEL at 320 x 180.
     GOLDEN_IMAGE picture(const char *model, const char *frame, const std::string &extra = "")
