@@ -34,6 +34,7 @@ uniform float feather;      // softness of the pentagon edges
 #endif
 
 varying vec2 uv;
+varying vec2 screen;  // the vignette sits on the picture, whatever the render scale
 
 const float PI = 3.14159265;
 
@@ -137,7 +138,7 @@ void main()
     }
 
     if (vignetting) {
-        float d = distance(uv, vec2(0.5)) * 1.41421356;
+        float d = distance(screen, vec2(0.5)) * 1.41421356;
         float fade = vignfade / (vignfade + 30.0);
         col *= 1.0 - fade * smoothstep(vignin, max(vignout, vignin + 1e-3), d);
     }

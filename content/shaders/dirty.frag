@@ -5,13 +5,14 @@ uniform sampler2D uBlurexture;
 uniform sampler2D uDirtyexture;
 uniform float uDirtiness;
 varying vec2 uv;
+varying vec2 screen;
 
 void main()
 {
     vec3 orig = texture2D(uOrigTexture, uv).rgb;
     vec3 glow = texture2D(uBlurexture, uv).rgb;
     // The dirt image has its top row at t = 0; flip so it is upright on screen.
-    vec3 dirt = texture2D(uDirtyexture, vec2(uv.x, 1.0 - uv.y)).rgb;
+    vec3 dirt = texture2D(uDirtyexture, vec2(screen.x, 1.0 - screen.y)).rgb;
     vec3 bloom = glow * (0.3 + dirt * uDirtiness * 0.35);
     // Screen blend: the bloom brightens without clipping to white at high dirtiness.
     gl_FragColor = vec4(orig + clamp(bloom, 0.0, 1.0) * (1.0 - orig), 1.0);

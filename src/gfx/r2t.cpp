@@ -2,6 +2,7 @@
 
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/renderscale.h"
 
 #include <string>
 
@@ -114,7 +115,7 @@ void R2TObject::BIND()
 {
     glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, FBO);
     glPushAttrib(GL_VIEWPORT_BIT);
-    glViewport(0, 0, WIDTH, HEIGHT);
+    glViewport(0, 0, gfxScaledSize(WIDTH), gfxScaledSize(HEIGHT));
 }
 
 void R2TObject::UNBIND()

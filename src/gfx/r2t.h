@@ -17,7 +17,8 @@ struct R2TObject {
     // Gives the colour texture a new size in place (same texture and framebuffer), as 8-bit RGB or,
     // with HALFFLOAT, as half floats that hold values above 1. For targets without depth storage.
     void RESIZECOLOR(int16_t W, int16_t H, bool HALFFLOAT);
-    // Render into the target with its own viewport; UNBIND restores the caller's viewport.
+    // Render into the target with its own viewport (the share of the render scale, gfx/renderscale.h);
+    // UNBIND restores the caller's viewport.
     void BIND();
     void UNBIND();
     void RENDERQUAD();

@@ -392,6 +392,7 @@ extern int (*wglSwapIntervalEXT)(int interval);
 #define glBeginQuery orv_glBeginQuery
 #define glEndQuery orv_glEndQuery
 #define glGetQueryObjectuiv orv_glGetQueryObjectuiv
+#define glGetQueryObjectui64v orv_glGetQueryObjectui64v
 #define glCreateShader orv_glCreateShader
 #define glShaderSource orv_glShaderSource
 #define glCompileShader orv_glCompileShader

@@ -2,6 +2,7 @@
 
 #include "show/core/clock.h"
 #include "show/loop/debug_overlay.h"
+#include "show/loop/frame_cost.h"
 #include "show/loop/remote.h"
 #include "show/loop/timeline.h"
 #include "show/loop/transport.h"
@@ -166,6 +167,7 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
             break;
         int width, height;
         window_size(loop, &width, &height);
+        SHOW_FrameCostBegin();
         SHOW_DrawFrame(now, width, height, loop.body);
 
         SHOW_FrameStats(CLOCK.TIME);
@@ -179,7 +181,9 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
             SHOW_PrintPosition(stdout);
         take_snapshots(width, height);
 
+        SHOW_FrameCostEnd();
         wmSwapBuffers(loop.window);
+        SHOW_FrameCostSwapped(now);
         glFlush();
         *loop.key = 0;
         wmHandleEvents();

@@ -8,8 +8,10 @@
 #include "show/fw/settings.h"
 #include "show/fw/window.h"
 #include "show/loop/debug_overlay.h"
+#include "show/loop/frame_cost.h"
 #include "show/loop/frameloop.h"
 #include "show/loop/live.h"
+#include "show/loop/transport.h"
 #include "show/main/content.h"
 #include "show/main/fatal.h"
 #include "show/main/phases.h"
@@ -33,8 +35,9 @@
 #include <ctime>
 #include <unistd.h>
 
-// Offline renders choose their picture size: "-width N", the window height follows 16:9 unless
-// "-height N" gives another (the picture then gets bars). A video is 1280 wide unless told otherwise.
+// "-width N" sizes the window of live play and offline renders alike, over the setup dialog's choice;
+// the height follows 16:9 unless "-height N" gives another (the picture then gets bars). A video is
+// 1280 wide unless told otherwise.
 static void apply_size_switches(void)
 {
     const bool video = SYS_CfgGet("video", SYS_CFG_PRESENT);
@@ -133,26 +136,33 @@ void SHOW_Main(void)
         DESTROYWINDOW();
         std::exit(code);
     }
-    if (LIVE_Start(&WIN.WM_QUIT) != 0) {
+    if (LIVE_Start(&WIN.WM_QUIT) != 0 || SHOW_FrameCostStart(SHOW_PathArg("frame-log", 1)) != 0) {
+        LIVE_Done();
         MUSIC_LoadWait();  // no decoder or table builder left running at the exit
         SHOW_ContentWait();
         DESTROYWINDOW();
         std::exit(1);
     }
+    SHOW_LiveRenderStart((int)wmOptions(WIN.WINDOW, WMGETSCREENFREQ, 0));
     start_music();
     SHOW_Phase("music decoded");
     LIVE_LogLatency();
     SYS_TimerReset();
+    if (SYS_CfgGet("from", SYS_CFG_PRESENT))
+        TRANSPORT_Seek(SHOW_IntSwitch("from", 0));  // the music follows at the first frame
 
     SHOW_LOOP_T loop{WIN.WINDOW,   WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT,
                      &WIN.WM_QUIT, &WIN.WM_KEY,          &CFG.CFG_VSYNC,
                      SHOW_Body,    WINDOW_CALLBACK,      !WIN.FIS_WINDOW_FULLSCREEN};
     SHOW_Loop(loop);
     LIVE_Done();
+    const int logged = SHOW_FrameCostDone();
 
     if (!CFG.CFG_NOSOUND)
         MUSIC_STOP();
     SHOW_ContentWait();
     POINTS_Stop();
     DESTROYWINDOW();
+    if (logged != 0)
+        std::exit(logged);
 }

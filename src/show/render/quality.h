@@ -1,12 +1,26 @@
 // The show's effects quality: "-quality full|fast" when given, else fast on a software rasteriser
-// (the GL renderer names llvmpipe, softpipe or swrast) and full otherwise. The live show and every
-// offline mode follow the same choice.
+// (the GL renderer names llvmpipe, softpipe or swrast) and full otherwise; offline renders follow that
+// choice. Live play adapts unless "-quality" fixes it ("auto", the default): it keeps the lens dirt
+// and glow of both qualities and the frame body puts the one in use under the chains, with the
+// render scale of the moment ("-scale N" fixes it).
 #pragma once
 
-// Checks "-quality" before anything opens: 0, or 2 after a message on standard error when its value
-// is missing or neither full nor fast.
+// Checks "-quality" and "-scale" before anything opens: 0, or 2 after a message on standard error when
+// a value is missing or bad (quality: auto, full or fast; scale: a percent from 50 to 100).
 int SHOW_QualitySwitch(void);
 
 // With the GL context current and before the effect objects are created: sets the quality they
 // are created with and logs the choice once ("[gfx] effects quality fast (llvmpipe)").
 void SHOW_ChooseQuality(void);
+
+// Live play, once the effect objects exist: starts the adaptation (show/core/adapt.h) for a display
+// of REFRESH_HZ (0 unknown) with the switches' settings and, when the quality may change, makes the
+// lens dirt and glow of the other quality beside the show's. 0, or -1 when those cannot be made (the
+// quality then stays).
+int SHOW_LiveRenderStart(int REFRESH_HZ);
+
+// For the frame body: puts the effects of the adaptation's quality under the chains (when both
+// exist) and sets the render scale for the scene and its chain; SHOW_LiveRenderEnd puts the scale
+// back to whole targets for what is drawn at output size. Nothing happens unless live play adapts.
+void SHOW_LiveRenderBegin(void);
+void SHOW_LiveRenderEnd(void);

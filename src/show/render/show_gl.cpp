@@ -1,6 +1,7 @@
 #include "show/render/show_gl.h"
 
 #include "show/render/chains.h"
+#include "show/render/quality.h"
 
 #include "show/core/clock.h"
 #include "show/scenes/scenes.h"
@@ -250,6 +251,7 @@ static void part16(int start)
 
 static void run_scene(const SCHEDULE_ENTRY &e)
 {
+    SHOW_LiveRenderBegin();
     switch (e.SCENE) {
     case 1: part01(); break;
     case 2:
@@ -270,6 +272,7 @@ static void run_scene(const SCHEDULE_ENTRY &e)
     case 17: part17(e.START); break;
     }
     run_chain(e);
+    SHOW_LiveRenderEnd();
     if (e.SCENE == 1)
         IFE_RENDER(SHOWGL.FADEIN, (float)CLOCK.TIME);
 }
