@@ -30,7 +30,7 @@ void log_int(const char *prefix, int v)
 
 SHOWCFG_CHOICE SHOWCFG_Defaults(void)
 {
-    return {800, 600, 1, 1, 0, 0};
+    return {800, 600, 1, 1, 0, 0, 0};
 }
 
 int SHOWCFG(void)
@@ -47,6 +47,7 @@ int SHOWCFG(void)
     CFG.CFG_VSYNC = choice.vsync ? 1 : 0;
     CFG.CFG_NOSOUND = choice.nosound ? 1 : 0;
     CFG.CFG_TQ = choice.tq;
+    CFG.CFG_EFFECTS = choice.effects >= 0 && choice.effects <= 2 ? choice.effects : 0;
     if (!CFG.CFG_FS) {  // the resolution buttons only matter for full screen
         CFG.CFG_W = 1024;
         CFG.CFG_H = 576;
@@ -60,5 +61,7 @@ int SHOWCFG(void)
     static const char *const quality[] = {"[cfg] texture quality high", "[cfg] texture quality medium",
                                           "[cfg] texture quality low"};
     log_line(quality[CFG.CFG_TQ >= 0 && CFG.CFG_TQ <= 2 ? CFG.CFG_TQ : 0]);
+    static const char *const effects[] = {"[cfg] effects auto", "[cfg] effects full", "[cfg] effects fast"};
+    log_line(effects[CFG.CFG_EFFECTS]);
     return 0;
 }

@@ -41,7 +41,7 @@ static int resolution_index(int w, int h)
 // The rows of the settings file, bound to one choice.
 struct SettingsRows {
     SHOWCFG_CHOICE c;
-    SYS_CFG_t rows[7];
+    SYS_CFG_t rows[8];
     SettingsRows(const SHOWCFG_CHOICE &from) : c(from)
     {
         rows[0] = {"width", &c.w, SYS_CFGT_INT, nullptr};
@@ -50,7 +50,8 @@ struct SettingsRows {
         rows[3] = {"vsync", &c.vsync, SYS_CFGT_BOOL, nullptr};
         rows[4] = {"nosound", &c.nosound, SYS_CFGT_BOOL, nullptr};
         rows[5] = {"texture_quality", &c.tq, SYS_CFGT_INT, nullptr};
-        rows[6] = {nullptr, nullptr, 0, nullptr};
+        rows[6] = {"effects", &c.effects, SYS_CFGT_INT, nullptr};
+        rows[7] = {nullptr, nullptr, 0, nullptr};
     }
 };
 
@@ -65,7 +66,8 @@ bool SETUP_Recall(SHOWCFG_CHOICE *choice)
     s.c.w = -1;  // a file without a size is not a complete one
     int r = SYS_CfgLoad(file, s.rows);
     errSetCallback(ERRCB);
-    bool ok = r == 0 && resolution_index(s.c.w, s.c.h) >= 0 && s.c.tq >= 0 && s.c.tq <= 2;
+    bool ok = r == 0 && resolution_index(s.c.w, s.c.h) >= 0 && s.c.tq >= 0 && s.c.tq <= 2 && s.c.effects >= 0 &&
+              s.c.effects <= 2;
     if (r == 0 && !ok)
         SYS_DbgPrintfEx(3, "[cfg] ! settings in %s do not make sense, defaults used\n", file);
     else if (ok)
@@ -120,8 +122,10 @@ void SETUP_Apply(wdgList *set, const SHOWCFG_CHOICE &c)
     if (wdgi_t *chosen = offered_resolution(set, c))
         for (int id = SETUP_RES_FIRST; id <= SETUP_RES_LAST; id++)
             set_value(wdgGetByID(set, id), id == chosen->id);
-    for (int q = 0; q < 3; q++)
+    for (int q = 0; q < 3; q++) {
         set_value(wdgGetByID(set, SETUP_TQ_HIGH + q), q == c.tq);
+        set_value(wdgGetByID(set, SETUP_EFFECTS_AUTO + q), q == c.effects);
+    }
     set_value(wdgGetByID(set, SETUP_NOSOUND), c.nosound != 0);
     set_value(wdgGetByID(set, SETUP_VSYNC), c.vsync != 0);
     set_value(wdgGetByID(set, SETUP_WINDOWED), c.windowed != 0);
@@ -143,9 +147,12 @@ SHOWCFG_CHOICE SETUP_Read(wdgList *set, const SHOWCFG_CHOICE &before)
             c.h = SETUP_RESOLUTIONS[id - SETUP_RES_FIRST][1];
         }
     }
-    for (int q = 0; q < 3; q++)  // later ones win
+    for (int q = 0; q < 3; q++) {  // later ones win
         if (value_of(set, SETUP_TQ_HIGH + q))
             c.tq = q;
+        if (value_of(set, SETUP_EFFECTS_AUTO + q))
+            c.effects = q;
+    }
     c.nosound = value_of(set, SETUP_NOSOUND) != 0;
     c.vsync = value_of(set, SETUP_VSYNC) != 0;
     c.windowed = value_of(set, SETUP_WINDOWED) != 0;
@@ -196,9 +203,9 @@ int SETUP_Dialog(SHOWCFG_CHOICE *choice)
     SETUP_OfferModes(set);
     SETUP_Apply(set, *choice);
     SHOWCFG_CHOICE offered = SETUP_Read(set, *choice);
-    SYS_DbgPrintfEx(2, "[cfg] setup dialog: %dx%d, %s, vsync %s, sound %s, texture quality %d\n", offered.w, offered.h,
-                    offered.windowed ? "windowed" : "full screen", offered.vsync ? "on" : "off",
-                    offered.nosound ? "off" : "on", offered.tq);
+    SYS_DbgPrintfEx(2, "[cfg] setup dialog: %dx%d, %s, vsync %s, sound %s, texture quality %d, effects %d\n", offered.w,
+                    offered.h, offered.windowed ? "windowed" : "full screen", offered.vsync ? "on" : "off",
+                    offered.nosound ? "off" : "on", offered.tq, offered.effects);
     DLG_Run(set);
     int quit = DLG.CFG_QUIT;
     SHOWCFG_CHOICE chosen = SETUP_Read(set, *choice);

@@ -10,7 +10,8 @@
 enum {
     SETUP_RES_FIRST = 101,  // 101..110: the resolutions of SETUP_RESOLUTIONS
     SETUP_RES_LAST = 110,
-    SETUP_TQ_HIGH = 115,  // 115..117: texture quality high, medium, low
+    SETUP_TQ_HIGH = 115,       // 115..117: texture quality high, medium, low
+    SETUP_EFFECTS_AUTO = 125,  // 125..127: effects auto, full, fast
     SETUP_NOSOUND = 120,
     SETUP_VSYNC = 121,
     SETUP_WINDOWED = 122,

@@ -1,5 +1,6 @@
 #include "show/loop/debug_overlay.h"
 
+#include "show/core/adapt.h"
 #include "show/core/clock.h"
 #include "show/core/sync.h"
 #include "show/loop/transport.h"
@@ -37,6 +38,11 @@ int DEBUG_Compose(DEBUG_LINE *lines)
     l->y = 1;
     std::snprintf(l->text, sizeof l->text, "%d %d frame : %d %s %d / %d", CLOCK.TIME, CLOCK.TIME2, CLOCK.TIME / 40,
                   CLOCK.FPSSTR, CLOCK.ROW, CLOCK.PATTERN);
+    if (ADAPT.ON) {  // what the live frames are drawn with
+        const size_t n = std::strlen(l->text);
+        std::snprintf(l->text + n, sizeof l->text - n, "  %d%% %s", ADAPT_Scale(ADAPT.CTL),
+                      ADAPT_Quality(ADAPT.CTL) == ADAPT_FAST ? "fast" : "full");
+    }
     for (int i = 0; i <= 16; i++) {
         l = &lines[k++];
         l->x = 1;

@@ -1,4 +1,5 @@
-// The debug overlay (clock, position and sync bars in the small font) and the clock-moving keys.
+// The debug overlay (clock, position, render scale and quality, sync bars in the small font) and the
+// clock-moving keys.
 #pragma once
 
 // The overlay's state: FIS_DEBUG switches the overlay and the debug keys on.
@@ -18,7 +19,8 @@ struct DEBUG_LINE {
 constexpr int DEBUG_LINES = 42;
 
 // Composes the overlay for the current clock and sync values: line 0 is the clock line (drawn without
-// blending), the rest are the level bars (drawn additively). Returns the number of lines.
+// blending; in live play it ends with the render scale and effects quality, "  85% fast"), the rest
+// are the level bars (drawn additively). Returns the number of lines.
 int DEBUG_Compose(DEBUG_LINE *lines);
 
 // What a debug key does to the clock: 0 nothing, 1 adjust by *adjust, 2 reset to 0.

@@ -8,6 +8,9 @@
 #include "base/log.h"
 #include "gl/gl.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +71,29 @@ bool flush_rows(void)
 
 }  // namespace
 
+static int cannot_write(void)
+{
+    std::fprintf(stderr, "-frame-log: cannot write %s\n", SYS_FileSaveWhy());
+    return 1;
+}
+
+int SHOW_FrameLogCheck(const char *LOG_PATH)
+{
+    if (!LOG_PATH)
+        return 0;
+    // A save renames over its target only at the end: a folder there would cost the whole show first.
+    struct stat st;
+    if (stat(LOG_PATH, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "-frame-log: cannot write %s: %s\n", LOG_PATH, std::strerror(EISDIR));
+        return 1;
+    }
+    SYS_FileSave_t *s = SYS_FileSaveBegin(LOG_PATH);
+    if (!s)
+        return cannot_write();
+    SYS_FileSaveCancel(s);
+    return 0;
+}
+
 int SHOW_FrameCostStart(const char *LOG_PATH)
 {
     fc.started = true;
@@ -83,10 +109,9 @@ int SHOW_FrameCostStart(const char *LOG_PATH)
     fc.log = SYS_FileSaveBegin(LOG_PATH);
     static const char header[] = "show_ms,frame_ms,scale,quality\n";
     if (!fc.log || SYS_FileSaveWrite(fc.log, header, sizeof header - 1) != 0) {
-        std::fprintf(stderr, "-frame-log: cannot write %s\n", SYS_FileSaveWhy());
         SYS_FileSaveCancel(fc.log);
         fc.log = nullptr;
-        return 1;
+        return cannot_write();
     }
     return 0;
 }
@@ -156,8 +181,5 @@ int SHOW_FrameCostDone(void)
     flush_rows();
     const int r = SYS_FileSaveEnd(fc.log);
     fc.log = nullptr;
-    if (r == 0)
-        return 0;
-    std::fprintf(stderr, "-frame-log: cannot write %s\n", SYS_FileSaveWhy());
-    return 1;
+    return r == 0 ? 0 : cannot_write();
 }

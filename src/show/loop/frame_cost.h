@@ -6,6 +6,10 @@
 // written in blocks, the file put in place whole at the end.
 #pragma once
 
+// Checks before anything is built that the frame log LOG_PATH (null: none) can be written: 0, or 1
+// after a message on standard error.
+int SHOW_FrameLogCheck(const char *LOG_PATH);
+
 // Before the first live frame, with the GL context current. LOG_PATH: the frame log, or null for none.
 // 0, or 1 after a message on standard error when the log cannot be started.
 int SHOW_FrameCostStart(const char *LOG_PATH);

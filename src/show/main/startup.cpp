@@ -110,6 +110,9 @@ void SHOW_Main(void)
         std::exit(bad);
     if (int bad = SHOW_QualitySwitch())
         std::exit(bad);
+    const bool live = !SHOW_OfflineAsked() && !SYS_CfgGet("bench", SYS_CFG_PRESENT);
+    if (live && SHOW_FrameLogCheck(SHOW_PathArg("frame-log", 1)) != 0)
+        std::exit(1);
 
     WIN.FIS_WINDOW_WIDTH = 800;
     WIN.FIS_WINDOW_HEIGHT = 600;
@@ -143,7 +146,7 @@ void SHOW_Main(void)
         DESTROYWINDOW();
         std::exit(1);
     }
-    SHOW_LiveRenderStart((int)wmOptions(WIN.WINDOW, WMGETSCREENFREQ, 0));
+    SHOW_LiveRenderStart((int)wmOptions(WIN.WINDOW, WMGETSCREENFREQ, 0), CFG.CFG_EFFECTS);
     start_music();
     SHOW_Phase("music decoded");
     LIVE_LogLatency();

@@ -81,30 +81,34 @@ void SHOW_ChooseQuality(void)
     SYS_DbgPrintf(1, "[gfx] effects quality %s (%s)\n", gfxQualityName(q), why);
 }
 
-int SHOW_LiveRenderStart(int REFRESH_HZ)
+int SHOW_LiveRenderStart(int REFRESH_HZ, int EFFECTS)
 {
     bool bad = false;
     int scale = scale_switch(&bad);
-    GfxQuality fixed;
-    const bool fixed_quality = gfxQualityParse(SYS_CfgGetStr("quality"), &fixed);
-    other.USED = gfxGetQuality();
-    int quality = fixed_quality ? (int)fixed : -1;
-    if (fixed_quality && !scale)
+    int quality = EFFECTS == 1 ? ADAPT_FULL : EFFECTS == 2 ? ADAPT_FAST : -1;
+    if (SYS_CfgGet("quality", SYS_CFG_PRESENT)) {  // the switch wins over the dialog
+        GfxQuality q;
+        quality = gfxQualityParse(SYS_CfgGetStr("quality"), &q) ? (int)q : -1;
+    }
+    if (quality >= 0 && !scale)
         scale = 100;  // a fixed quality turns the adaptation off
-    if (quality < 0) {
+    other.USED = gfxGetQuality();
+    if (quality != (int)other.USED) {  // adapting, or the dialog chose the quality not made
         const GfxQuality o = other.USED == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
-        const int16_t w = (int16_t)SHOWGL.DIRTY.EXPOSURE.R2T.WIDTH, h = (int16_t)SHOWGL.DIRTY.EXPOSURE.R2T.HEIGHT;
+        const int16_t w = SHOWGL.DIRTY.EXPOSURE.R2T.WIDTH, h = SHOWGL.DIRTY.EXPOSURE.R2T.HEIGHT;
         gfxSetQuality(o);
         other.MADE = other.DIRTY.CREATE(nullptr, "", w, h) && other.MASS.CREATE(nullptr, "", w, h);
         gfxSetQuality(other.USED);
-        if (!other.MADE)
+        if (!other.MADE) {
+            SYS_DbgPrintfEx(3, "[live] ! the effects of quality %s cannot be made\n", gfxQualityName(o));
             quality = (int)other.USED;
+        }
     }
     ADAPT_Init(&ADAPT.CTL, REFRESH_HZ, quality, scale);
     ADAPT.ON = 1;
     SYS_DbgPrintfEx(2, "[live] frame budget %.1f ms; quality %s, scale %s\n", ADAPT.CTL.BUDGET_MS,
                     quality < 0 ? "auto" : gfxQualityName((GfxQuality)quality), scale ? "fixed" : "auto");
-    return fixed_quality || other.MADE ? 0 : -1;
+    return quality == (int)other.USED || other.MADE ? 0 : -1;
 }
 
 // Swapping the records puts the other set under the chains; what the chains set between frames

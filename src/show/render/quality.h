@@ -14,10 +14,10 @@ int SHOW_QualitySwitch(void);
 void SHOW_ChooseQuality(void);
 
 // Live play, once the effect objects exist: starts the adaptation (show/core/adapt.h) for a display
-// of REFRESH_HZ (0 unknown) with the switches' settings and, when the quality may change, makes the
-// lens dirt and glow of the other quality beside the show's. 0, or -1 when those cannot be made (the
-// quality then stays).
-int SHOW_LiveRenderStart(int REFRESH_HZ);
+// of REFRESH_HZ (0 unknown) with the switches' settings, else the setup dialog's EFFECTS (0 auto,
+// 1 full, 2 fast) and, when the quality may change, makes the lens dirt and glow of the other
+// quality beside the show's. 0, or -1 when those cannot be made (the quality then stays).
+int SHOW_LiveRenderStart(int REFRESH_HZ, int EFFECTS);
 
 // For the frame body: puts the effects of the adaptation's quality under the chains (when both
 // exist) and sets the render scale for the scene and its chain; SHOW_LiveRenderEnd puts the scale

@@ -34,30 +34,32 @@ click() {
 key() { xdotool search --sync --onlyvisible --name "^$1\$" windowfocus --sync key "$2"; sleep 0.3; }
 grab() { ffmpeg -loglevel error -y -f x11grab -video_size "$(xdpyinfo | awk '/dimensions/ { print $2 }')" -i "$DISPLAY" -frames:v 1 "$1"; }
 
-# A first run: 1280 x 720 (the only mode Xvfb offers), full screen, no sound, started with Enter.
+# A first run: 1280 x 720 (the only mode Xvfb offers), full screen, no sound, fast effects, started
+# with Enter.
 log=$out/first.log
 start -c
-wait_log "\[cfg\] setup dialog: 1280x720, windowed, vsync on, sound on"
+wait_log "\[cfg\] setup dialog: 1280x720, windowed, vsync on, sound on, texture quality 0, effects 0"
 grab "$out/setup.png"
 click Setup 60 94    # 1280x720
 click Setup 260 204  # Windowed off
 click Setup 260 160  # No sound on
+click Setup 384 262  # Effects: Fast
 key Setup Return
 wait_log "\[cfg\] texture quality"
 wait_log "loading screen:"
 key demo Escape
 finish
 [ "$status" = 0 ] || fail "first run ended with $status"
-for line in "width: 1280" "height: 720" "windowed: false" "nosound"; do
+for line in "width: 1280" "height: 720" "windowed: false" "nosound" "effects fast"; do
   grep -q "^\[cfg\] $line\$" "$log" || fail "first run: no '[cfg] $line'"
 done
 grep -q '^width = "1280"' "$settings" && grep -q '^windowed = "false"' "$settings" &&
-  grep -q '^nosound = "true"' "$settings" || fail "settings not kept: $(cat "$settings")"
+  grep -q '^nosound = "true"' "$settings" && grep -q '^effects = "2"' "$settings" || fail "settings not kept: $(cat "$settings")"
 
 # The second run offers them again; Escape cancels with status 0 and the show never starts.
 log=$out/second.log
 start -c
-wait_log "\[cfg\] setup dialog: 1280x720, full screen, vsync on, sound off"
+wait_log "\[cfg\] setup dialog: 1280x720, full screen, vsync on, sound off, texture quality 0, effects 2"
 key Setup Escape
 finish
 [ "$status" = 0 ] || fail "cancel ended with $status"

@@ -86,7 +86,7 @@ protected:
 
 TEST_F(Remembered, ChoiceComesBackNextTime)
 {
-    SHOWCFG_CHOICE kept = {1920, 1080, 0, 0, 1, 2};
+    SHOWCFG_CHOICE kept = {1920, 1080, 0, 0, 1, 2, 2};
     ASSERT_TRUE(SETUP_Remember(kept));
     SHOWCFG_CHOICE c = SHOWCFG_Defaults();
     ASSERT_TRUE(SETUP_Recall(&c));
@@ -100,6 +100,7 @@ TEST_F(Remembered, MissingOrBrokenFilesLeaveTheDefaults)
         "width = \"wide\"\nheight = \"720\"\n",  // not a size
         "width = \"1280\"\nheight = \"721\"\n",  // not one of the offered sizes
         "width = \"1280\"\nheight = \"720\"\ntexture_quality = \"9\"\n",
+        "width = \"1280\"\nheight = \"720\"\neffects = \"3\"\n",
         "height = \"720\"\n",  // incomplete
         "\x01\x02 binary \xff\n",
     };

@@ -1,3 +1,4 @@
+#include "show/core/adapt.h"
 #include "show/core/clock.h"
 #include "show/loop/debug_overlay.h"
 #include "show/core/sync.h"
@@ -28,6 +29,14 @@ TEST(DebugOverlay, ComposesClockLineAndBars)
 
     EXPECT_EQ(lines[0].y, 1);
     EXPECT_STREQ(lines[0].text, "13714 20000 frame : 342 FPS : [0] 0 / 2");
+    // Live play adds what its frames are drawn with.
+    ADAPT_Reset();
+    ADAPT.ON = 1;
+    ADAPT_Init(&ADAPT.CTL, 0, ADAPT_FAST, 70);
+    DEBUG_Compose(lines);
+    EXPECT_STREQ(lines[0].text, "13714 20000 frame : 342 FPS : [0] 0 / 2  70% fast");
+    ADAPT_Reset();
+    DEBUG_Compose(lines);
     struct {
         int line, y;
         const char *text;

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Live play's switches: bad values of -quality and -scale and an unwritable -frame-log end the program
+# with a message; short live runs from -from write the frame log, one row per frame, with the scale
+# and quality they were drawn with (adapting, or fixed by the switches). Each run is ended by the
+# remote control's "quit".
+#   frame_log_test.sh DEMO OUTDIR
+set -uo pipefail
+demo=$1 out=$2
+rm -rf "$out" && mkdir -p "$out/log.csv.d"
+fail() { echo "FAIL: $*"; tail -n 30 "$out/run.log"; exit 1; }
+
+# NAME STATUS TEXT ARGS...: the demo ends with STATUS and TEXT on standard error.
+refused() {
+  local want=$1 text=$2; shift 2
+  "$demo" -default "$@" > /dev/null 2> "$out/err"
+  local status=$?
+  [ "$status" = "$want" ] || fail "$*: status $status, not $want"
+  grep -q -- "$text" "$out/err" || fail "$*: no '$text' in: $(cat "$out/err")"
+}
+refused 2 "-scale takes a percent from 50 to 100" -scale 40
+refused 2 "-scale takes a percent from 50 to 100" -scale 101
+refused 2 "-scale takes a percent from 50 to 100" -scale 7x
+refused 2 "-quality takes auto, full or fast" -quality medium
+refused 1 "-frame-log: cannot write .*log.csv.d" -frame-log "$out/log.csv.d"
+
+# SECONDS ARGS...: plays live with the remote control on a free port, then quits.
+play() {
+  local secs=$1; shift
+  "$demo" -default -width 640 -listen 0 -frame-log "$out/frames.csv" "$@" > "$out/run.log" 2>&1 &
+  local pid=$! port=
+  for _ in $(seq 600); do
+    port=$(sed -n 's/^remote: listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$out/run.log")
+    [ -n "$port" ] && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "$*: no remote control"
+  sleep "$secs"
+  exec 3<> "/dev/tcp/127.0.0.1/$port" && printf 'quit\n' >&3
+  wait "$pid" || fail "$*: status $?"
+  exec 3>&-
+}
+
+# FROM ROWS...: the log's header, then rows from FROM on in show order, each of a valid scale and
+# quality; ROWS (a regular expression) every row's scale and quality.
+check_log() {
+  local from=$1 rows=$2 f=$out/frames.csv
+  [ "$(head -n 1 "$f")" = "show_ms,frame_ms,scale,quality" ] || fail "header: $(head -n 1 "$f")"
+  awk -F, -v from="$from" -v rows="$rows" '
+    NR == 1 { next }
+    NR == 2 && ($1 < from || $1 > from + 2000) { print "first row at " $1; bad = 1 }
+    NR > 2 && $1 < last { print "show time goes back at row " NR; bad = 1 }
+    $2 !~ /^[0-9]+\.[0-9][0-9]$/ || $2 <= 0 { print "frame_ms " $2 " at row " NR; bad = 1 }
+    $3 !~ /^(100|85|70|50)$/ || $4 !~ /^(full|fast)$/ { print "row " NR ": " $0; bad = 1 }
+    $3 "," $4 !~ "^(" rows ")$" { print "row " NR " not " rows ": " $0; bad = 1 }
+    { last = $1 }
+    END { if (NR < 6) { print NR - 1 " rows"; bad = 1 } exit bad }' "$f" || fail "frame log from $from"
+}
+
+# Adapting across a scene change (part07 starts at 100 s).
+play 6 -quality auto -from 98500
+check_log 98500 "(100|85|70|50),(full|fast)"
+play 4 -quality full -scale 70 -from 20000
+check_log 20000 "70,full"
+play 4 -quality fast -from 150000
+check_log 150000 "100,fast"
+echo "frame log: all cases passed"
