@@ -48,21 +48,21 @@ TEST_F(ShowCfg, DialogChoices)
         int w, h, fs, ratio;
         const char *lines;
     } cases[] = {
-        {{1920, 1080, 0, 0, 1, 2},
+        {{1920, 1080, 0, 0, 1, 2, 2},
          1920,
          1080,
          -1,
          0,
          "[cfg] width: 1920\n[cfg] height: 1080\n[cfg] windowed: false\n[cfg] vsync off\n[cfg] nosound\n"
-         "[cfg] texture quality low\n"},
+         "[cfg] texture quality low\n[cfg] effects fast\n"},
         // a full-screen size chosen, then "windowed" ticked
-        {{1920, 1080, 1, 1, 0, 1},
+        {{1920, 1080, 1, 1, 0, 1, 0},
          1024,
          576,
          0,
          169,
          "[cfg] width: 1024\n[cfg] height: 576\n[cfg] windowed: true\n[cfg] vsync on\n[cfg] sound on\n"
-         "[cfg] texture quality medium\n"},
+         "[cfg] texture quality medium\n[cfg] effects auto\n"},
     };
     CFG.SHOWCFG_DIALOG = fake_dialog;
     dialog_result = 0;

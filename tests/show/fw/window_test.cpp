@@ -83,7 +83,7 @@ TEST_F(ShowWindow, DefaultsOpenACentredWindow)
 
 TEST_F(ShowWindow, FullScreenAtTheDesktopSize)
 {
-    picked = {1280, 720, 0, 1, 0, 0};
+    picked = {1280, 720, 0, 1, 0, 0, 0};
     CFG.SHOWCFG_DIALOG = pick;
     int w, h, fs;
     CREATEWINDOW("Orvelle", &w, &h, &fs);
@@ -97,7 +97,7 @@ TEST_F(ShowWindow, FullScreenAtTheDesktopSize)
 
 TEST_F(ShowWindow, ModeTheDisplayLacksFallsBackToAWindow)
 {
-    picked = {800, 600, 0, 1, 0, 0};  // Xvfb offers only its screen size
+    picked = {800, 600, 0, 1, 0, 0, 0};  // Xvfb offers only its screen size
     CFG.SHOWCFG_DIALOG = pick;
     int w, h, fs;
     CREATEWINDOW("Orvelle", &w, &h, &fs);
