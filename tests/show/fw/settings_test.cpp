@@ -37,8 +37,9 @@ TEST_F(ShowCfg, DefaultsGiveTheWindowedSize)
     EXPECT_EQ(CFG.CFG_VSYNC, 1);
     EXPECT_EQ(CFG.CFG_NOSOUND, 0);
     EXPECT_EQ(CFG.CFG_TQ, 0);
+    EXPECT_EQ(CFG.CFG_EFFECTS, 0);
     EXPECT_EQ(log(), "[cfg] width: 1024\n[cfg] height: 576\n[cfg] windowed: true\n[cfg] vsync on\n[cfg] sound on\n"
-                     "[cfg] texture quality high\n");
+                     "[cfg] texture quality high\n[cfg] effects auto\n");
 }
 
 TEST_F(ShowCfg, DialogChoices)

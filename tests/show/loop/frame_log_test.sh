@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Live play's switches: bad values of -quality and -scale and an unwritable -frame-log end the program
-# with a message; short live runs from -from write the frame log, one row per frame, with the scale
+# Live play's frame log: one that cannot be written ends the program with a message before the show
+# starts; short live runs from -from write the frame log, one row per frame, with the scale
 # and quality they were drawn with (adapting, or fixed by the switches). Each run is ended by the
 # remote control's "quit".
 #   frame_log_test.sh DEMO OUTDIR
@@ -9,19 +9,11 @@ demo=$1 out=$2
 rm -rf "$out" && mkdir -p "$out/log.csv.d"
 fail() { echo "FAIL: $*"; tail -n 30 "$out/run.log"; exit 1; }
 
-# NAME STATUS TEXT ARGS...: the demo ends with STATUS and TEXT on standard error.
-refused() {
-  local want=$1 text=$2; shift 2
-  "$demo" -default "$@" > /dev/null 2> "$out/err"
-  local status=$?
-  [ "$status" = "$want" ] || fail "$*: status $status, not $want"
-  grep -q -- "$text" "$out/err" || fail "$*: no '$text' in: $(cat "$out/err")"
-}
-refused 2 "-scale takes a percent from 50 to 100" -scale 40
-refused 2 "-scale takes a percent from 50 to 100" -scale 101
-refused 2 "-scale takes a percent from 50 to 100" -scale 7x
-refused 2 "-quality takes auto, full or fast" -quality medium
-refused 1 "-frame-log: cannot write .*log.csv.d" -frame-log "$out/log.csv.d"
+# A folder in the log's place: status 1 with the reason, before the show starts.
+"$demo" -default -frame-log "$out/log.csv.d" > /dev/null 2> "$out/err"
+status=$?
+[ "$status" = 1 ] || fail "a folder in the log's place: status $status"
+grep -q -- "-frame-log: cannot write .*log.csv.d: Is a directory" "$out/err" || fail "no reason: $(cat "$out/err")"
 
 # SECONDS ARGS...: plays live with the remote control on a free port, then quits.
 play() {

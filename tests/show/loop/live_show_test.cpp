@@ -486,8 +486,11 @@ TEST(LiveSwitches, BadValuesAreRefused)
         {"-listen 70000", "-listen needs a whole number from 0 to 65535, not \"70000\"", 2},
         {"-av-offset 12x", "-av-offset needs a whole number from -10000 to 10000, not \"12x\"", 2},
         {"-listen 0 -listen-address no.such.host.invalid", "-listen-address needs an IPv4 address or host name", 2},
-        {"-quality medium", "-quality takes full or fast, not \"medium\"", 2},
-        {"-quality", "-quality takes full or fast, not \"\"", 2},
+        {"-quality medium", "-quality takes auto, full or fast, not \"medium\"", 2},
+        {"-quality", "-quality takes auto, full or fast, not \"\"", 2},
+        {"-scale 40", "-scale takes a percent from 50 to 100, not \"40\"", 2},
+        {"-scale 101", "-scale takes a percent from 50 to 100, not \"101\"", 2},
+        {"-scale 7x", "-scale takes a percent from 50 to 100, not \"7x\"", 2},
     };
     for (const auto &c : cases) {
         Outcome r = run(std::string(DEMO_PATH) + " -default -c " + c.args, 60);
