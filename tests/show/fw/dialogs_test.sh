@@ -39,6 +39,7 @@ grab() { ffmpeg -loglevel error -y -f x11grab -video_size "$(xdpyinfo | awk '/di
 log=$out/first.log
 start -c
 wait_log "\[cfg\] setup dialog: 1280x720, windowed, vsync on, sound on, texture quality 0, effects 0"
+sleep 1  # the line comes before the dialog's first frame
 grab "$out/setup.png"
 click Setup 60 94    # 1280x720
 click Setup 260 204  # Windowed off
