@@ -3,6 +3,7 @@
 #include "gfx/gauss.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/renderscale.h"
 #include "gfx/quality.h"
 
 #include <algorithm>
@@ -166,8 +167,12 @@ static void reduced_blur(BlurObject &b)
     if (std::lrint(b.ITERATION) <= 0)
         return;
     const R2TObject &a = b.R2T[0], &c = b.R2T[1];
-    const GfxGaussKernel v = axis_kernel(b.VARIANCEVERT(), b.FULLHEIGHT, a.HEIGHT, b.STEPVERT(), b.ITERATION);
-    const GfxGaussKernel h = axis_kernel(b.VARIANCEHORIZ(), b.FULLWIDTH, a.WIDTH, b.STEPHORIZ(), b.ITERATION);
+    // Drawn at a render scale, the blur spreads as far in the picture: that many fewer target pixels.
+    const double s = gfxGetRenderScale();
+    const GfxGaussKernel v =
+        axis_kernel(b.VARIANCEVERT() * s * s, b.FULLHEIGHT, a.HEIGHT, b.STEPVERT() * s, b.ITERATION);
+    const GfxGaussKernel h =
+        axis_kernel(b.VARIANCEHORIZ() * s * s, b.FULLWIDTH, a.WIDTH, b.STEPHORIZ() * s, b.ITERATION);
     gauss_pass(b, c, a, v, 0, 1.0f / a.HEIGHT);
     gauss_pass(b, a, c, h, 1.0f / a.WIDTH, 0);
     b.GAUSSSHADER[0].UNBIND();
@@ -279,11 +284,12 @@ static void full_blur(BlurObject &b)
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    const float s = gfxGetRenderScale();  // the steps are target pixels at the render scale
     for (long i = 0; i < n; i++) {
         box = grow(box, 0, rv, c);
-        full_pass(c, a, b.BLURVERTSHADER, b.SIZEVERTLOC, b.SIZEVERT, box);
+        full_pass(c, a, b.BLURVERTSHADER, b.SIZEVERTLOC, b.SIZEVERT * s, box);
         box = grow(box, rh, 0, a);
-        full_pass(a, c, b.BLURHORIZSHADER, b.SIZEHORIZLOC, b.SIZEHORIZ, box);
+        full_pass(a, c, b.BLURHORIZSHADER, b.SIZEHORIZLOC, b.SIZEHORIZ * s, box);
     }
     glPopAttrib();
 }

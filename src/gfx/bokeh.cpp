@@ -2,6 +2,7 @@
 
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
+#include "gfx/renderscale.h"
 
 #include <cmath>
 #include <string>
@@ -82,7 +83,8 @@ void send_params(const BokehObject &b, const int32_t *LOCS, float ZNEAR, float Z
 {
     for (int i = 0; i < kParamCount; i++) {
         const Param &p = kParams[i];
-        const float v = b.*p.value;
+        // The blur radius is in target pixels: drawn at a render scale, the disc shrinks with it.
+        const float v = p.value == &BokehObject::MAXBLUR ? b.MAXBLUR * gfxGetRenderScale() : b.*p.value;
         if (LOCS[i] < 0)
             continue;
         switch (p.send) {

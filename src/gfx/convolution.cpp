@@ -2,6 +2,7 @@
 
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
+#include "gfx/renderscale.h"
 
 #include <cmath>
 #include <cstring>
@@ -112,7 +113,7 @@ void ConvolutionObject::UNBIND()
     glDisable(GL_DEPTH_TEST);
     PROG.BIND();
     glUniform1fARB(SUMLOC, SUM);
-    glUniform1fARB(RADIUSLOC, RADIUS);
+    glUniform1fARB(RADIUSLOC, RADIUS * gfxGetRenderScale());  // in target pixels, as the render scale draws them
     INIT(false);
     glUniform1fvARB(KERNELLOC, 9, KERNEL);
     glUniform2fvARB(OFFSETLOC, 9, &OFFSET[0][0]);

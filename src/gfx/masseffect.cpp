@@ -2,6 +2,7 @@
 
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
+#include "gfx/renderscale.h"
 #include "gfx/glow.h"
 
 #include <string>
@@ -41,7 +42,7 @@ static void render_fast(MassEffectObject &m)
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &caller);
     m.STREAK.BIND();
     m.PROGSTREAK.BIND();
-    glUniform1fARB(m.STREAKLOC[0], m.RADIUS);
+    glUniform1fARB(m.STREAKLOC[0], m.RADIUS * gfxGetRenderScale());  // target pixels at the render scale
     glUniform1fARB(m.STREAKLOC[1], m.SUM);
     glUniform3fvARB(m.STREAKLOC[2], 7, &m.COLOR[0][0]);
     gfxDrawScreenQuad();
@@ -115,7 +116,7 @@ void MassEffectObject::RENDER()
     }
     PROG.BIND();
     glUniform1fARB(SUMLOC, SUM);
-    glUniform1fARB(RADIUSLOC, RADIUS);
+    glUniform1fARB(RADIUSLOC, RADIUS * gfxGetRenderScale());
     glUniform3fvARB(COLORLOC, 7, &COLOR[0][0]);
     glUniform1fARB(STRENGTHLOC, STRENGTH);
     gfxDrawScreenQuad();
