@@ -31,12 +31,12 @@ void rect(TIMELINE *t, TIMELINE_KIND kind, float x0, float y0, float x1, float y
         t->rect[t->rects++] = {x0, y0, x1, y1, r, g, b, a, kind};
 }
 
-TIMELINE_TEXT *text(TIMELINE *t, float x, float y, int scale, float a)
+TIMELINE_TEXT *text(TIMELINE *t, TIMELINE_KIND kind, float x, float y, int scale, float a)
 {
     if (t->texts >= TIMELINE_MAX_TEXTS)
         return nullptr;
     TIMELINE_TEXT *s = &t->text[t->texts++];
-    *s = {x, y, scale, a, {0}};
+    *s = {x, y, scale, a, kind, {0}};
     return s;
 }
 
@@ -74,7 +74,7 @@ void scenes(const TIMELINE_LAYOUT &l, const SCHEDULE_ENTRY *current, float a, TI
             rect(t, TL_SCENE, x0, l.scenes_y0, x1, l.scenes_y1, shade, shade, shade + 0.15f, a);
         // The last glyph's blank column may reach past the stretch.
         const char *label = scene_label(e, x1 - x0, l.scale);
-        TIMELINE_TEXT *s = label ? text(t, x0 + l.scale, l.scenes_y0 + l.scale, l.scale, a) : nullptr;
+        TIMELINE_TEXT *s = label ? text(t, TL_SCENE, x0 + l.scale, l.scenes_y0 + l.scale, l.scale, a) : nullptr;
         if (s)
             std::snprintf(s->text, sizeof s->text, "%s", label);
     }
@@ -95,7 +95,7 @@ void envelope(const TIMELINE_LAYOUT &l, int x, int width, int *lo, int *hi)
     }
 }
 
-void waveform(const TIMELINE_LAYOUT &l, float position, float a, TIMELINE *t)
+void waveform(const TIMELINE_LAYOUT &l, float a, TIMELINE *t)
 {
     if (!W.set)
         return;
@@ -105,10 +105,7 @@ void waveform(const TIMELINE_LAYOUT &l, float position, float a, TIMELINE *t)
         int lo, hi;
         envelope(l, x, step, &lo, &hi);
         const float y0 = mid - hi / 32768.0f * half, y1 = std::max(mid - lo / 32768.0f * half, y0 + 1);
-        if (x < position)
-            rect(t, TL_WAVE, x, y0, x + step, y1, 0.55f, 0.8f, 1, a);
-        else
-            rect(t, TL_WAVE, x, y0, x + step, y1, 0.3f, 0.5f, 0.75f, a);
+        rect(t, TL_WAVE, x, y0, x + step, y1, 0.35f, 0.6f, 0.9f, a);
     }
 }
 
@@ -145,7 +142,8 @@ void grid(const TIMELINE_LAYOUT &l, float a, TIMELINE *t)
             const float xr = std::floor(TIMELINE_XOf(l, ms));
             rect(t, TL_ROW, xr, l.wave_y0, xr + 1, l.notes_y1, 0.7f, 0.7f, 0.7f, (r % 16 ? 0.15f : 0.3f) * a);
         }
-        TIMELINE_TEXT *s = p % numbers == 0 ? text(t, x + l.scale, l.numbers_y, l.scale, 0.85f * a) : nullptr;
+        TIMELINE_TEXT *s =
+            p % numbers == 0 ? text(t, TL_PATTERN, x + l.scale, l.numbers_y, l.scale, 0.85f * a) : nullptr;
         if (s)
             std::snprintf(s->text, sizeof s->text, "%d", p);
     }
@@ -187,7 +185,7 @@ void loop_range(const TIMELINE_LAYOUT &l, int first, int last, float a, TIMELINE
 void text_line(const TIMELINE_LAYOUT &l, int time, const TIMELINE_VIEW &v, const SCHEDULE_ENTRY *current, float a,
                TIMELINE *t)
 {
-    TIMELINE_TEXT *s = text(t, l.left, l.text_y, l.scale, a);
+    TIMELINE_TEXT *s = text(t, TL_POSITION, l.left, l.text_y, l.scale, a);
     if (!s)
         return;
     int n = std::snprintf(s->text, sizeof s->text, "%s  %d ms  pattern %d row %d", current ? current->NAME : "end",
@@ -269,9 +267,11 @@ void TIMELINE_Compose(const TIMELINE_VIEW &v, TIMELINE *out)
     const float position = TIMELINE_XOf(l, time);
     rect(out, TL_PANEL, 0, l.top, v.width, v.height, 0, 0, 0, 0.65f * a);
     scenes(l, current, a, out);
-    waveform(l, position, a, out);
+    waveform(l, a, out);
     grid(l, a, out);
     notes(l, a, out);
+    // The played part: a thin strip over the waveform's top, up to the position.
+    rect(out, TL_PLAYED, l.left, l.wave_y0, position, l.wave_y0 + l.scale, 0.55f, 0.8f, 1, a);
     if (v.loop_first >= 0)
         loop_range(l, v.loop_first, v.loop_last, a, out);
     const float w = std::max(2, l.scale) / 2.0f;

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// What a shape shows: the tests find shapes by it, the drawing ignores it.
+// What a shape or a text shows. The tests find shapes by it; the drawing keeps all but the loop, the
+// position and the played strip in a texture while they stay the same.
 enum TIMELINE_KIND : uint8_t {
     TL_PANEL,     // the dark band behind everything
     TL_SCENE,     // one scene's stretch of patterns
     TL_CURRENT,   // the scene at the position
     TL_WAVE,      // one pixel column of the waveform, its minimum to its maximum
+    TL_PLAYED,    // a strip over the waveform up to the position
     TL_PATTERN,   // the line at a pattern's start
     TL_ROW,       // the line at a row's start (every 1, 4 or 16 rows, as far apart as reads well)
     TL_NOTE,      // a note start on its track
@@ -30,6 +32,7 @@ struct TIMELINE_TEXT {
     float x, y;  // top left, window pixels
     int scale;   // pixels per texel of the small font (4 x 6 texels a character)
     float a;
+    TIMELINE_KIND kind;  // TL_SCENE a scene's name, TL_PATTERN a pattern's number, TL_POSITION the text line
     char text[96];
 };
 
@@ -102,7 +105,9 @@ bool TIMELINE_Mouse(TIMELINE_MOUSE kind, int x, int y, int width, int height);
 // Forgets a drag in progress (the transport ends its scrub where the picture is).
 void TIMELINE_MouseReset(void);
 
-// Draws a composed timeline over the whole WIDTH x HEIGHT window (GL; the small font's texture), in
-// one vertex array call for the shapes and one for the text. Leaves the viewport on the whole window and
+// Draws a composed timeline over the whole WIDTH x HEIGHT window (GL; the small font's texture). What
+// changes only with the window, the music, the sync data or the scene (the band, scenes, waveform, grid,
+// notes, names and numbers) is painted into a texture when it changes and drawn as one quad, faded as
+// a whole; the rest is two vertex arrays, shapes and text. Leaves the viewport on the whole window and
 // the projection on window pixels.
 void TIMELINE_Draw(const TIMELINE &t, int width, int height);
