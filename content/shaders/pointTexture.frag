@@ -1,8 +1,14 @@
 #version 120
 // Textures each sprite with the image on unit 0; the alpha comes from the image for the alpha test.
+// With SPRITE_FILL the point covers only that middle part of the image (the fast quality: the part
+// the alpha test keeps), so the same picture costs fewer fragments.
 uniform sampler2D sprite;
 
 void main()
 {
+#ifdef SPRITE_FILL
+    gl_FragColor = texture2D(sprite, 0.5 + (gl_PointCoord - 0.5) * SPRITE_FILL) * gl_Color;
+#else
     gl_FragColor = texture2D(sprite, gl_PointCoord) * gl_Color;
+#endif
 }

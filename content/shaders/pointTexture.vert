@@ -1,11 +1,14 @@
 #version 120
 // Point sprite: position in xyz, size in w; the size is a world-space diameter at 800 pixels width,
-// so the point shrinks with the eye distance. Clamped to the point-size range set by the owner.
+// so the point shrinks with the eye distance, times fill (1, or less for the fast quality's
+// sprites cut to their drawn part). Clamped to the point-size range set by the owner.
+uniform float fill;
+
 void main()
 {
     vec4 eye = gl_ModelViewMatrix * vec4(gl_Vertex.xyz, 1.0);
     gl_Position = gl_ProjectionMatrix * eye;
-    float size = gl_Vertex.w * 225.0 * gl_ProjectionMatrix[1][1] / max(-eye.z, 0.01);
+    float size = gl_Vertex.w * 225.0 * gl_ProjectionMatrix[1][1] / max(-eye.z, 0.01) * fill;
     gl_PointSize = clamp(size, gl_Point.sizeMin, gl_Point.sizeMax);
     gl_FrontColor = gl_Color;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 static_assert(sizeof(PointObject) == 32, "points are 32-byte records");
 
@@ -20,8 +21,19 @@ bool ParticlesObject::CREATE(uint32_t _COUNT, const char *FILENAME)
         return POINTPRG.CREATE(nullptr, "pointSphere.vert", "", "pointSphere.frag");
     }
     TEXTUREMODE = true;
+    QUALITY = gfxGetQuality();
     if (!POINTPRG.CREATE(nullptr, "pointTexture.vert", "", "pointTexture.frag"))
         return false;
+    POINTPRG.BIND();
+    POINTPRG.SETUNIFORM1F("fill", 1);
+    POINTPRG.UNBIND();
+    char fill[48];
+    std::snprintf(fill, sizeof fill, "#define SPRITE_FILL %.4f", SPRITEFILL);
+    if (!POINTPRGFAST.CREATEDEFINED(nullptr, "pointTexture.vert", "pointTexture.frag", fill))
+        return false;
+    POINTPRGFAST.BIND();
+    POINTPRGFAST.SETUNIFORM1F("fill", SPRITEFILL);
+    POINTPRGFAST.UNBIND();
     return TEXTURE.LOAD(FILENAME);
 }
 
@@ -67,14 +79,15 @@ void ParticlesObject::RENDER(int32_t _COUNT)
     const PointObject *first = LIST.empty() ? nullptr : LIST.data();
     glVertexPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->X : nullptr);
     glColorPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->R : nullptr);
-    POINTPRG.BIND();
+    ShaderProgramObject &prog = TEXTUREMODE && QUALITY == GFX_QUALITY_FAST ? POINTPRGFAST : POINTPRG;
+    prog.BIND();
     if (!TEXTUREMODE)
         POINTPRG.SETUNIFORM3F("uLightDir", 0, 0, 1);
     // A count beyond the list would make GL read past the array.
     size_t n = _COUNT < 0 ? LIST.size() : std::min(static_cast<size_t>(_COUNT), LIST.size());
     if (n > 0)
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(n));
-    POINTPRG.UNBIND();
+    prog.UNBIND();
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_POINT_SPRITE_ARB);

@@ -1,5 +1,7 @@
 #pragma once
 // Many points drawn as sprites in one call: textured with an image, or shaded as lit spheres.
+// The fast quality draws textured sprites cut to the middle of the image the alpha test keeps.
+#include "gfx/quality.h"
 #include "gfx/shader.h"
 #include "gfx/texture2d.h"
 
@@ -54,6 +56,12 @@ struct ParticlesObject {
     uint32_t COUNT;  // highest index of LIST
     float ALIASEDPOINTSIZERANGE[2];
     bool TEXTUREMODE;
+    // The quality RENDER draws with, gfxGetQuality() at CREATE; the owner may switch it between
+    // frames. Fast (texture mode): POINTPRGFAST, points SPRITEFILL of their size over the middle
+    // SPRITEFILL of the image, the square that holds every texel of alpha above 0.9.
+    GfxQuality QUALITY = GFX_QUALITY_FULL;
+    ShaderProgramObject POINTPRGFAST;
+    static constexpr float SPRITEFILL = 0.78f;
 
     // An empty FILENAME selects sphere mode; a name selects texture mode with that sprite.
     bool CREATE(uint32_t _COUNT, const char *FILENAME);
