@@ -2,9 +2,6 @@
 // Depth of field with bokeh highlights. Colour on unit 0, window depth on unit 1.
 // Built twice: with PENTAGON_APERTURE the taps are weighted by the pentagon's edges; without it
 // the loop has no per-tap branch or trigonometry (software rasterisers run both sides of a branch).
-// The fast quality builds it twice more: HALF_RES draws the disc at half size each way (the blur
-// amount goes out in alpha), UPSAMPLE brings that up to window size where the pixel's own depth
-// says it is blurred, and does the focus tint and the vignetting.
 uniform sampler2D renderTex;
 uniform sampler2D depthTex;
 uniform float width;
@@ -31,10 +28,6 @@ uniform float vignout;
 uniform float vignin;
 uniform float vignfade;
 uniform float maxblur;      // blur radius in pixels at full strength
-#ifdef UPSAMPLE
-uniform sampler2D halfTex;  // the HALF_RES pass's picture, blur amount in alpha
-uniform vec2 halfSize;
-#endif
 #ifdef PENTAGON_APERTURE
 uniform bool pentagon;      // five-sided aperture (this program is only chosen with it on)
 uniform float feather;      // softness of the pentagon edges
@@ -80,51 +73,6 @@ float hash(vec2 p)
     return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453);
 }
 
-// The focus tint and the vignetting of the finished pixel.
-vec3 finish(vec3 col, float blur)
-{
-    if (showFocus) {
-        // In focus turns yellow, fully blurred stays as is.
-        col = mix(col, vec3(1.0, 1.0, 0.0), 0.5 * (1.0 - blur));
-    }
-
-    if (vignetting) {
-        float d = distance(uv, vec2(0.5)) * 1.41421356;
-        float fade = vignfade / (vignfade + 30.0);
-        col *= 1.0 - fade * smoothstep(vignin, max(vignout, vignin + 1e-3), d);
-    }
-    return col;
-}
-
-#ifdef UPSAMPLE
-// The four half-size texels around uv, each weighted bilinearly and by how near its blur is to this
-// pixel's: a sharp edge in front of a blurred background does not take on the background's blur.
-vec3 upsample(float blur)
-{
-    vec2 p = uv * halfSize - 0.5;
-    vec2 f = fract(p);
-    vec2 base = (floor(p) + 0.5) / halfSize;
-    vec2 d = 1.0 / halfSize;
-    vec4 c00 = texture2D(halfTex, base);
-    vec4 c10 = texture2D(halfTex, base + vec2(d.x, 0.0));
-    vec4 c01 = texture2D(halfTex, base + vec2(0.0, d.y));
-    vec4 c11 = texture2D(halfTex, base + d);
-    vec4 w = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
-    w /= 0.02 + abs(vec4(c00.a, c10.a, c01.a, c11.a) - blur);
-    return (c00.rgb * w.x + c10.rgb * w.y + c01.rgb * w.z + c11.rgb * w.w) / dot(w, vec4(1.0));
-}
-
-void main()
-{
-    float blur = blurAmount(linearDepth(uv));
-    vec3 col = texture2D(renderTex, uv).rgb;
-    // The disc fades in over its first pixel of radius, where the full pass starts drawing it.
-    float radiusPx = blur * maxblur;
-    if (radiusPx >= 0.5)
-        col = mix(col, upsample(blur), clamp(radiusPx, 0.0, 1.0));
-    gl_FragColor = vec4(finish(col, blur), 1.0);
-}
-#else
 void main()
 {
     vec2 texel = vec2(1.0 / width, 1.0 / height);
@@ -146,11 +94,7 @@ void main()
     float radiusPx = blur * maxblur;
     if (radiusPx >= 0.5) {
         // No more rings than pixels of radius: extra rings would only resample the same texels.
-#ifdef HALF_RES
-        int nrings = int(min(float(rings), ceil(radiusPx * 0.5)));  // pixels of the half-size picture
-#else
         int nrings = int(min(float(rings), ceil(radiusPx)));
-#endif
         float jitter = noise ? (hash(uv * vec2(width, height)) - 0.5) * namount : 0.0;
         float a0 = jitter * 2.0 * PI;
         vec2 dir0 = vec2(cos(a0), sin(a0));
@@ -186,10 +130,17 @@ void main()
         }
         col = acc / wsum;
     }
-#ifdef HALF_RES
-    gl_FragColor = vec4(col, blur);
-#else
-    gl_FragColor = vec4(finish(col, blur), 1.0);
-#endif
+
+    if (showFocus) {
+        // In focus turns yellow, fully blurred stays as is.
+        col = mix(col, vec3(1.0, 1.0, 0.0), 0.5 * (1.0 - blur));
+    }
+
+    if (vignetting) {
+        float d = distance(uv, vec2(0.5)) * 1.41421356;
+        float fade = vignfade / (vignfade + 30.0);
+        col *= 1.0 - fade * smoothstep(vignin, max(vignout, vignin + 1e-3), d);
+    }
+
+    gl_FragColor = vec4(col, 1.0);
 }
-#endif

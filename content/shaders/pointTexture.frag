@@ -3,11 +3,12 @@
 // With SPRITE_FILL the point covers only that middle part of the image (the fast quality: the part
 // the alpha test keeps), so the same picture costs fewer fragments.
 uniform sampler2D sprite;
+varying float cut;
 
 void main()
 {
 #ifdef SPRITE_FILL
-    gl_FragColor = texture2D(sprite, 0.5 + (gl_PointCoord - 0.5) * SPRITE_FILL) * gl_Color;
+    gl_FragColor = texture2D(sprite, 0.5 + (gl_PointCoord - 0.5) * cut) * gl_Color;
 #else
     gl_FragColor = texture2D(sprite, gl_PointCoord) * gl_Color;
 #endif

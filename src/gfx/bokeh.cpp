@@ -3,7 +3,6 @@
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -51,47 +50,21 @@ int16_t rounded16(float v)
     return static_cast<int16_t>(std::lrint(v));
 }
 
-// Which of bokeh.frag's programs: the full pass, with the pentagon's weights, or one of the fast pair.
-enum Variant { FULL_PASS, PENTAGON_PASS, HALF_PASS, UP_PASS };
-
-const char *defines_of(Variant v)
-{
-    switch (v) {
-    case PENTAGON_PASS: return "#define PENTAGON_APERTURE 1";
-    case HALF_PASS: return "#define HALF_RES 1";
-    case UP_PASS: return "#define UPSAMPLE 1";
-    default: return "";
-    }
-}
-
-// Whether the fast pair's program PROG uses NAME: each leaves out what the other does. The full
-// programs must use all of theirs (a missing one is fatal, as it was always).
-bool uses(const ShaderProgramObject &prog, Variant v, const char *NAME)
-{
-    return (v != HALF_PASS && v != UP_PASS) || glGetUniformLocationARB(prog.ID, NAME) >= 0;
-}
-
 // Builds one program from bokeh.frag, sets its fixed uniforms and the parameters' start values, and
 // writes the parameters' locations, then znear's and zfar's, to LOCS (-1 for those it lacks).
-bool create_program(BokehObject &b, ShaderProgramObject &prog, GfxTrace *TRACE, Variant v, int32_t *LOCS)
+bool create_program(BokehObject &b, ShaderProgramObject &prog, GfxTrace *TRACE, bool pentagon, int32_t *LOCS)
 {
-    const bool pentagon = v == PENTAGON_PASS;
-    if (!prog.CREATEDEFINED(TRACE, (b.PATH + "fs.vert").c_str(), (b.PATH + "bokeh.frag").c_str(), defines_of(v)))
+    const char *defines = pentagon ? "#define PENTAGON_APERTURE 1" : "";
+    if (!prog.CREATEDEFINED(TRACE, (b.PATH + "fs.vert").c_str(), (b.PATH + "bokeh.frag").c_str(), defines))
         return false;
     prog.BIND();
-    if (uses(prog, v, "width")) {  // the half pass too: its radii stay in window pixels
-        prog.SETUNIFORM1F("width", b.WIDTH);
-        prog.SETUNIFORM1F("height", b.HEIGHT);
-    }
+    prog.SETUNIFORM1F("width", b.WIDTH);
+    prog.SETUNIFORM1F("height", b.HEIGHT);
     prog.SETUNIFORM1I("renderTex", 0);
     prog.SETUNIFORM1I("depthTex", 1);
-    if (v == UP_PASS) {
-        prog.SETUNIFORM1I("halfTex", 2);
-        prog.SETUNIFORM2F("halfSize", b.HALF.WIDTH, b.HALF.HEIGHT);
-    }
     for (int i = 0; i < kParamCount; i++) {
         const Param &p = kParams[i];
-        if ((p.pentagonOnly && !pentagon) || !uses(prog, v, p.name))
+        if (p.pentagonOnly && !pentagon)
             LOCS[i] = -1;
         else if (p.send == AS_FLOAT)
             LOCS[i] = prog.SETUNIFORM1F(p.name, b.*p.value);
@@ -128,7 +101,7 @@ ShaderProgramObject *program_for(BokehObject &b, int32_t *LOCS)
 {
     if (std::lrint(b.PENTAGON) != 0) {
         if (b.PROGPENTAGON.ID == 0)
-            create_program(b, b.PROGPENTAGON, nullptr, PENTAGON_PASS, b.PENTAGONLOCS);
+            create_program(b, b.PROGPENTAGON, nullptr, true, b.PENTAGONLOCS);
         if (b.PROGPENTAGON.ID != 0) {
             for (int i = 0; i < BokehObject::UNIFORMS; i++)
                 LOCS[i] = b.PENTAGONLOCS[i];
@@ -140,55 +113,6 @@ ShaderProgramObject *program_for(BokehObject &b, int32_t *LOCS)
     LOCS[kParamCount] = b.ZNEARLOC;
     LOCS[kParamCount + 1] = b.ZFARLOC;
     return &b.PROG;
-}
-
-// The fast quality's half-size target, RGBA for the blur amount, and its two programs.
-bool create_half(BokehObject &b, GfxTrace *TRACE)
-{
-    const int16_t w = (int16_t)std::max(1, b.WIDTH / 2), h = (int16_t)std::max(1, b.HEIGHT / 2);
-    if (!b.HALF.CREATE(TRACE, w, h, false, false))
-        return false;
-    glBindTexture(GL_TEXTURE_2D, b.HALF.TEXTURECOLOR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return create_program(b, b.PROGHALF, TRACE, HALF_PASS, b.HALFLOCS) &&
-           create_program(b, b.PROGUP, TRACE, UP_PASS, b.UPLOCS);
-}
-
-void bind_source(GLenum unit, GLuint texture)
-{
-    glActiveTextureARB(unit);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
-
-void unbind_source(GLenum unit)
-{
-    glActiveTextureARB(unit);
-    glDisable(GL_TEXTURE_2D);
-}
-
-void draw_pass(const BokehObject &b, ShaderProgramObject &prog, const int32_t *locs, float ZNEAR, float ZFAR)
-{
-    prog.BIND();
-    send_params(b, locs, ZNEAR, ZFAR);
-    gfxDrawScreenQuad();
-    prog.UNBIND();
-}
-
-// The disc into the half-size target, then up into the caller's target.
-void render_fast(BokehObject &b, float ZNEAR, float ZFAR)
-{
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &target);
-    b.HALF.BIND();
-    draw_pass(b, b.PROGHALF, b.HALFLOCS, ZNEAR, ZFAR);
-    glPopAttrib();  // the caller's viewport, and its target again
-    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, (GLuint)target);
-    bind_source(GL_TEXTURE2_ARB, b.HALF.TEXTURECOLOR);
-    draw_pass(b, b.PROGUP, b.UPLOCS, ZNEAR, ZFAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    unbind_source(GL_TEXTURE2_ARB);
 }
 
 }  // namespace
@@ -221,13 +145,10 @@ bool BokehObject::CREATE(GfxTrace *TRACE, const char *PATH_, int16_t _WIDTH, int
     FEATHER = 0.3f;
     if (PROGPENTAGON.ID)
         PROGPENTAGON.DESTROY();
-    QUALITY = gfxGetQuality();
     if (!R2T.CREATE(TRACE, _WIDTH, _HEIGHT, true, true))
         return false;
-    if (!create_half(*this, TRACE))
-        return false;
     int32_t locs[UNIFORMS];
-    if (!create_program(*this, PROG, TRACE, FULL_PASS, locs))
+    if (!create_program(*this, PROG, TRACE, false, locs))
         return false;
     for (int i = 0; i < kParamCount; i++)
         this->*kParams[i].loc = locs[i];
@@ -249,14 +170,20 @@ void BokehObject::UNBIND()
 void BokehObject::RENDER(float ZNEAR, float ZFAR)
 {
     glDisable(GL_DEPTH_TEST);
-    bind_source(GL_TEXTURE0_ARB, R2T.TEXTURECOLOR);
-    bind_source(GL_TEXTURE1_ARB, R2T.TEXTUREDEPTH);
-    if (QUALITY == GFX_QUALITY_FAST && std::lrint(PENTAGON) == 0) {
-        render_fast(*this, ZNEAR, ZFAR);
-    } else {
-        int32_t locs[UNIFORMS];
-        draw_pass(*this, *program_for(*this, locs), locs, ZNEAR, ZFAR);
-    }
-    unbind_source(GL_TEXTURE1_ARB);
-    unbind_source(GL_TEXTURE0_ARB);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, R2T.TEXTURECOLOR);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, R2T.TEXTUREDEPTH);
+    int32_t locs[UNIFORMS];
+    ShaderProgramObject *prog = program_for(*this, locs);
+    prog->BIND();
+    send_params(*this, locs, ZNEAR, ZFAR);
+    gfxDrawScreenQuad();
+    prog->UNBIND();
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_2D);
 }

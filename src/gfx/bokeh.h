@@ -1,7 +1,5 @@
 #pragma once
-// Depth of field with bokeh highlights, drawn from a colour and depth target. The fast quality
-// draws the disc at half the size each way and brings it up with the pixel's own depth.
-#include "gfx/quality.h"
+// Depth of field with bokeh highlights, drawn from a colour and depth target.
 #include "gfx/r2t.h"
 #include "gfx/shader.h"
 
@@ -66,14 +64,6 @@ struct BokehObject {
     int32_t PENTAGONLOCS[UNIFORMS];
     std::string PATH;
     int16_t WIDTH, HEIGHT;
-
-    // The quality RENDER draws with, gfxGetQuality() at CREATE; the owner may switch it between
-    // frames. Fast needs the half-size target and the two programs below, made by CREATE either
-    // way; a frame with the pentagon draws at full quality.
-    GfxQuality QUALITY = GFX_QUALITY_FULL;
-    R2TObject HALF;  // RGBA: the blur amount in alpha
-    ShaderProgramObject PROGHALF, PROGUP;
-    int32_t HALFLOCS[UNIFORMS], UPLOCS[UNIFORMS];
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT);
     void BIND();

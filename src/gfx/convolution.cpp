@@ -42,65 +42,6 @@ long roundEven(float v)
     return std::lrint(v);
 }
 
-bool create_folded(ConvolutionObject &c, GfxTrace *TRACE, const std::string &path, int16_t w, int16_t h)
-{
-    if (!c.PROGFOLDED.CREATEDEFINED(TRACE, (path + "fs.vert").c_str(), (path + "convolution.frag").c_str(),
-                                    "#define TAPS 25"))
-        return false;
-    c.PROGFOLDED.BIND();
-    c.PROGFOLDED.SETUNIFORM1F("width", w);
-    c.PROGFOLDED.SETUNIFORM1F("height", h);
-    const float zeros[2 * ConvolutionObject::FOLDED_TAPS] = {};
-    c.FOLDEDLOC[0] = c.PROGFOLDED.SETUNIFORM1F("sum", 1);
-    c.FOLDEDLOC[1] = c.PROGFOLDED.SETUNIFORM1F("radius", 1);
-    c.FOLDEDLOC[2] = c.PROGFOLDED.SETUNIFORM1FV("kernel", ConvolutionObject::FOLDED_TAPS, zeros);
-    c.FOLDEDLOC[3] = c.PROGFOLDED.SETUNIFORM2FV("offset", ConvolutionObject::FOLDED_TAPS, zeros);
-    c.PROGFOLDED.UNBIND();
-    return true;
-}
-
-// The kernel of two passes of C's kernel: every pair of taps, at the sum of their offsets, with
-// equal offsets merged; false when that needs more than the folded program's taps.
-bool fold(const ConvolutionObject &c, float kernel[], float offset[][2], int *taps)
-{
-    int n = 0;
-    for (int a = 0; a < 9; a++)
-        for (int b = 0; b < 9; b++) {
-            const float x = c.OFFSET[a][0] + c.OFFSET[b][0], y = c.OFFSET[a][1] + c.OFFSET[b][1];
-            int i = 0;
-            while (i < n && (offset[i][0] != x || offset[i][1] != y))
-                i++;
-            if (i == n) {
-                if (n == ConvolutionObject::FOLDED_TAPS)
-                    return false;
-                offset[n][0] = x;
-                offset[n][1] = y;
-                kernel[n++] = 0;
-            }
-            kernel[i] += c.KERNEL[a] * c.KERNEL[b];
-        }
-    for (int i = n; i < ConvolutionObject::FOLDED_TAPS; i++)
-        kernel[i] = offset[i][0] = offset[i][1] = 0;
-    *taps = n;
-    return true;
-}
-
-// Fast quality, two passes: their combined kernel to the folded program; false when it does not fit.
-bool use_folded(ConvolutionObject &c)
-{
-    float kernel[ConvolutionObject::FOLDED_TAPS], offset[ConvolutionObject::FOLDED_TAPS][2];
-    int taps = 0;
-    if (!fold(c, kernel, offset, &taps))
-        return false;
-    c.PROGFOLDED.BIND();
-    glUniform1fARB(c.FOLDEDLOC[0], c.SUM * c.SUM);
-    glUniform1fARB(c.FOLDEDLOC[1], c.RADIUS);
-    glUniform1fvARB(c.FOLDEDLOC[2], ConvolutionObject::FOLDED_TAPS, kernel);
-    glUniform2fvARB(c.FOLDEDLOC[3], ConvolutionObject::FOLDED_TAPS, &offset[0][0]);
-    c.PROGFOLDED.UNBIND();
-    return true;
-}
-
 }  // namespace
 
 bool ConvolutionObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE)
@@ -131,8 +72,7 @@ bool ConvolutionObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH
     KERNELLOC = PROG.SETUNIFORM1FV("kernel", 9, KERNEL);
     OFFSETLOC = PROG.SETUNIFORM2FV("offset", 9, &OFFSET[0][0]);
     PROG.UNBIND();
-    QUALITY = gfxGetQuality();
-    return create_folded(*this, TRACE, path, _WIDTH, _HEIGHT);
+    return true;
 }
 
 void ConvolutionObject::INIT(bool PARAM)
@@ -177,9 +117,6 @@ void ConvolutionObject::UNBIND()
     glUniform1fvARB(KERNELLOC, 9, KERNEL);
     glUniform2fvARB(OFFSETLOC, 9, &OFFSET[0][0]);
     long n = is_identity(*this) ? 0 : roundEven(ITERATION);
-    FOLDED = QUALITY == GFX_QUALITY_FAST && n == 2 && use_folded(*this);
-    if (FOLDED)
-        n = 1;
     PASSES = n;
     // RENDER draws the last pass straight into the caller's target, which saves a copy.
     for (long i = 1; i < n; i++) {
@@ -204,8 +141,7 @@ void ConvolutionObject::RENDER()
     }
     // Pass i reads the first target when i is odd; the program keeps the uniforms UNBIND gave it.
     glBindTexture(GL_TEXTURE_2D, (PASSES % 2) ? R2T[0].TEXTURECOLOR : R2T[1].TEXTURECOLOR);
-    ShaderProgramObject &prog = FOLDED ? PROGFOLDED : PROG;
-    prog.BIND();
+    PROG.BIND();
     gfxDrawScreenQuad();
-    prog.UNBIND();
+    PROG.UNBIND();
 }

@@ -1,8 +1,6 @@
 #pragma once
-// Nine-tap filter run any number of times, ping-ponging between two targets of one size. The fast
-// quality draws two passes as one of their combined kernel (up to 25 taps), which saves a pass.
+// Nine-tap filter run any number of times, ping-ponging between two targets of one size.
 #include "gfx/fsquad.h"
-#include "gfx/quality.h"
 #include "gfx/r2t.h"
 #include "gfx/shader.h"
 
@@ -43,15 +41,6 @@ struct ConvolutionObject {
     int32_t KERNELLOC;
     int32_t OFFSETLOC;
     long PASSES = 0;  // passes of the last UNBIND: none when they would leave the picture as it is
-
-    // The quality of the passes, gfxGetQuality() at CREATE; the owner may switch it between frames.
-    // Fast folds exactly two passes into one through PROGFOLDED (made by CREATE either way); FOLDED
-    // says the last UNBIND did.
-    enum { FOLDED_TAPS = 25 };
-    GfxQuality QUALITY = GFX_QUALITY_FULL;
-    ShaderProgramObject PROGFOLDED;
-    int32_t FOLDEDLOC[4] = {};  // sum, radius, kernel, offset
-    bool FOLDED = false;
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE);
     void INIT(bool PARAM);

@@ -79,7 +79,9 @@ void ParticlesObject::RENDER(int32_t _COUNT)
     const PointObject *first = LIST.empty() ? nullptr : LIST.data();
     glVertexPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->X : nullptr);
     glColorPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->R : nullptr);
-    ShaderProgramObject &prog = TEXTUREMODE && QUALITY == GFX_QUALITY_FAST ? POINTPRGFAST : POINTPRG;
+    // The cut sprite draws the same picture only where the alpha test drops the image's soft rim.
+    const bool cut = TEXTUREMODE && QUALITY == GFX_QUALITY_FAST && glIsEnabled(GL_ALPHA_TEST);
+    ShaderProgramObject &prog = cut ? POINTPRGFAST : POINTPRG;
     prog.BIND();
     if (!TEXTUREMODE)
         POINTPRG.SETUNIFORM3F("uLightDir", 0, 0, 1);

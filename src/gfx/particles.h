@@ -1,6 +1,6 @@
 #pragma once
 // Many points drawn as sprites in one call: textured with an image, or shaded as lit spheres.
-// The fast quality draws textured sprites cut to the middle of the image the alpha test keeps.
+// The fast quality draws large textured sprites cut to the middle of the image the alpha test keeps.
 #include "gfx/quality.h"
 #include "gfx/shader.h"
 #include "gfx/texture2d.h"
@@ -57,8 +57,9 @@ struct ParticlesObject {
     float ALIASEDPOINTSIZERANGE[2];
     bool TEXTUREMODE;
     // The quality RENDER draws with, gfxGetQuality() at CREATE; the owner may switch it between
-    // frames. Fast (texture mode): POINTPRGFAST, points SPRITEFILL of their size over the middle
-    // SPRITEFILL of the image, the square that holds every texel of alpha above 0.9.
+    // frames. Fast (texture mode, alpha test on): POINTPRGFAST draws points of 8 pixels and more at
+    // SPRITEFILL of their size over the middle SPRITEFILL of the image, the square that holds every
+    // texel the alpha test (greater than 0.9) keeps.
     GfxQuality QUALITY = GFX_QUALITY_FULL;
     ShaderProgramObject POINTPRGFAST;
     static constexpr float SPRITEFILL = 0.78f;

@@ -136,7 +136,7 @@ struct BENCH_ROW {
 
 // Every scene runs under both effects qualities. The glow composites of the quality the show did not
 // choose are made beside the show's own; swapping the records puts them under the show's chains.
-// The depth of field, the sharpening and the points switch in place.
+// The points switch in place.
 static DirtyObject other_dirty;
 static MassEffectObject other_mass;
 static GfxQuality active_quality;
@@ -169,7 +169,7 @@ static void use_quality(GfxQuality q)
     std::swap(SHOWGL.MASS, other_mass);
     SHOWGL.DIRTY.DIRTINESS = other_dirty.DIRTINESS;
     SHOWGL.MASS.STRENGTH = other_mass.STRENGTH;
-    SHOWGL.BOKEH.QUALITY = SHOWGL.CONVOLUTION.QUALITY = SHOWGL.PARTICLES.QUALITY = q;
+    SHOWGL.PARTICLES.QUALITY = q;
     active_quality = q;
 }
 
