@@ -57,7 +57,7 @@ struct ParticlesObject {
     float ALIASEDPOINTSIZERANGE[2];
     bool TEXTUREMODE;
     // The quality RENDER draws with, gfxGetQuality() at CREATE; the owner may switch it between
-    // frames. Fast (texture mode, alpha test on): POINTPRGFAST draws points of 8 pixels and more at
+    // frames. Fast (texture mode, alpha test on): POINTPRGFAST draws points of 2 pixels and more at
     // SPRITEFILL of their size over the middle SPRITEFILL of the image, the square that holds every
     // texel the alpha test (greater than 0.9) keeps.
     GfxQuality QUALITY = GFX_QUALITY_FULL;
