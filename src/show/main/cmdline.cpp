@@ -42,6 +42,8 @@ const SYS_Switch_t SWITCHES[] = {
     {"height", 1, "N", "window height of the renders, for a window that is not 16:9 (the picture is fitted)"},
     {"bench", 0, nullptr, "time every scene without waiting in real time, print a table, then end"},
     {"samples", 1, "K", "samples per scene of -bench (default 9)"},
+    {"bench-csv", 1, "FILE", "-bench also writes its table to FILE as CSV"},
+    {"bench-whole", 0, nullptr, "-bench without the software renderer's lit-box shortcut, as a GPU draws"},
 
     {nullptr, 0, nullptr, "Debug"},
     {"debug", 0, nullptr, "overlay of clock and sync levels; Home, PgUp/PgDn, arrows move the clock"},
