@@ -149,6 +149,15 @@ static void take_snapshots(int width, int height)
     REMOTE_Snapshots(write_window, &p);
 }
 
+static void (*dev_frame)(void);
+static void (*dev_overlay)(void);
+
+void SHOW_SetDevHooks(void (*frame)(void), void (*overlay)(void))
+{
+    dev_frame = frame;
+    dev_overlay = overlay;
+}
+
 void SHOW_Loop(const SHOW_LOOP_T &loop)
 {
     if (loop.events) {
@@ -159,6 +168,8 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
     if (loop.resizable)
         wmOptions(loop.window, WMSETRESIZEABLE, 1);
     for (;;) {
+        if (dev_frame)
+            dev_frame();
         take_controls();
         const int now = TRANSPORT_Now();
         // Tested before anything is sampled: the sync data covers the show's length only.
@@ -173,6 +184,8 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
             wglSwapIntervalEXT(*loop.vsync ? 1 : 0);
         state_2d();
         draw_timeline();
+        if (dev_overlay)
+            dev_overlay();
         if (SHOWDEBUG.FIS_DEBUG)
             DEBUG_Frame(*loop.key);
         if (*loop.key == WM_Q)
