@@ -64,15 +64,18 @@ uint64_t now_ms(void)
 void note(const char *name, const char *text, bool error, uint64_t keep_ms)
 {
     Note *slot = nullptr;
-    for (Note &n : dev.notes)
+    for (Note &n : dev.notes)  // a file's new note replaces its last one
         if (*name && !std::strcmp(n.name, name))
             slot = &n;
     for (Note &n : dev.notes)
         if (!slot && !n.text[0])
             slot = &n;
-    for (Note &n : dev.notes)  // full: the oldest goes
-        if (!slot || n.since < slot->since)
-            slot = &n;
+    if (!slot) {  // full: the oldest goes
+        slot = &dev.notes[0];
+        for (Note &n : dev.notes)
+            if (n.since < slot->since)
+                slot = &n;
+    }
     std::snprintf(slot->name, sizeof slot->name, "%s", name);
     std::snprintf(slot->text, sizeof slot->text, "%s", text);
     slot->since = now_ms();
