@@ -15,7 +15,8 @@ struct SHOW_LOOP_T {
     const int *vsync;    // the vertical-sync setting
     void (*body)(void);  // the scene and the overlays of the current PATTERN; may be null
     // The window's own event callback. When given, the loop sees the events first and hands key
-    // presses to the transport controls; the callback gets every event as before.
+    // presses to the transport controls and the left button's presses, drags and releases to the
+    // timeline; the callback gets every event as before.
     int (*events)(wm_event_t *event) = nullptr;
     int resizable = 0;  // the window gets a sizing frame
 };

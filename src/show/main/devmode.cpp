@@ -6,6 +6,7 @@
 #include "show/loop/frameloop.h"
 #include "show/loop/live.h"
 #include "show/loop/smallfont.h"
+#include "show/loop/timeline.h"
 #include "show/offline/offline.h"
 #include "show/render/show_gl.h"
 
@@ -313,12 +314,6 @@ void dev_frame(void)
     }
 }
 
-// The timeline stays on screen in creator mode.
-void keep_timeline(bool on)
-{
-    (void)on;  // TIMELINE_SetAlwaysOn(on) once the timeline offers it
-}
-
 }  // namespace
 
 int SHOW_DevSwitches(void)
@@ -373,7 +368,7 @@ void SHOW_DevStart(void)
     TXMAN_SETFAIL(texture_failed);
     SHOWDEBUG.FIS_DEBUG = 1;
     LIVE_SetDefaultPort(SHOW_DEV_PORT);
-    keep_timeline(true);
+    TIMELINE_SetAlwaysOn(true);
     SHOW_SetDevHooks(dev_frame, dev_overlay);
 }
 
@@ -420,6 +415,7 @@ void SHOW_DevDone(void)
 {
     SYS_WatchClose(&dev.watch);
     SHOW_SetDevHooks(nullptr, nullptr);
+    TIMELINE_SetAlwaysOn(false);
     gfxShaderTrack(false);
     const bool on = dev.on;
     dev = DevState{};
