@@ -179,6 +179,15 @@ static void take_snapshots(int width, int height)
     REMOTE_Snapshots(write_window, &p);
 }
 
+static void (*dev_frame)(void);
+static void (*dev_overlay)(void);
+
+void SHOW_SetDevHooks(void (*frame)(void), void (*overlay)(void))
+{
+    dev_frame = frame;
+    dev_overlay = overlay;
+}
+
 void SHOW_Loop(const SHOW_LOOP_T &loop)
 {
     if (loop.events) {
@@ -192,6 +201,8 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
     const int16_t *pcm = MUSIC_PCM(&pcm_size);
     TIMELINE_SetMusic(pcm, pcm_size);
     for (;;) {
+        if (dev_frame)
+            dev_frame();
         int width, height;
         window_size(loop, &width, &height);
         take_controls(width, height);
@@ -206,6 +217,8 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
             wglSwapIntervalEXT(*loop.vsync ? 1 : 0);
         state_2d();
         draw_timeline(width, height);
+        if (dev_overlay)
+            dev_overlay();
         if (SHOWDEBUG.FIS_DEBUG)
             DEBUG_Frame(*loop.key);
         if (*loop.key == WM_Q)

@@ -34,3 +34,7 @@ void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void));
 // transport keys are taken at the start of a frame, the timeline is drawn over the picture, and remote
 // snapshots read the window once all of it is drawn, before it is shown.
 void SHOW_Loop(const SHOW_LOOP_T &loop);
+
+// Creator mode's work in every frame: FRAME before the controls are taken (reloads), OVERLAY after the
+// timeline (its messages over the picture). Null for none, as without creator mode.
+void SHOW_SetDevHooks(void (*frame)(void), void (*overlay)(void));

@@ -11,6 +11,7 @@
 #include "show/loop/frameloop.h"
 #include "show/loop/live.h"
 #include "show/main/content.h"
+#include "show/main/devmode.h"
 #include "show/main/fatal.h"
 #include "show/main/phases.h"
 #include "show/offline/bench.h"
@@ -103,6 +104,8 @@ void SHOW_Main(void)
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
     SYS_MemFree(&pack);
 
+    if (int bad = SHOW_DevSwitches())
+        std::exit(bad);
     if (int bad = LIVE_Switches())
         std::exit(bad);
     if (int bad = SHOW_QualitySwitch())
@@ -133,6 +136,7 @@ void SHOW_Main(void)
         DESTROYWINDOW();
         std::exit(code);
     }
+    SHOW_DevStart();
     if (LIVE_Start(&WIN.WM_QUIT) != 0) {
         MUSIC_LoadWait();  // no decoder or table builder left running at the exit
         SHOW_ContentWait();
@@ -149,6 +153,7 @@ void SHOW_Main(void)
                      SHOW_Body,    WINDOW_CALLBACK,      !WIN.FIS_WINDOW_FULLSCREEN};
     SHOW_Loop(loop);
     LIVE_Done();
+    SHOW_DevDone();
 
     if (!CFG.CFG_NOSOUND)
         MUSIC_STOP();
