@@ -54,12 +54,29 @@ endfunction()
 
 # orv_add_test(name SOURCES... [DEPS ...] [DISPLAY] [SERIAL] [TIMEOUT s] [ENV ...]) : a GoogleTest executable
 # registered with CTest. Tests include the shared helpers of tests/common by their bare names ("run_cmd.h").
+# The tests' own code builds without optimisation and from one precompiled GoogleTest header: most of a
+# test tree's build time went into optimising assertion macros, while the code under test keeps its flags.
+set(ORV_TEST_CODE_OPTIONS -O0)
+function(orv_test_pch)
+  if(TARGET orv_test_pch)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  add_library(orv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/common/test_pch.cpp)
+  target_link_libraries(orv_test_pch PRIVATE orv_flags GTest::gtest)
+  target_compile_options(orv_test_pch PRIVATE ${ORV_TEST_CODE_OPTIONS})
+  target_precompile_headers(orv_test_pch PRIVATE <gtest/gtest.h> <cstring> <filesystem> <string> <vector>)
+endfunction()
+
 function(orv_add_test name)
   cmake_parse_arguments(A "DISPLAY;SERIAL" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
+  orv_test_pch()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE orv_flags ${A_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  target_compile_options(${name} PRIVATE ${ORV_TEST_CODE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM orv_test_pch)
   orv_register_test(${name} ${A_DISPLAY} ${A_SERIAL} "${A_TIMEOUT}" "${A_ENV}" $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

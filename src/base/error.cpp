@@ -62,3 +62,8 @@ void errSetCallback(errCallback_t cb)
 {
     errCB = cb;
 }
+
+errCallback_t errGetCallback(void)
+{
+    return errCB;
+}

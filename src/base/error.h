@@ -27,6 +27,8 @@ void errClear(void);
 // Returns the code and resets it in the same locked step.
 int errGetLastError(void);
 void errSetCallback(errCallback_t cb);
+// The callback now set, to put it back after a stretch without it.
+errCallback_t errGetCallback(void);
 
 // Passes a callee's code on after a failed call: reads (and consumes) it, then sets it again.
 int errPassOn(void);

@@ -12,15 +12,17 @@
 #include "base/log.h"
 #include "base/mem.h"
 
-// Search order: plain files, mapped directories, packs.
-static const SYS_FileHandler_t *const handlers[] = {&SYS_FileHandler_reg, &SYS_FileHandler_dir, &SYS_FileHandler_pack};
+// Search order: mapped names, plain files, mapped directories, packs.
+static const SYS_FileHandler_t *const handlers[] = {&SYS_FileHandler_map, &SYS_FileHandler_reg, &SYS_FileHandler_dir,
+                                                    &SYS_FileHandler_pack};
 
 static SYS_List_t *file_list;
 
-static const SYS_FileHandler_t *file_find_handler(const char *name)
+// A write never goes through the map: the working copies it points at are the creator's sources.
+static const SYS_FileHandler_t *file_find_handler(const char *name, bool writing = false)
 {
     for (const SYS_FileHandler_t *h : handlers)
-        if (h->exist(name) == 0)
+        if (!(writing && h == &SYS_FileHandler_map) && h->exist(name) == 0)
             return h;
     return nullptr;
 }
@@ -33,7 +35,7 @@ SYS_FILE_P SYS_FileOpen(const char *name, int type)
         return nullptr;
     }
     SYS_DBG(2 * DBG.dbg_file, "file", "opening %s...\n", name);
-    const SYS_FileHandler_t *h = file_find_handler(name);
+    const SYS_FileHandler_t *h = file_find_handler(name, (type & (SYS_FILE_WRITE | SYS_FILE_APPEND)) != 0);
     errClear();
     if (!h) {
         if (!(type & SYS_FILE_WRITE)) {
@@ -262,6 +264,7 @@ int SYS_FileDone(void)
         SYS_FileClose(static_cast<SYS_FILE_P>(file_list->data));
     SYS_FileDone_pack();
     SYS_FileDone_dir();
+    SYS_FileDone_map();
     errClear();
     return 0;
 }

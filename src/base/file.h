@@ -1,5 +1,5 @@
-// The file layer: one interface over plain files, mapped directory trees and packs, asked in
-// that order. Names with '\' open like the same names with '/'.
+// The file layer: one interface over mapped names, plain files, mapped directory trees and packs,
+// asked in that order. Names with '\' open like the same names with '/'.
 #pragma once
 
 struct SYS_File_t;
@@ -50,6 +50,18 @@ SYS_PackList_t *SYS_FindPack(const char *name);
 int SYS_FileDone(void);
 // Number of handles open now, for leak checks; the last error is left as it is.
 int SYS_FileOpenCount(void);
+
+// Mapped names, asked first for reading only (a creator's working copies of content a pack holds).
+// NAME opens PATH from now on, while PATH is a file (a later call for the same name replaces it).
+// 0, or -1.
+int SYS_FileMapName(const char *name, const char *path);
+// A name without a folder part opens DIR/NAME when that file exists at the time it is opened; folders
+// are asked in the order they were added, after the names of SYS_FileMapName. 0, or -1 with
+// SYS_ERR_NOTFOUND when DIR is no folder.
+int SYS_FileMapDir(const char *dir);
+// The file NAME would be read from through the map, into BUF (SIZE bytes). 0, or -1 when the map
+// has no such name or BUF is too small.
+int SYS_FileMapPath(const char *name, char *buf, int size);
 
 struct SYS_Glob_t {
     int nr;

@@ -42,6 +42,7 @@ struct SYS_File_t {
     void *param;  // backend data
 };
 
+extern const SYS_FileHandler_t SYS_FileHandler_map;
 extern const SYS_FileHandler_t SYS_FileHandler_reg;
 extern const SYS_FileHandler_t SYS_FileHandler_dir;
 extern const SYS_FileHandler_t SYS_FileHandler_pack;
@@ -56,6 +57,7 @@ int SYS_FileStatSize(const char *name);
 
 // Release of each backend's records at the end of the run (after every handle is closed).
 void SYS_FileDone_dir(void);
+void SYS_FileDone_map(void);
 void SYS_FileDone_pack(void);
 
 // Mapped directory and its entries.

@@ -268,9 +268,10 @@ static void full_blur(BlurObject &b)
     const R2TObject &a = b.R2T[0], &c = b.R2T[1];
     const int rv = reach(b.STEPVERT()), rh = reach(b.STEPHORIZ());
     BlurBox box{0, 0, a.WIDTH, a.HEIGHT};
-    if (b.LITBOX && b.UNCHECKED > 0) {
+    const bool litBox = b.LITBOX && gfxLitBoxShortcut();
+    if (litBox && b.UNCHECKED > 0) {
         b.UNCHECKED--;
-    } else if (b.LITBOX) {
+    } else if (litBox) {
         box = lit_box(a);
         if (box.EMPTY())
             return;  // every pass would give black again

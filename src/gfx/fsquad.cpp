@@ -17,8 +17,36 @@ void FSQuadObject::RENDER()
     SHADER.UNBIND();
 }
 
+static bool counting = false;
+static long long passPixels = 0;
+
+void gfxCountScreenPasses(bool ON)
+{
+    counting = ON;
+}
+
+long long gfxScreenPassPixels()
+{
+    return passPixels;
+}
+
+void gfxResetScreenPassPixels()
+{
+    passPixels = 0;
+}
+
+static void count_pass(void)
+{
+    if (counting) {  // a query per pass: only while asked
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        passPixels += (long long)vp[2] * vp[3];
+    }
+}
+
 void gfxDrawScreenQuad()
 {
+    count_pass();
     glBegin(GL_QUADS);
     glVertex2f(-1, 1);
     glVertex2f(1, 1);
@@ -29,6 +57,7 @@ void gfxDrawScreenQuad()
 
 void RENDERFULLSCREENQUAD()
 {
+    count_pass();
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
     glVertex2f(-1, 1);

@@ -14,6 +14,12 @@ struct FSQuadObject {
 // The full-screen quad every post-processing pass draws: positions only, whatever the matrices.
 void gfxDrawScreenQuad();
 
+// Pixels of the viewports the screen quads of gfxDrawScreenQuad covered since the last reset, while
+// counting is on (off until gfxCountScreenPasses(true)); the bench divides them by the window's.
+void gfxCountScreenPasses(bool ON);
+long long gfxScreenPassPixels();
+void gfxResetScreenPassPixels();
+
 // The same quad with texture coordinates (0, 0) at (-1, -1) to (1, 1) at (1, 1).
 void RENDERFULLSCREENQUAD();
 // The quad with positions only.

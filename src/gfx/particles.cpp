@@ -5,8 +5,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 static_assert(sizeof(PointObject) == 32, "points are 32-byte records");
+
+// The alpha of the loaded image, kept for the fast quality's cut.
+static void read_alpha(ParticlesObject &p)
+{
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, p.TEXTURE.ID);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    p.SPRITEALPHA.clear();
+    p.SPRITESIZE[0] = p.SPRITESIZE[1] = 0;
+    if (w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+        p.SPRITEALPHA.resize((size_t)w * h);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, p.SPRITEALPHA.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        p.SPRITESIZE[0] = w;
+        p.SPRITESIZE[1] = h;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
 
 bool ParticlesObject::CREATE(uint32_t _COUNT, const char *FILENAME)
 {
@@ -20,9 +42,39 @@ bool ParticlesObject::CREATE(uint32_t _COUNT, const char *FILENAME)
         return POINTPRG.CREATE(nullptr, "pointSphere.vert", "", "pointSphere.frag");
     }
     TEXTUREMODE = true;
+    QUALITY = gfxGetQuality();
     if (!POINTPRG.CREATE(nullptr, "pointTexture.vert", "", "pointTexture.frag"))
         return false;
-    return TEXTURE.LOAD(FILENAME);
+    POINTPRG.BIND();
+    POINTPRG.SETUNIFORM1F("fill", 1);
+    POINTPRG.UNBIND();
+    if (!POINTPRGFAST.CREATEDEFINED(nullptr, "pointTexture.vert", "pointTexture.frag", "#define CUT_SPRITE 1"))
+        return false;
+    POINTPRGFAST.BIND();
+    FILLLOC = POINTPRGFAST.SETUNIFORM1F("fill", 1);
+    POINTPRGFAST.UNBIND();
+    if (!TEXTURE.LOAD(FILENAME))
+        return false;
+    read_alpha(*this);
+    return true;
+}
+
+float ParticlesObject::SPRITEFILL(float REF) const
+{
+    const int w = SPRITESIZE[0], h = SPRITESIZE[1];
+    if (w <= 0 || h <= 0 || SPRITEALPHA.size() != (size_t)w * h)
+        return 1;
+    // Largest distance, as a part of the half side, of a texel centre with alpha above REF; one
+    // texel more, as bilinear filtering reaches half way to the next texel on either side.
+    double reach = 0;
+    const double limit = REF * 255.0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (SPRITEALPHA[(size_t)y * w + x] > limit) {
+                reach = std::max(reach, (std::fabs(x + 0.5 - w / 2.0) + 1) / (w / 2.0));
+                reach = std::max(reach, (std::fabs(y + 0.5 - h / 2.0) + 1) / (h / 2.0));
+            }
+    return (float)std::min(1.0, reach);
 }
 
 void ParticlesObject::GENERATE(int16_t SLICES, int16_t STACKS)
@@ -67,14 +119,27 @@ void ParticlesObject::RENDER(int32_t _COUNT)
     const PointObject *first = LIST.empty() ? nullptr : LIST.data();
     glVertexPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->X : nullptr);
     glColorPointer(4, GL_FLOAT, sizeof(PointObject), first ? &first->R : nullptr);
-    POINTPRG.BIND();
+    // The cut sprite draws the same picture only where the alpha test drops the image's soft rim.
+    float fill = 1;
+    if (TEXTUREMODE && QUALITY == GFX_QUALITY_FAST && glIsEnabled(GL_ALPHA_TEST)) {
+        GLint func = 0;
+        GLfloat ref = 0;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+        if (func == GL_GREATER)
+            fill = SPRITEFILL(ref);
+    }
+    ShaderProgramObject &prog = fill < 1 ? POINTPRGFAST : POINTPRG;
+    prog.BIND();
+    if (fill < 1)
+        glUniform1fARB(FILLLOC, fill);
     if (!TEXTUREMODE)
         POINTPRG.SETUNIFORM3F("uLightDir", 0, 0, 1);
     // A count beyond the list would make GL read past the array.
     size_t n = _COUNT < 0 ? LIST.size() : std::min(static_cast<size_t>(_COUNT), LIST.size());
     if (n > 0)
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(n));
-    POINTPRG.UNBIND();
+    prog.UNBIND();
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_POINT_SPRITE_ARB);

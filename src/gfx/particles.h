@@ -1,5 +1,7 @@
 #pragma once
 // Many points drawn as sprites in one call: textured with an image, or shaded as lit spheres.
+// The fast quality draws large textured sprites cut to the middle of the image the alpha test keeps.
+#include "gfx/quality.h"
 #include "gfx/shader.h"
 #include "gfx/texture2d.h"
 
@@ -54,6 +56,18 @@ struct ParticlesObject {
     uint32_t COUNT;  // highest index of LIST
     float ALIASEDPOINTSIZERANGE[2];
     bool TEXTUREMODE;
+    // The quality RENDER draws with, gfxGetQuality() at CREATE; the owner may switch it between
+    // frames. Fast (texture mode, alpha test GL_GREATER on): POINTPRGFAST draws points of 2 pixels
+    // and more cut to the middle of the image that holds every texel the test can keep, a part
+    // SPRITEFILL(REF) of the side; the same pixels, fewer fragments.
+    GfxQuality QUALITY = GFX_QUALITY_FULL;
+    ShaderProgramObject POINTPRGFAST;
+    int32_t FILLLOC = -1;
+    std::vector<uint8_t> SPRITEALPHA;  // of the image, rows of SPRITESIZE[0], for the cut
+    int32_t SPRITESIZE[2] = {};
+    // The part of the sprite's side, centred, outside which bilinear filtering gives no alpha above
+    // REF (0 ... 1): 1 when the image is unknown.
+    float SPRITEFILL(float REF) const;
 
     // An empty FILENAME selects sphere mode; a name selects texture mode with that sprite.
     bool CREATE(uint32_t _COUNT, const char *FILENAME);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 static GfxQuality quality = GFX_QUALITY_FULL;
+static bool litBox = true;
 
 void gfxSetQuality(GfxQuality Q)
 {
@@ -15,6 +16,16 @@ void gfxSetQuality(GfxQuality Q)
 GfxQuality gfxGetQuality()
 {
     return quality;
+}
+
+void gfxSetLitBoxShortcut(bool ON)
+{
+    litBox = ON;
+}
+
+bool gfxLitBoxShortcut()
+{
+    return litBox;
 }
 
 const char *gfxQualityName(GfxQuality Q)

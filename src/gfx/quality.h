@@ -17,3 +17,8 @@ bool gfxQualityParse(const char *TEXT, GfxQuality *Q);
 // Fast when RENDERER (the GL renderer string) names a software rasteriser: llvmpipe, softpipe or
 // swrast; then *MATCH (when given) is that name, else null. A null RENDERER counts as hardware.
 GfxQuality gfxQualityForRenderer(const char *RENDERER, const char **MATCH);
+
+// Whether a full-quality blur on a software rasteriser may pass only over the box of lit pixels
+// (on until turned off). Off, every pass covers its target as on a GPU: the bench counts so.
+void gfxSetLitBoxShortcut(bool ON);
+bool gfxLitBoxShortcut();

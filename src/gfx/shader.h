@@ -1,5 +1,6 @@
 #pragma once
 // GLSL programs built from source files, and the object that owns one and sets its uniforms.
+#include <cstddef>
 #include <cstdint>
 
 struct GfxTrace;
@@ -28,6 +29,8 @@ struct ShaderProgramObject {
     bool CREATEDEFINED(GfxTrace *TRACE, const char *VERTEXFILENAME, const char *FRAGMENTFILENAME, const char *DEFINES);
     void DELETESHADEROBJECT(uint32_t &SHADEROBJECT);
     void DESTROY();
+    // Releases this object's program and takes FRESH's handles instead; FRESH ends empty.
+    void REPLACE(ShaderProgramObject &FRESH);
     void BIND();
     void UNBIND();
 
@@ -43,4 +46,18 @@ struct ShaderProgramObject {
 
 private:
     int32_t location(const char *NAME);
+    void release();
 };
+
+// Reloading for creator mode. While tracking is on, every program that builds is remembered with the
+// names of its sources, and a uniform a program does not have is skipped instead of fatal (an edited
+// shader need not use every value the effect sends). Off by default; DESTROY forgets a program.
+void gfxShaderTrack(bool on);
+// Rebuilds every remembered program made from the source file NAME. A program that builds replaces the
+// old one in its object and takes over the old one's uniform values; then WHY is "" or notes uniforms
+// whose locations moved. One that does not build leaves the old program in use and puts "FILE:LINE:
+// message" (the compiler's first error) or the read error into WHY. Returns the number of programs
+// rebuilt (0 when none uses NAME), or -1 on a failure. Never fatal.
+int gfxShaderReload(const char *NAME, char *WHY, size_t WHYSIZE);
+// Number of programs remembered now.
+int gfxShaderTracked(void);

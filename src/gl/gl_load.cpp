@@ -225,6 +225,18 @@ int GLINITEXT(void)
     return 0;
 }
 
+bool GLHASEXTENSION(const char *name)
+{
+    const size_t n = strlen(name);
+    if (n == 0)
+        return false;
+    const char *ext = gl_text(GL_EXTENSIONS);
+    for (const char *p = strstr(ext, name); p; p = strstr(p + 1, name))
+        if ((p == ext || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0))
+            return true;
+    return false;
+}
+
 const char *GLMISSINGFEATURE(void)
 {
     const char *ext = gl_text(GL_EXTENSIONS);

@@ -26,5 +26,8 @@ void *GETPROC(const char *name);
 // Always returns 0.
 int GLINITEXT(void);
 
+// With a context current: whether the driver lists extension NAME (a whole name, not a prefix).
+bool GLHASEXTENSION(const char *name);
+
 // The first extension the effects cannot do without that the driver lacks, or null.
 const char *GLMISSINGFEATURE(void);

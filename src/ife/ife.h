@@ -77,3 +77,7 @@ void IFE_SETFAIL(ife_fail_t cb);
 // below TEXTUREPATH when it is not empty. 0, or -1 after the fail callback returned, SCENE empty.
 int IFE_LOAD(ife_interface &SCENE, const char *FILENAME, const char *TEXTUREPATH);
 void IFE_FREE(ife_interface &SCENE);
+// Loads FILENAME anew for SCENE: parsed and given its textures on the side first, so that a file that
+// does not open or parse, or names a picture that does not load, leaves SCENE as it was and fills
+// *ERR (line 0 when the fault is not on a line). The fail callback is not called. 0, or -1.
+int IFE_RELOAD(ife_interface &SCENE, const char *FILENAME, const char *TEXTUREPATH, ife_error *ERR);

@@ -87,3 +87,32 @@ void IFE_FREE(ife_interface &SCENE)
     }
     IFE_RELEASE(&SCENE);
 }
+
+int IFE_RELOAD(ife_interface &SCENE, const char *FILENAME, const char *TEXTUREPATH, ife_error *ERR)
+{
+    ife_error err{};
+    ife_interface fresh{};
+    SYS_FILE_P f = FILENAME ? SYS_FileOpen(FILENAME, SYS_FILE_TEXT) : nullptr;
+    if (!f)
+        snprintf(err.reason, sizeof err.reason, "cannot be opened");
+    int rc = f ? IFE_PARSE(&fresh, f, &err) : -1;
+    SYS_FileClose(f);
+    for (int i = 0; rc == 0 && i < fresh.NUMOFLAYERS; i++) {
+        ife_layer &l = fresh.LAYERS[i];
+        l.TEXTURE = resolve(l.TEXTURENAME, TEXTUREPATH);
+        if (!l.TEXTURE && IFE_CACHENAME(l.TEXTURENAME)) {
+            err.line = 0;
+            snprintf(err.reason, sizeof err.reason, "picture %.60s does not load", l.TEXTURENAME);
+            rc = -1;
+        }
+    }
+    if (rc) {
+        IFE_FREE(fresh);  // gives back the textures taken so far
+        if (ERR)
+            *ERR = err;
+        return -1;
+    }
+    IFE_FREE(SCENE);
+    SCENE = fresh;
+    return 0;
+}

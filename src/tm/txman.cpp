@@ -299,3 +299,29 @@ void TXMAN_RELOAD_ALL(void)
         txFree(&bmp);
     }
 }
+
+int TXMAN_RELOAD(const char *FILENAME)
+{
+    if (!FILENAME)
+        return 0;
+    passDxtFlags();
+    int done = 0;
+    for (TXNODE &n : TEXTURES) {
+        if (!inUse(n) || strcmp(n.NAME, FILENAME) != 0)
+            continue;
+        PXBITMAP bmp = txLoad(FILENAME);  // per slot: the upload may change the bitmap
+        if (!bmp) {
+            LOG(std::string(" - cannot reload ") + FILENAME);
+            return -1;
+        }
+        clampToMax(FILENAME, bmp);
+        glBindTexture(GL_TEXTURE_2D, n.TEXTURE);
+        n.DATATYPE = bmp->bpp;
+        filterAndUpload(bmp, n.TEXTTYPE);
+        n.WIDTH = bmp->width;
+        n.HEIGHT = bmp->height;
+        txFree(&bmp);
+        done++;
+    }
+    return done;
+}

@@ -30,6 +30,10 @@ void TXMAN_UPLOAD(PXBITMAP SMP, int TYP);
 void TXMAN_INFO(const char *FILENAME);
 void TXMAN_RELEASE_ALL(void);
 void TXMAN_RELOAD_ALL(void);
+// Reads FILENAME again into every slot loaded from it, keeping their GL texture names: whoever holds
+// one draws the new picture. The number of slots reloaded (0 when the cache has no such file), or -1
+// when the file does not decode (the slots keep their pictures; the fail callback is not called).
+int TXMAN_RELOAD(const char *FILENAME);
 
 // Slot i (0 … MAXTEXTURES), for inspection.
 const TXNODE *TXMAN_SLOT(int i);

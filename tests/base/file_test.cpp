@@ -256,6 +256,50 @@ TEST_F(MappedDir, MissingDirectoryOrPack)
     EXPECT_NE(errGetLastError(), 0);
 }
 
+// Mapped names stand before everything else for reading, and never take a write.
+using MappedNames = FileTest;
+
+TEST_F(MappedNames, ComeFirstForReadingAndFollowTheFolderAsItIsNow)
+{
+    put("a.frag", "plain");
+    put("data/a.frag", "packed");
+    ASSERT_EQ(SYS_FilePackOpen("data"), 0);
+    put("work/a.frag", "working copy");
+    put("src/b.ife", "named");
+    ASSERT_EQ(SYS_FileMapDir("work"), 0);
+    ASSERT_EQ(SYS_FileMapName("b.ife", "src/b.ife"), 0);
+    EXPECT_EQ(slurp("a.frag"), "working copy");
+    EXPECT_EQ(slurp("b.ife"), "named");
+    EXPECT_EQ(SYS_FileSize("b.ife"), 5);
+    put("work/later.txt", "later");
+    EXPECT_EQ(slurp("later.txt"), "later") << "the folder is asked when the file is opened";
+    char path[64];
+    ASSERT_EQ(SYS_FileMapPath("b.ife", path, sizeof path), 0);
+    EXPECT_STREQ(path, "src/b.ife");
+    EXPECT_EQ(SYS_FileMapPath("b.ife", path, 4), -1) << "too small";
+    EXPECT_EQ(SYS_FileMapPath("none", path, sizeof path), -1);
+}
+
+TEST_F(MappedNames, NamesWithFoldersAndWritesPassBy)
+{
+    put("up.txt", "outside");
+    put("work/sub/c.txt", "deep");
+    ASSERT_EQ(SYS_FileMapDir("work"), 0);
+    for (const char *name : {"../up.txt", "sub/c.txt", "sub\\c.txt", "..", "."}) {
+        char path[64];
+        EXPECT_EQ(SYS_FileMapPath(name, path, sizeof path), -1) << name;
+    }
+    put("work/w.txt", "source");
+    SYS_FILE_P f = SYS_FileOpen("w.txt", SYS_FILE_WRITE);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(SYS_FilePutStr(f, "written"), 0);
+    SYS_FileClose(f);
+    EXPECT_EQ(ReadFile("work/w.txt"), "source") << "the working copy is not overwritten";
+    EXPECT_EQ(ReadFile("w.txt"), "written");
+    EXPECT_EQ(SYS_FileMapDir("no-such-folder"), -1);
+    EXPECT_EQ(SYS_FileMapName("", "x"), -1);
+}
+
 // The size of an open handle is the size of what it reads, whichever backend serves it: a
 // compressed pack entry reports its unpacked size, not the bytes it takes in the pack.
 using HandleSize = FileTest;

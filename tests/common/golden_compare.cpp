@@ -3,6 +3,9 @@
 //   golden_compare --store RENDER_DIR GOLDEN_DIR LIST    copy the renders as references (max compression)
 //   golden_compare --bounds MEAN BLOCK GOLDEN_DIR RENDER_DIR LIST    compare with bounds of one's own
 //       on every difference (no rounding tolerance), e.g. one effects quality against the other's pictures
+//   golden_compare --near MEAN SSIM GOLDEN_DIR RENDER_DIR LIST    a mean absolute difference of at most
+//       MEAN per channel and a luminance SSIM (8 x 8 windows) of at least SSIM: the same picture drawn
+//       another way
 // LIST holds one show time per line, as given to the demo's "-snapshots".
 #include "golden_diff.h"
 
@@ -59,6 +62,7 @@ static int store(const char *renderDir, const char *goldenDir, const std::vector
 struct Limits {
     GOLDEN_BOUNDS bounds;
     int tolerance;
+    double ssim = -1;  // the least SSIM, or -1: not checked
 };
 
 // One frame; true when it matches its reference.
@@ -82,8 +86,14 @@ static bool check(const char *goldenDir, const char *renderDir, int ms, const Li
         return false;
     }
     const GOLDEN_BOUNDS &b = lim.bounds;
-    if (GOLDEN_WITHIN(d, b)) {
-        std::printf("%06d ok: mean %.3f, worst block %.2f, worst pixel %d\n", ms, d.MEAN, d.BLOCK, d.PIXEL);
+    const double ssim = lim.ssim >= 0 ? GOLDEN_SSIM(want, got) : 1;
+    if (lim.ssim >= 0 && ssim < lim.ssim)
+        std::printf("%06d FAILED: SSIM %.4f (bound %.4f)\n", ms, ssim, lim.ssim);
+    else if (GOLDEN_WITHIN(d, b)) {
+        std::printf("%06d ok: mean %.3f, worst block %.2f, worst pixel %d", ms, d.MEAN, d.BLOCK, d.PIXEL);
+        if (lim.ssim >= 0)
+            std::printf(", SSIM %.4f", ssim);
+        std::printf("\n");
         return true;
     }
     std::string diffPath = frame_path(renderDir, ms, ".diff");
@@ -93,6 +103,17 @@ static bool check(const char *goldenDir, const char *renderDir, int ms, const Li
                 ms, d.MEAN, b.MEAN, d.BLOCK, d.BLOCK_X, d.BLOCK_Y, b.BLOCK, d.PIXEL, gotPath.c_str(), wantPath.c_str(),
                 DIFF_GAIN, wrote ? diffPath.c_str() : "(could not be written)");
     return false;
+}
+
+// "--near MEAN SSIM": a non-negative mean and an SSIM of at most 1; no bound on blocks.
+static bool read_near(const char *mean, const char *ssim, Limits &lim)
+{
+    char *end1, *end2;
+    lim.bounds.MEAN = std::strtod(mean, &end1);
+    lim.bounds.BLOCK = 255;
+    lim.ssim = std::strtod(ssim, &end2);
+    lim.tolerance = 0;
+    return end1 != mean && !*end1 && end2 != ssim && !*end2 && lim.bounds.MEAN >= 0 && lim.ssim >= 0 && lim.ssim <= 1;
 }
 
 // "--bounds MEAN BLOCK": two non-negative numbers.
@@ -109,14 +130,17 @@ int main(int argc, char **argv)
 {
     bool storing = argc == 5 && std::strcmp(argv[1], "--store") == 0;
     bool bounded = argc == 7 && std::strcmp(argv[1], "--bounds") == 0;
+    bool near = argc == 7 && std::strcmp(argv[1], "--near") == 0;
     Limits lim = {GOLDEN_DEFAULT_BOUNDS, GOLDEN_TOLERANCE};
-    if ((argc != 4 && !storing && !bounded) || (bounded && !read_bounds(argv[2], argv[3], lim))) {
+    if ((argc != 4 && !storing && !bounded && !near) || (bounded && !read_bounds(argv[2], argv[3], lim)) ||
+        (near && !read_near(argv[2], argv[3], lim))) {
         std::fprintf(stderr, "usage: golden_compare GOLDEN_DIR RENDER_DIR LIST\n"
                              "       golden_compare --store RENDER_DIR GOLDEN_DIR LIST\n"
-                             "       golden_compare --bounds MEAN BLOCK GOLDEN_DIR RENDER_DIR LIST\n");
+                             "       golden_compare --bounds MEAN BLOCK GOLDEN_DIR RENDER_DIR LIST\n"
+                             "       golden_compare --near MEAN SSIM GOLDEN_DIR RENDER_DIR LIST\n");
         return 2;
     }
-    char **a = argv + (storing ? 2 : bounded ? 4 : 1);
+    char **a = argv + (storing ? 2 : (bounded || near) ? 4 : 1);
     std::vector<int> times;
     if (!read_list(a[2], times))
         return 2;

@@ -103,3 +103,43 @@ GOLDEN_IMAGE GOLDEN_DIFFIMAGE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, int 
         out.RGB[i] = (uint8_t)std::min(255, std::abs(A.RGB[i] - B.RGB[i]) * GAIN);
     return out;
 }
+
+static double luma(const GOLDEN_IMAGE &img, int x, int y)
+{
+    const uint8_t *p = &img.RGB[((size_t)y * img.WIDTH + x) * 3];
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
+
+// SSIM of one window with top-left pixel (X0, Y0).
+static double window_ssim(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, int x0, int y0)
+{
+    const double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
+    const int n = GOLDEN_BLOCK * GOLDEN_BLOCK;
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int y = y0; y < y0 + GOLDEN_BLOCK; y++)
+        for (int x = x0; x < x0 + GOLDEN_BLOCK; x++) {
+            const double a = luma(A, x, y), b = luma(B, x, y);
+            sa += a;
+            sb += b;
+            saa += a * a;
+            sbb += b * b;
+            sab += a * b;
+        }
+    const double ma = sa / n, mb = sb / n;
+    const double va = saa / n - ma * ma, vb = sbb / n - mb * mb, cov = sab / n - ma * mb;
+    return (2 * ma * mb + c1) * (2 * cov + c2) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
+}
+
+double GOLDEN_SSIM(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B)
+{
+    if (A.WIDTH != B.WIDTH || A.HEIGHT != B.HEIGHT)
+        return 0;
+    const int wx = A.WIDTH / GOLDEN_BLOCK, wy = A.HEIGHT / GOLDEN_BLOCK;
+    if (wx == 0 || wy == 0)
+        return 0;
+    double sum = 0;
+    for (int j = 0; j < wy; j++)
+        for (int i = 0; i < wx; i++)
+            sum += window_ssim(A, B, i * GOLDEN_BLOCK, j * GOLDEN_BLOCK);
+    return sum / ((double)wx * wy);
+}

@@ -42,5 +42,11 @@ extern const GOLDEN_BOUNDS GOLDEN_DEFAULT_BOUNDS;
 bool GOLDEN_COMPARE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, GOLDEN_DIFF &D, int TOLERANCE = GOLDEN_TOLERANCE);
 bool GOLDEN_WITHIN(const GOLDEN_DIFF &D, const GOLDEN_BOUNDS &BOUNDS);
 
+// Structural similarity of the luminance (0.299 R + 0.587 G + 0.114 B) of two pictures of one
+// size, over the whole 8 x 8 windows that tile them (a partial row or column at the edge is left
+// out), with the usual constants for 8-bit values: 1 for equal pictures, lower as local structure,
+// contrast or brightness differ. Sizes that differ or pictures smaller than a window give 0.
+double GOLDEN_SSIM(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B);
+
 // |A - B| per channel times GAIN, saturated; the sizes must match.
 GOLDEN_IMAGE GOLDEN_DIFFIMAGE(const GOLDEN_IMAGE &A, const GOLDEN_IMAGE &B, int GAIN);

@@ -15,10 +15,12 @@
 #include "gfx/r2t.h"
 #include "gfx/skybox.h"
 #include "gfx/texture2d.h"
+#include "gl/gl_load.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -544,6 +546,62 @@ TEST_F(PixelTest, ParticleCountsAreClampedToTheList)
     parts.RENDER(1000000);  // more than the list holds: draws the two it has
     int px = static_cast<int>(0.6f * gltest::width()), py = static_cast<int>(0.6f * gltest::height());
     EXPECT_EQ(gltest::pixel(px, py).r, 255);
+}
+
+// Fragment-shader invocations of DRAW, or -1 when the driver cannot count them.
+static long fragmentsOf(const std::function<void()> &draw)
+{
+    if (!GLHASEXTENSION("GL_ARB_pipeline_statistics_query"))
+        return -1;
+    GLuint q = 0;
+    glGenQueries(1, &q);
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, q);
+    draw();
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint n = 0;
+    glGetQueryObjectuiv(q, GL_QUERY_RESULT, &n);
+    glDeleteQueries(1, &q);
+    return (long)n;
+}
+
+// The fast quality cuts an alpha-tested sprite to the part of its image the test can keep: the same
+// disc at the same place from fewer fragments; an image the test keeps whole is not cut.
+TEST_F(PixelTest, FastSpritesAreCutToWhatTheAlphaTestKeeps)
+{
+    makeSprite("spark.tga");
+    gltest::setSolidImage("block.tga", 16, 16, {255, 255, 255, 255});
+    static ParticlesObject disc{}, block{};
+    ASSERT_TRUE(disc.CREATE(1, "spark.tga"));
+    ASSERT_TRUE(block.CREATE(1, "block.tga"));
+    // Texel centres up to 4.5 from the middle pass, and filtering reaches one texel further: 5.5 of 8.
+    EXPECT_FLOAT_EQ(disc.SPRITEFILL(0.9f), 5.5f / 8);
+    EXPECT_FLOAT_EQ(block.SPRITEFILL(0.9f), 1);
+    const int cx = gltest::width() / 2, cy = gltest::height() / 2;
+    for (float size : {0.64f, 0.1f}) {  // 28.8 and 4.5 pixels across
+        SCOPED_TRACE("size " + std::to_string(size));
+        disc.LIST[0] = {0, 0, -5, size, 1, 1, 1, 1};
+        int span[2][2];
+        long fragments[2];
+        for (GfxQuality q : {GFX_QUALITY_FULL, GFX_QUALITY_FAST}) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            particleCamera();
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0.9f);
+            disc.QUALITY = q;
+            fragments[q] = fragmentsOf([&] { disc.RENDER(-1); });
+            glDisable(GL_ALPHA_TEST);
+            span[q][0] = litSpan(cy, cx - 20, cx + 20);
+            int column = 0;
+            for (const Rgba &p : gltest::readRect(cx, cy - 20, 1, 40))
+                column += p.r > 0;
+            span[q][1] = column;
+            EXPECT_EQ(gltest::pixel(cx, cy).r, 255);
+        }
+        EXPECT_NEAR(span[GFX_QUALITY_FAST][0], span[GFX_QUALITY_FULL][0], 1);
+        EXPECT_NEAR(span[GFX_QUALITY_FAST][1], span[GFX_QUALITY_FULL][1], 1);
+        if (fragments[0] >= 0 && size > 0.5f)
+            EXPECT_LT(fragments[GFX_QUALITY_FAST], fragments[GFX_QUALITY_FULL] * 6 / 10);
+    }
 }
 
 TEST_F(PixelTest, SphereParticlesAreShadedDiscs)

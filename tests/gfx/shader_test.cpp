@@ -276,3 +276,69 @@ TEST_F(ShaderTest, DefaultReaderUsesTheFileLayer)
     std::remove("layer_test.frag");
     std::remove("layer_test.vert");
 }
+
+namespace {
+
+void drawQuad(ShaderProgramObject &p)
+{
+    p.BIND();
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    p.UNBIND();
+}
+
+}  // namespace
+
+// Reloading keeps the object and the values set at creation; a source that does not build leaves the
+// old program drawing and says where it failed; a value the new source drops is not fatal.
+TEST_F(ShaderTest, ReloadReplacesTheProgramOrKeepsTheLastGoodOne)
+{
+    gfxShaderTrack(true);
+    gltest::setSource("r.vert", kVert);
+    gltest::setSource("r.frag", "#version 120\nuniform float uLevel;\nvoid main() { gl_FragColor = vec4(uLevel); }\n");
+    ShaderProgramObject p{};
+    ASSERT_TRUE(p.CREATE(nullptr, "r.vert", "", "r.frag"));
+    EXPECT_EQ(gfxShaderTracked(), 1);
+    p.BIND();
+    p.SETUNIFORM1F("uLevel", 0.5f);  // once, as effects set their constants
+    p.UNBIND();
+    char why[256];
+    EXPECT_EQ(gfxShaderReload("other.frag", why, sizeof why), 0);
+
+    struct Case {
+        const char *what, *source;
+        int result, red;  // red of the picture drawn after the reload
+        const char *why;
+    };
+    const Case cases[] = {
+        {"good edit keeps the value set at creation",
+         "#version 120\nuniform float uLevel;\nvoid main() { gl_FragColor = vec4(uLevel, 0.0, 0.0, 1.0); }\n", 1, 128,
+         ""},
+        {"broken edit keeps the last good program", "#version 120\nuniform float uLevel;\n\nvoid main() { oops; }\n",
+         -1, 128, "r.frag:4: "},
+        {"uniform dropped", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n", 1, 255, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t before = p.ID;
+        gltest::setSource("r.frag", c.source);
+        EXPECT_EQ(gfxShaderReload("r.frag", why, sizeof why), c.result);
+        EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
+        EXPECT_EQ(p.ID != before, c.result > 0);
+        p.BIND();
+        p.SETUNIFORM1F("uLevel", 0.5f);
+        p.UNBIND();
+        drawQuad(p);
+        EXPECT_NEAR(gltest::pixel(2, 2).r, c.red, 1);
+    }
+    gltest::hideSource("r.frag");
+    EXPECT_EQ(gfxShaderReload("r.frag", why, sizeof why), -1) << "a missing source is not fatal";
+    EXPECT_EQ(gltest::fatalTexts(), std::vector<std::string>{});
+    p.DESTROY();
+    EXPECT_EQ(gfxShaderTracked(), 0);
+    gfxShaderTrack(false);
+}

@@ -3,7 +3,7 @@
 // of another format than ours (glTF, OBJ, COLLADA, ...) is imported on the fly.
 //   sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]
 //             [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]
-//             [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N]
+//             [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N] [-dev]
 // Other single-dash switches, without a value, go to the framework (e.g. -c for the log).
 #include <strings.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@
 #include "base/file_save.h"
 #include "base/log.h"
 #include "base/msgbox.h"
+#include "base/watch.h"
 #include "gfx/gfxio.h"
 #include "gl/gl.h"
 #include "gl/gl_load.h"
@@ -41,7 +42,8 @@ namespace {
 const char kUsage[] =
     "usage: sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]\n"
     "                 [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]\n"
-    "                 [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N]\n"
+    "                 [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N] [-dev]\n"
+    "-dev: the scene file and the -cfg file are read again when saved, keeping the frame\n"
     "keys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
     "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n";
 
@@ -49,7 +51,7 @@ struct Options {
     std::string pack, scene = "stage.snv", cfg, dumpcfg, snapshotFile, framesDir;
     int width = 1280, height = 720, bench = 0, samples = 0;
     float fps = 30, snapshotFrame = -1, framesFps = 0, from = 0, to = -1;
-    bool shadows = true, fx[FX_COUNT] = {};
+    bool shadows = true, fx[FX_COUNT] = {}, dev = false;
 };
 
 int usage(const std::string &why)
@@ -126,6 +128,8 @@ bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framewo
                 o->bench = int(v), i++;
         } else if (!strcasecmp(a, "-noshadows"))
             o->shadows = false;
+        else if (!strcasecmp(a, "-dev"))
+            o->dev = true;
         else if (!strcasecmp(a, "-help") || !strcasecmp(a, "--help") || !strcasecmp(a, "-h"))
             return *why = "", false;
         else if (a[0] == '-' && a[1])
@@ -291,11 +295,79 @@ void toggle(PLAYER &p, int fx)
     say("%s %s\n", PLAYER_FxName(fx), on ? "on" : "off");
 }
 
+// The scene file and its settings read again into SCENE; a file that does not load leaves SCENE as it
+// was and gives the reason.
+bool reloadScene(_SNV_SCENE &scene, const Options &o, std::string *why)
+{
+    _SNV_SCENE fresh{};
+    if (_SNV_LOAD(fresh, o.scene.c_str(), why) != 0) {
+        *why = o.scene + ": cannot be loaded: " + *why;
+        return false;
+    }
+    if (!o.cfg.empty() && _SNV_LOADCFG(fresh, o.cfg.c_str()) != 0)
+        *why = o.cfg + ": cannot read the settings";
+    else if (!SNV_HasCamera(fresh))
+        *why = o.scene + ": the scene has no camera path";
+    else
+        why->clear();
+    if (!why->empty()) {
+        SNV_Free(fresh);
+        return false;
+    }
+    SNV_ReleaseGpu(scene);
+    SNV_Free(scene);
+    scene = fresh;
+    SNV_Upload(scene);
+    SNV_LoadTextures(scene, loadTexture);
+    return true;
+}
+
+// "-dev": the files of the scene, watched; null without it or when the system has no watcher.
+SYS_Watch_t *watchScene(const Options &o)
+{
+    if (!o.dev)
+        return nullptr;
+    if (IMPORT_IsForeign(o.scene.c_str())) {
+        say("sceneplay: -dev reloads scene files of our own format only; %s is imported once\n", o.scene.c_str());
+        return nullptr;
+    }
+    SYS_Watch_t *watch = SYS_WatchOpen(nullptr, nullptr);
+    if (!watch)
+        return std::fprintf(stderr, "sceneplay: no file watcher: -dev reloads nothing\n"), nullptr;
+    for (const std::string *f : {&o.scene, &o.cfg})
+        if (!f->empty()) {
+            SYS_WatchAdd(watch, f->c_str());
+            say("sceneplay: watching %s\n", f->c_str());
+        }
+    return watch;
+}
+
+// Saves since the last frame: the scene is loaded again at the same frame, or the last good one stays
+// with the reason in the window's title (and on standard error) until the next good save.
+void reloadOnSave(SYS_Watch_t *watch, PLAYER &p, PLAYBACK &clock, Window &w, const Options &o)
+{
+    SYS_WatchEvent_t ev;
+    while (watch && SYS_WatchPoll(watch, &ev)) {
+        std::string why = ev.kind == SYS_WATCH_MESSAGE ? ev.message : "";
+        if (ev.kind == SYS_WATCH_CHANGED && reloadScene(*p.SCENE, o, &why)) {
+            clock.FRAMES = std::max(p.SCENE->FRAMES, 1);
+            wmOptions(w.win, WMSETTITLE, intptr_t("sceneplay"));
+            say("sceneplay: reloaded %s\n", ev.path);
+            continue;
+        }
+        const std::string title = "sceneplay - " + why + " (the last good scene stays)";
+        wmOptions(w.win, WMSETTITLE, intptr_t(title.c_str()));
+        std::fprintf(stderr, "sceneplay: %s (the last good scene stays)\n", why.c_str());
+    }
+}
+
 int play(PLAYER &p, Window &w, const Options &o)
 {
     PLAYBACK clock;
     PLAYBACK_Start(clock, p.SCENE->FRAMES, o.fps, nowMs());
+    SYS_Watch_t *watch = watchScene(o);
     while (!quit) {
+        reloadOnSave(watch, p, clock, w, o);
         keys.clear();
         wmHandleEvents();
         double now = nowMs();
@@ -330,6 +402,7 @@ int play(PLAYER &p, Window &w, const Options &o)
         PLAYER_Draw(p, PLAYBACK_Frame(clock, now), w.width(), w.height());
         wmSwapBuffers(w.win);
     }
+    SYS_WatchClose(&watch);
     return 0;
 }
 

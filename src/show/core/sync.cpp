@@ -8,6 +8,7 @@
 #include "show/core/loadfile.h"
 #include "base/mem.h"
 #include <cstdio>
+#include <cstring>
 
 SYNC_STATE SYNC;
 
@@ -115,4 +116,39 @@ int SYNC_Load(const char **BADNAME, const char **WHY)
     if (LOADING_PROC)
         LOADING_PROC();
     return 0;
+}
+
+// Track 0 .. 14 for "01.rms" .. "15.rms", SYNC_LEVELTRACKS for "music.msd", -1 for anything else.
+static int sync_slot(const char *name)
+{
+    if (!std::strcmp(name, "music.msd"))
+        return SYNC_LEVELTRACKS;
+    int k = 0, used = 0;
+    if (std::sscanf(name, "%2d.rms%n", &k, &used) == 1 && used == 6 && !name[used] && k >= 1 && k <= SYNC_LEVELTRACKS)
+        return k - 1;
+    return -1;
+}
+
+int SYNC_Reload(const char *NAME, char *WHY, size_t WHYSIZE)
+{
+    const int k = NAME ? sync_slot(NAME) : -1;
+    if (k < 0)
+        return 0;
+    const bool events = k == SYNC_LEVELTRACKS;
+    const uint32_t record = events ? 8 : 2;
+    uint32_t size = 0;
+    void *p = LOADFILE(NAME, &size);
+    const char *why = !p ? "cannot be read" : size < record ? "too short" : size % record ? "truncated" : nullptr;
+    if (why) {
+        SYS_MemFree(&p);
+        std::snprintf(WHY, WHYSIZE, "%s: %s (%u bytes; records of %u)", NAME, why, (unsigned)size, (unsigned)record);
+        return -1;
+    }
+    void *old = (void *)(events ? SYNC.EVENTBYTES : SYNC.LEVELBYTES[k]);
+    if (events)
+        SYNC_SetEvents(p, size);
+    else
+        SYNC_SetLevelTrack(k, p, size);
+    SYS_MemFree(&old);
+    return 1;
 }

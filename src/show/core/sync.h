@@ -40,3 +40,9 @@ void SYNC_NoteEnvelopes(double ticks);
 // redraw after each file and one at the end. 0, or -1 with the file that failed in *BADNAME and, when
 // it was read but is too short to hold one entry, "too short" in *WHY (null when it could not be read).
 int SYNC_Load(const char **BADNAME, const char **WHY);
+
+// Reads NAME again when it is one of the sync files ("01.rms" .. "15.rms", "music.msd") and puts it in
+// place of the old data, which is freed. 1 when reloaded, 0 when NAME is no sync file, -1 when it does
+// not read or is truncated (too short, or not whole records): the old data stays and WHY (WHYSIZE
+// bytes) says why.
+int SYNC_Reload(const char *NAME, char *WHY, size_t WHYSIZE);

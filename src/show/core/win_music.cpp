@@ -90,6 +90,12 @@ void MUSIC_UseFSS(int on)
     USE_FSS = on;
 }
 
+const int16_t *MUSIC_PCM(uint32_t *size)
+{
+    *size = PLAYBUFFER && !USE_FSS ? MUSICSIZE : 0;
+    return *size ? (const int16_t *)(PLAYBUFFER + 44) : nullptr;
+}
+
 void MUSIC_PLAY(uint32_t POSITION)
 {
     if (USE_FSS)

@@ -28,5 +28,9 @@ void MUSIC_NoOutput(void);
 // Uses a copy of PCM that is already decoded (interleaved 16-bit stereo at 44100 Hz). 0, or -1 when no
 // play buffer can be had.
 int MUSIC_SetPCM(const void *pcm, uint32_t size);
+// The decoded music in memory (interleaved 16-bit stereo at 44100 Hz) and its size in bytes; null and 0
+// when none is (no sound, streamed music, a load not waited for). Read it before the first play from a
+// position past 0: a play borrows 44 bytes in front of its position for a header until the next play.
+const int16_t *MUSIC_PCM(uint32_t *size);
 // Byte offset in the PCM of the sample frame at POSITION ms.
 uint64_t MUSIC_Jump(uint32_t POSITION);

@@ -7,6 +7,7 @@
 #include "show/loop/timeline.h"
 #include "show/loop/transport.h"
 #include "show/core/sync.h"
+#include "show/core/win_music.h"
 
 #include "base/file_save.h"
 #include "base/timer.h"
@@ -68,10 +69,33 @@ static int pressed[KEY_QUEUE];
 static int npressed;
 static int (*window_events)(wm_event_t *event);
 
+// Left-button presses, moves and releases for the timeline; a move replaces the move queued before it.
+struct MouseEvent {
+    TIMELINE_MOUSE kind;
+    int x, y;
+};
+static MouseEvent mouse[KEY_QUEUE];
+static int nmouse;
+
+static void queue_mouse(const wm_mouse_t &m)
+{
+    const TIMELINE_MOUSE kind = m.button == WMLEFTDOWN ? TIMELINE_PRESS
+                                : m.button == WMLEFTUP ? TIMELINE_RELEASE
+                                                       : TIMELINE_MOVE;
+    if (kind == TIMELINE_MOVE && (m.button != WMBUTTONNONE || !m.left_button))
+        return;
+    if (kind == TIMELINE_MOVE && nmouse > 0 && mouse[nmouse - 1].kind == TIMELINE_MOVE)
+        nmouse--;
+    if (nmouse < KEY_QUEUE)
+        mouse[nmouse++] = {kind, m.x, m.y};
+}
+
 static int loop_events(wm_event_t *event)
 {
     if (event->type == WMKEYEVENT && event->key.state == WMKEYPRESSED && npressed < KEY_QUEUE)
         pressed[npressed++] = event->key.keycode;
+    if (event->type == WMMOUSEEVENT)
+        queue_mouse(event->mouse);
     return window_events ? window_events(event) : 0;
 }
 
@@ -90,24 +114,30 @@ static void window_size(const SHOW_LOOP_T &loop, int *w, int *h)
     }
 }
 
-// Remote commands and key presses since the last frame, then the loop and music of the transport.
-static void take_controls(void)
+// Remote commands, key presses and the timeline's mouse since the last frame, then the loop and music of
+// the transport.
+static void take_controls(int width, int height)
 {
     REMOTE_Poll();
     for (int i = 0; i < npressed; i++)
         TRANSPORT_Key(pressed[i]);
     npressed = 0;
+    for (int i = 0; i < nmouse; i++)
+        TIMELINE_Mouse(mouse[i].kind, mouse[i].x, mouse[i].y, width, height);
+    nmouse = 0;
     TRANSPORT_Frame();
 }
 
-static void draw_timeline(void)
+// Over the whole window; the overlays after it go into the picture's box again.
+static void draw_timeline(int width, int height)
 {
     static TIMELINE t;
     int first, last;
     if (!TRANSPORT_LoopRange(&first, &last))
         first = last = -1;
-    TIMELINE_Compose(CLOCK.TIME, TRANSPORT_Paused(), first, last, TRANSPORT_TimelineAlpha(), &t);
-    TIMELINE_Draw(t);
+    TIMELINE_Compose({CLOCK.TIME, TRANSPORT_Paused(), first, last, TIMELINE_Alpha(), width, height}, &t);
+    TIMELINE_Draw(t, width, height);
+    state_2d();
 }
 
 // The window as drawn this frame, read once however many clients asked for it.
@@ -150,23 +180,37 @@ static void take_snapshots(int width, int height)
     REMOTE_Snapshots(write_window, &p);
 }
 
+static void (*dev_frame)(void);
+static void (*dev_overlay)(void);
+
+void SHOW_SetDevHooks(void (*frame)(void), void (*overlay)(void))
+{
+    dev_frame = frame;
+    dev_overlay = overlay;
+}
+
 void SHOW_Loop(const SHOW_LOOP_T &loop)
 {
     if (loop.events) {
         window_events = loop.events;
-        npressed = 0;
+        npressed = nmouse = 0;
         wmOptions(loop.window, WMSETEVENTHANDLER, (intptr_t)loop_events);
     }
     if (loop.resizable)
         wmOptions(loop.window, WMSETRESIZEABLE, 1);
+    uint32_t pcm_size;
+    const int16_t *pcm = MUSIC_PCM(&pcm_size);
+    TIMELINE_SetMusic(pcm, pcm_size);
     for (;;) {
-        take_controls();
+        if (dev_frame)
+            dev_frame();
+        int width, height;
+        window_size(loop, &width, &height);
+        take_controls(width, height);
         const int now = TRANSPORT_Now();
         // Tested before anything is sampled: the sync data covers the show's length only.
         if (*loop.quit || now >= MUSICLENGTH)
             break;
-        int width, height;
-        window_size(loop, &width, &height);
         SHOW_FrameCostBegin();
         SHOW_DrawFrame(now, width, height, loop.body);
 
@@ -174,7 +218,9 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
         if (wglSwapIntervalEXT)
             wglSwapIntervalEXT(*loop.vsync ? 1 : 0);
         state_2d();
-        draw_timeline();
+        draw_timeline(width, height);
+        if (dev_overlay)
+            dev_overlay();
         if (SHOWDEBUG.FIS_DEBUG)
             DEBUG_Frame(*loop.key);
         if (*loop.key == WM_Q)
@@ -189,6 +235,7 @@ void SHOW_Loop(const SHOW_LOOP_T &loop)
         wmHandleEvents();
         SYS_Sleep(0);
     }
+    TIMELINE_MouseReset();
     if (loop.events)
         wmOptions(loop.window, WMSETEVENTHANDLER, (intptr_t)loop.events);
 }

@@ -15,7 +15,8 @@ struct SHOW_LOOP_T {
     const int *vsync;    // the vertical-sync setting
     void (*body)(void);  // the scene and the overlays of the current PATTERN; may be null
     // The window's own event callback. When given, the loop sees the events first and hands key
-    // presses to the transport controls; the callback gets every event as before.
+    // presses to the transport controls and the left button's presses, drags and releases to the
+    // timeline; the callback gets every event as before.
     int (*events)(wm_event_t *event) = nullptr;
     int resizable = 0;  // the window gets a sizing frame
 };
@@ -33,3 +34,7 @@ void SHOW_DrawFrame(int ms, int width, int height, void (*body)(void));
 // transport keys are taken at the start of a frame, the timeline is drawn over the picture, and remote
 // snapshots read the window once all of it is drawn, before it is shown.
 void SHOW_Loop(const SHOW_LOOP_T &loop);
+
+// Creator mode's work in every frame: FRAME before the controls are taken (reloads), OVERLAY after the
+// timeline (its messages over the picture). Null for none, as without creator mode.
+void SHOW_SetDevHooks(void (*frame)(void), void (*overlay)(void));

@@ -63,6 +63,13 @@ int LIVE_Switches(void)
     return bad ? 2 : 0;
 }
 
+static int default_port = -1;
+
+void LIVE_SetDefaultPort(int port)
+{
+    default_port = port;
+}
+
 int LIVE_Start(int *quit)
 {
     bool bad = false;
@@ -73,6 +80,10 @@ int LIVE_Start(int *quit)
         SYS_DbgPrintfEx(2, "[live] picture delayed by %d ms\n", offset);
     if (int_switch("listen", 0, 65535, &port, &bad) && REMOTE_Open(listen_address(), port, quit) != 0)
         return 1;
+    if (!SYS_CfgGet("listen", SYS_CFG_PRESENT) && default_port >= 0 &&
+        REMOTE_Open(listen_address(), default_port, quit) != 0)
+        std::fprintf(stderr, "remote control not started: port %d is taken (-listen PORT chooses another)\n",
+                     default_port);
     return 0;
 }
 

@@ -8,6 +8,9 @@ int LIVE_Switches(void);
 // The transport on the show's clock and music with the "-av-offset" delay, and the server of "-listen"
 // (its "quit" sets *quit). 0, or 1 when the server cannot listen.
 int LIVE_Start(int *quit);
+// Without "-listen", the server listens on PORT all the same (creator mode); -1, the default: not at
+// all. A default port that is taken is a warning, not a failure.
+void LIVE_SetDefaultPort(int port);
 // Logs what delays the music on its way out; call once it plays.
 void LIVE_LogLatency(void);
 void LIVE_Done(void);

@@ -25,7 +25,8 @@ struct State {
     TRANSPORT_IO io = TRANSPORT_ShowIO();
     int offset = 0;
     bool paused = false;
-    bool restart = false;  // the music must restart at the clock before the frame is drawn
+    bool restart = false;    // the music must restart at the clock before the frame is drawn
+    bool scrubbing = false;  // the music waits for the end of a drag
     int loop_first = -1, loop_last = -1;
     bool shown = false;  // the timeline has been asked for at least once
     uint32_t shown_at = 0;
@@ -208,11 +209,32 @@ bool TRANSPORT_Key(int key)
     }
 }
 
+void TRANSPORT_Scrub(int ms)
+{
+    if (!S.scrubbing && !S.paused)
+        S.io.stop();
+    S.scrubbing = true;
+    TRANSPORT_Seek(ms);
+}
+
+void TRANSPORT_ScrubEnd(int ms)
+{
+    S.scrubbing = false;
+    TRANSPORT_Seek(ms);
+}
+
+bool TRANSPORT_Scrubbing(void)
+{
+    return S.scrubbing;
+}
+
 void TRANSPORT_Frame(void)
 {
     S.frames++;
     if (S.loop_first >= 0 && !S.paused && TRANSPORT_Now() >= loop_end())
         move_to(loop_start());
+    if (S.scrubbing)
+        return;  // the restart stays due for the end of the drag
     if (S.restart && !S.paused)
         S.io.play(S.io.clock());
     S.restart = false;

@@ -45,8 +45,15 @@ bool TRANSPORT_LoopRange(int *first, int *last);
 // A key press: space pause, '.' and ',' steps, '[' and ']' pattern jumps, L loop. true when taken.
 bool TRANSPORT_Key(int key);
 
+// Scrubbing, a drag along the timeline: the picture goes to MS at once while the music is silenced (once,
+// at the first scrub) and not restarted; the end of the scrub goes to MS and restarts the music once at the
+// next frame, unless paused. Seeks as TRANSPORT_Seek otherwise (a scrub outside a loop ends it).
+void TRANSPORT_Scrub(int ms);
+void TRANSPORT_ScrubEnd(int ms);
+bool TRANSPORT_Scrubbing(void);
+
 // Once per frame before the clock is read: wraps a loop at its end and restarts the music once for
-// all the moves of the frame (many seeks in one frame cost one restart).
+// all the moves of the frame (many seeks in one frame cost one restart); none while scrubbing.
 void TRANSPORT_Frame(void);
 // Frames since TRANSPORT_Init (calls of TRANSPORT_Frame).
 long TRANSPORT_Frames(void);

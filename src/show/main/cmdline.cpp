@@ -24,6 +24,9 @@ const SYS_Switch_t SWITCHES[] = {
      "software renderer, else full"},
     {"scale", 1, "N", "live render scale in percent, 50 to 100 (default: adapts with -quality auto)"},
     {"frame-log", 1, "FILE", "write one CSV row per live frame: show_ms,frame_ms,scale,quality"},
+    {"dev", 0, nullptr,
+     "creator mode: content from the build's source files, reloaded on save; debug keys, remote on 7650"},
+    {"dev-dir", 1, "DIR", "creator mode with the content read first from the flat folder DIR"},
     {"help", 0, nullptr, "this text"},
     {"-help", 0, nullptr, nullptr},
     {"h", 0, nullptr, nullptr},
@@ -46,6 +49,8 @@ const SYS_Switch_t SWITCHES[] = {
     {"height", 1, "N", "window height, live or offline, for a window that is not 16:9 (the picture is fitted)"},
     {"bench", 0, nullptr, "time every scene without waiting in real time, print a table, then end"},
     {"samples", 1, "K", "samples per scene of -bench (default 9)"},
+    {"bench-csv", 1, "FILE", "-bench also writes its table to FILE as CSV"},
+    {"bench-whole", 0, nullptr, "-bench without the software renderer's lit-box shortcut, as a GPU draws"},
 
     {nullptr, 0, nullptr, "Debug"},
     {"debug", 0, nullptr, "overlay of clock and sync levels; Home, PgUp/PgDn, arrows move the clock"},

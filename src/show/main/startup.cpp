@@ -13,6 +13,7 @@
 #include "show/loop/live.h"
 #include "show/loop/transport.h"
 #include "show/main/content.h"
+#include "show/main/devmode.h"
 #include "show/main/fatal.h"
 #include "show/main/phases.h"
 #include "show/offline/bench.h"
@@ -106,6 +107,8 @@ void SHOW_Main(void)
     SYS_FilePackOpen(pack);  // without the pack the same names are read as plain files
     SYS_MemFree(&pack);
 
+    if (int bad = SHOW_DevSwitches())
+        std::exit(bad);
     if (int bad = LIVE_Switches())
         std::exit(bad);
     if (int bad = SHOW_QualitySwitch())
@@ -139,6 +142,7 @@ void SHOW_Main(void)
         DESTROYWINDOW();
         std::exit(code);
     }
+    SHOW_DevStart();
     if (LIVE_Start(&WIN.WM_QUIT) != 0 || SHOW_FrameCostStart(SHOW_PathArg("frame-log", 1)) != 0) {
         LIVE_Done();
         MUSIC_LoadWait();  // no decoder or table builder left running at the exit
@@ -160,6 +164,7 @@ void SHOW_Main(void)
     SHOW_Loop(loop);
     LIVE_Done();
     const int logged = SHOW_FrameCostDone();
+    SHOW_DevDone();
 
     if (!CFG.CFG_NOSOUND)
         MUSIC_STOP();

@@ -7,6 +7,7 @@
 #include "show/scenes/tables.h"
 #include "show/core/schedule.h"
 #include "show/fw/settings.h"
+#include "show/offline/gpu_cost.h"
 #include "show/offline/offline.h"
 #include "show/render/show_gl.h"
 #include "show/core/sync.h"
@@ -15,6 +16,7 @@
 
 #include "base/mem.h"
 #include "base/switches.h"
+#include "gfx/fsquad.h"
 #include "gfx/quality.h"
 #include "gl/gl.h"
 #include "wm/wm.h"
@@ -128,10 +130,13 @@ static int sample_ms(const SCHEDULE_ENTRY &e, int s, int k)
 struct BENCH_ROW {
     int points;
     double gen_ms, gen_cpu_ms, frame_ms;
+    double fragments;  // fragment-shader invocations per frame, mean of the samples; -1 uncounted
+    double passes;     // screen passes per frame in whole windows (a half-size pass is a quarter)
 };
 
 // Every scene runs under both effects qualities. The glow composites of the quality the show did not
 // choose are made beside the show's own; swapping the records puts them under the show's chains.
+// The points switch in place.
 static DirtyObject other_dirty;
 static MassEffectObject other_mass;
 static GfxQuality active_quality;
@@ -164,12 +169,14 @@ static void use_quality(GfxQuality q)
     std::swap(SHOWGL.MASS, other_mass);
     SHOWGL.DIRTY.DIRTINESS = other_dirty.DIRTINESS;
     SHOWGL.MASS.STRENGTH = other_mass.STRENGTH;
+    SHOWGL.PARTICLES.QUALITY = q;
     active_quality = q;
 }
 
 static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
 {
     std::vector<double> gen, cpu, frame;
+    double fragments = 0, pass_pixels = 0;
     out->points = 0;
     for (int s = 0; s < k; s++) {
         const int ms = sample_ms(e, s, k);
@@ -181,9 +188,13 @@ static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
         gen.push_back(t1 - t0);
         cpu.push_back(c1 - c0);
 
+        gfxResetScreenPassPixels();
+        GPUCOST_Begin();
         const double f0 = clock_ms(CLOCK_MONOTONIC);
         SHOW_DrawFrameAt(ms);
         frame.push_back(clock_ms(CLOCK_MONOTONIC) - f0);
+        fragments += (double)GPUCOST_End();
+        pass_pixels += (double)gfxScreenPassPixels();
         present();
         if (WIN.WM_QUIT)
             return false;
@@ -191,6 +202,8 @@ static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
     out->gen_ms = median(gen);
     out->gen_cpu_ms = median(cpu);
     out->frame_ms = median(frame);
+    out->fragments = fragments < 0 ? -1 : fragments / k;
+    out->passes = pass_pixels / k / ((double)WIN.FIS_WINDOW_WIDTH * WIN.FIS_WINDOW_HEIGHT);
     return true;
 }
 
@@ -250,25 +263,98 @@ static int samples_wanted(void)
     return k >= 1 && k <= BENCH_MAX_SAMPLES ? (int)k : -1;
 }
 
-static void print_header(int k)
+static void print_header(int k, bool counted, const GPUCOST_FLOOR &floor)
 {
     const char *renderer = (const char *)glGetString(GL_RENDERER);
-    std::printf("bench: %d x %d, %d samples per scene, renderer %s\n", WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT, k,
-                renderer ? renderer : "unknown");
-    std::printf("%3s  %-7s %-8s %8s %9s %11s %10s %10s %9s\n", "idx", "scene", "patterns", "points", "gen ms",
-                "gen cpu ms", "full ms", "fast ms", "fast/full");
+    std::printf("bench: %d x %d, %d samples per scene, renderer %s, lit-box shortcut %s\n", WIN.FIS_WINDOW_WIDTH,
+                WIN.FIS_WINDOW_HEIGHT, k, renderer ? renderer : "unknown", gfxLitBoxShortcut() ? "on" : "off");
+    if (!counted)
+        std::printf("fragments: the driver has no GL_ARB_pipeline_statistics_query; their columns stay empty\n");
+    std::printf("floor: one window-sized textured copy %.3f ms, %lld fragments\n", floor.MS,
+                (long long)floor.FRAGMENTS);
+    std::printf("%3s  %-7s %-8s %8s %9s %11s %10s %10s %9s %8s %8s %10s %10s %9s %6s %6s\n", "idx", "scene", "patterns",
+                "points", "gen ms", "gen cpu ms", "full ms", "fast ms", "fast/full", "full/fl", "fast/fl", "full Mfrag",
+                "fast Mfrag", "frag f/f", "full p", "fast p");
 }
 
-static void print_row(int idx, const SCHEDULE_ENTRY &e, const BENCH_ROW &r, const BENCH_ROW &fast)
+// A column of fragments in millions, or blanks when they were not counted.
+static void print_fragments(double f)
+{
+    if (f < 0)
+        std::printf(" %10s", "");
+    else
+        std::printf(" %10.3f", f / 1e6);
+}
+
+static double ratio(double a, double b)
+{
+    return b > 0 && a >= 0 ? a / b : 0.0;
+}
+
+static void patterns_of(const SCHEDULE_ENTRY &e, char *buf, size_t n)
+{
+    if (e.FIRST == e.LAST)
+        std::snprintf(buf, n, "%d", e.FIRST);
+    else
+        std::snprintf(buf, n, "%d-%d", e.FIRST, e.LAST);
+}
+
+static void print_row(int idx, const SCHEDULE_ENTRY &e, const BENCH_ROW &r, const BENCH_ROW &fast,
+                      const GPUCOST_FLOOR &floor)
 {
     char patterns[16];
-    if (e.FIRST == e.LAST)
-        std::snprintf(patterns, sizeof patterns, "%d", e.FIRST);
+    patterns_of(e, patterns, sizeof patterns);
+    std::printf("%3d  %-7s %-8s %8d %9.2f %11.2f %10.2f %10.2f %9.3f %8.1f %8.1f", idx, e.NAME, patterns, r.points,
+                r.gen_ms, r.gen_cpu_ms, r.frame_ms, fast.frame_ms, ratio(fast.frame_ms, r.frame_ms),
+                ratio(r.frame_ms, floor.MS), ratio(fast.frame_ms, floor.MS));
+    print_fragments(r.fragments);
+    print_fragments(fast.fragments);
+    if (r.fragments < 0)
+        std::printf(" %9s", "");
     else
-        std::snprintf(patterns, sizeof patterns, "%d-%d", e.FIRST, e.LAST);
-    std::printf("%3d  %-7s %-8s %8d %9.2f %11.2f %10.2f %10.2f %9.3f\n", idx, e.NAME, patterns, r.points, r.gen_ms,
-                r.gen_cpu_ms, r.frame_ms, fast.frame_ms, r.frame_ms > 0 ? fast.frame_ms / r.frame_ms : 0.0);
+        std::printf(" %9.3f", ratio(fast.fragments, r.fragments));
+    std::printf(" %6.2f %6.2f\n", r.passes, fast.passes);
     std::fflush(stdout);
+}
+
+static const char CSV_HEADER[] = "scene,chain,full_ms,fast_ms,full_fragments,fast_fragments,floor_ms,floor_fragments,"
+                                 "full_passes,fast_passes,full_floors,fast_floors,points,patterns,width,height\n";
+
+static void csv_row(FILE *f, const SCHEDULE_ENTRY &e, const BENCH_ROW &r, const BENCH_ROW &fast,
+                    const GPUCOST_FLOOR &floor)
+{
+    static const char chains[] = "ABCD-";
+    char patterns[16], full_frag[32] = "", fast_frag[32] = "", floor_frag[32] = "";
+    patterns_of(e, patterns, sizeof patterns);
+    if (r.fragments >= 0)
+        std::snprintf(full_frag, sizeof full_frag, "%.0f", r.fragments);
+    if (fast.fragments >= 0)
+        std::snprintf(fast_frag, sizeof fast_frag, "%.0f", fast.fragments);
+    if (floor.FRAGMENTS >= 0)
+        std::snprintf(floor_frag, sizeof floor_frag, "%lld", (long long)floor.FRAGMENTS);
+    const int c = e.CHAIN >= CHAIN_A && e.CHAIN <= CHAIN_D ? (int)(e.CHAIN - CHAIN_A) : 4;
+    std::fprintf(f, "%s,%c,%.3f,%.3f,%s,%s,%.3f,%s,%.3f,%.3f,%.2f,%.2f,%d,%s,%d,%d\n", e.NAME, chains[c], r.frame_ms,
+                 fast.frame_ms, full_frag, fast_frag, floor.MS, floor_frag, r.passes, fast.passes,
+                 ratio(r.frame_ms, floor.MS), ratio(fast.frame_ms, floor.MS), r.points, patterns, WIN.FIS_WINDOW_WIDTH,
+                 WIN.FIS_WINDOW_HEIGHT);
+}
+
+// The file of "-bench-csv FILE" with its header written, or null when not asked (or, after a
+// message, when it cannot be opened: then *exitCode is 1).
+static FILE *open_csv(int *exitCode)
+{
+    *exitCode = 0;
+    if (!SYS_CfgGet("bench-csv", SYS_CFG_PRESENT))
+        return nullptr;
+    const char *path = SHOW_PathArg("bench-csv", 1);
+    FILE *f = path ? std::fopen(path, "w") : nullptr;
+    if (!f) {
+        std::fprintf(stderr, "bench: cannot write %s\n", path ? path : "(-bench-csv needs a file name)");
+        *exitCode = 1;
+        return nullptr;
+    }
+    std::fputs(CSV_HEADER, f);
+    return f;
 }
 
 static void print_summary(double built_ms, double music_ms, double first_ms)
@@ -289,7 +375,8 @@ bool SHOW_Bench(int *exitCode)
         return false;
     const int k = samples_wanted();
     if (k < 0) {
-        std::fprintf(stderr, "usage: -bench [-width N] [-samples K] (1 <= K <= %d)\n", BENCH_MAX_SAMPLES);
+        std::fprintf(stderr, "usage: -bench [-width N] [-samples K] [-bench-csv FILE] [-bench-whole] (1 <= K <= %d)\n",
+                     BENCH_MAX_SAMPLES);
         *exitCode = 2;
         return true;
     }
@@ -310,8 +397,17 @@ bool SHOW_Bench(int *exitCode)
         return true;
     }
 
-    print_header(k);
-    *exitCode = 0;
+    FILE *csv = open_csv(exitCode);
+    if (*exitCode)
+        return true;
+    if (SYS_CfgGet("bench-whole", SYS_CFG_PRESENT))
+        gfxSetLitBoxShortcut(false);  // every pass over the whole window, as a GPU draws it
+    const bool counted = GPUCOST_Init();
+    gfxCountScreenPasses(true);
+    const GPUCOST_FLOOR floor = GPUCOST_Floor(SHOWGL.CONVOLUTION.FSQUAD, SHOWGL.BOKEH.R2T.TEXTURECOLOR,
+                                              WIN.FIS_WINDOW_WIDTH, WIN.FIS_WINDOW_HEIGHT, k);
+    present();
+    print_header(k, counted, floor);
     for (int i = 0; i < SCHEDULE_SCENES; i++) {
         BENCH_ROW row, fast;
         use_quality(GFX_QUALITY_FULL);
@@ -320,10 +416,20 @@ bool SHOW_Bench(int *exitCode)
         if (!open || !bench_scene(SCHEDULE[i], k, &fast)) {
             std::fprintf(stderr, "bench: window closed\n");
             *exitCode = 1;
-            return true;
+            break;
         }
-        print_row(i + 1, SCHEDULE[i], row, fast);
+        print_row(i + 1, SCHEDULE[i], row, fast, floor);
+        if (csv)
+            csv_row(csv, SCHEDULE[i], row, fast, floor);
     }
+    gfxCountScreenPasses(false);
+    GPUCOST_Done();
+    if (csv && std::fclose(csv) != 0) {
+        std::fprintf(stderr, "bench: cannot write %s\n", SHOW_PathArg("bench-csv", 1));
+        *exitCode = 1;
+    }
+    if (*exitCode)
+        return true;
     print_generation(k);
     print_summary(built_ms, music_ms, first_ms);
     std::fflush(stdout);

@@ -54,6 +54,11 @@ void SHOW_KeepStartDir(void)
     REMOTE_SetStartDir(start_dir.c_str());  // its snapshots take relative names from there too
 }
 
+const char *SHOW_StartDir(void)
+{
+    return start_dir.c_str();
+}
+
 // The K-th argument after the switch NAME, or null.
 static const char *switch_arg(const char *name, int k)
 {

@@ -8,6 +8,8 @@
 // Remembers the folder the demo was started in, before the start-up moves to the executable's; the
 // remote control's snapshots take relative files from it too.
 void SHOW_KeepStartDir(void);
+// That folder ("" before it was kept).
+const char *SHOW_StartDir(void);
 // One whole frame at show time MS as the frame loop draws it, finished by the renderer (glFinish).
 void SHOW_DrawFrameAt(int ms);
 // The same for a picture that is kept: a frame far from the previous one is drawn twice, so effects

@@ -112,7 +112,7 @@ int SHOW_LiveRenderStart(int REFRESH_HZ, int EFFECTS)
 }
 
 // Swapping the records puts the other set under the chains; what the chains set between frames
-// carries over.
+// carries over. The point sprites switch by their own setting.
 static void use_quality(GfxQuality q)
 {
     if (q == other.USED || !other.MADE)
@@ -121,6 +121,7 @@ static void use_quality(GfxQuality q)
     std::swap(SHOWGL.MASS, other.MASS);
     SHOWGL.DIRTY.DIRTINESS = other.DIRTY.DIRTINESS;
     SHOWGL.MASS.STRENGTH = other.MASS.STRENGTH;
+    SHOWGL.PARTICLES.QUALITY = q;  // the sprites of both qualities are always there
     other.USED = q;
 }
 

@@ -180,4 +180,44 @@ TEST_F(Player, MultisampledEffects)
     EXPECT_EQ(ReadFile(dir / "offered.png"), ReadFile(dir / "most.png"));
 }
 
+// -dev: a save of the scene file is loaded at the same frame; a cut one leaves the last good scene
+// playing, with the reason in the window's title until the next good save.
+TEST_F(Player, DevReloadsTheSceneWhenSaved)
+{
+    writeScene(dir / "good.snv", nullptr);
+    writeScene(dir / "cut.snv", nullptr, 100);
+    fs::copy_file(dir / "good.snv", dir / "stage.snv");
+    const fs::path script = dir / "dev.sh";
+    std::ofstream(script) << "d=\"$3\"\n"
+                             "save() { cp \"$d/$1\" \"$d/part\" && mv \"$d/part\" \"$d/stage.snv\"; sleep 1; }\n"
+                             "\"$1\" -pack \"$2\" \"$d/stage.snv\" -width 320 -height 180 -dev >\"$d/log\" 2>&1 &\n"
+                             "pid=$!\n"
+                             "w=$(xdotool search --sync --onlyvisible --name '^sceneplay$' | head -1)\n"
+                             "xdotool windowfocus --sync \"$w\" key space\n"
+                             // The pause is answered from the frame loop, which watches from its start.
+                             "for i in $(seq 100); do grep -q 'paused at' \"$d/log\" && break; sleep 0.1; done\n"
+                             "save cut.snv\n"
+                             "xdotool search --name 'last good scene stays' >/dev/null && echo 'title: reason'\n"
+                             "save good.snv\n"
+                             "xdotool search --name '^sceneplay$' >/dev/null && echo 'title: plain'\n"
+                             "xdotool windowfocus --sync \"$w\" key period Escape\n"
+                             "wait $pid; rc=$?; cat \"$d/log\"; exit $rc\n";
+    Outcome r = run("sh \"" + script.string() + "\" \"" + ORV_SCENEPLAY + "\" \"" + ORV_SCENE_PACK + "\" \"" +
+                        dir.string() + "\"",
+                    60);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("watching " + (dir / "stage.snv").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cannot be loaded"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(the last good scene stays)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("title: reason"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("reloaded " + (dir / "stage.snv").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("title: plain"), std::string::npos) << r.out;
+    float paused = -1;
+    ASSERT_NE(r.out.find("paused at frame "), std::string::npos) << r.out;
+    std::sscanf(r.out.c_str() + r.out.find("paused at frame "), "paused at frame %f", &paused);
+    EXPECT_NE(r.out.find("frame " + std::to_string((int(paused) + 1) % 600) + "\n", r.out.find("reloaded")),
+              std::string::npos)
+        << "the frame is kept over the reloads: " << r.out;
+}
+
 }  // namespace

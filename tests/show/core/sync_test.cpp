@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "base/mem.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -247,6 +253,72 @@ TEST(Clock, RowStarts)
                  {38, 33, -1}, {39, 0, -1}, {0, 64, -1},   {-1, 0, -1}};
     for (const auto &c : cases)
         EXPECT_EQ(SHOW_RowStart(c.pattern, c.row), c.time) << c.pattern << "/" << c.row;
+}
+
+// A saved sync file replaces its data only when it is whole; anything else keeps the data it had.
+class SyncReload : public ::testing::Test {
+protected:
+    ScratchDir dir{ScratchDir::Enter};
+    static void put(const std::string &name, size_t bytes)
+    {
+        std::ofstream(name, std::ios::binary) << std::string(bytes, '\x01');
+    }
+    void SetUp() override
+    {
+        SYNC_Reset();
+        for (int k = 1; k <= SYNC_LEVELTRACKS; k++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d.rms", k);
+            put(name, 20);
+        }
+        put("music.msd", 80);
+        const char *bad, *why;
+        ASSERT_EQ(SYNC_Load(&bad, &why), 0);
+    }
+    void TearDown() override
+    {
+        for (const uint8_t *&p : SYNC.LEVELBYTES)
+            SYS_MemFree(&p);
+        SYS_MemFree(&SYNC.EVENTBYTES);
+        SYNC_Reset();
+    }
+};
+
+TEST_F(SyncReload, WholeFilesReplaceTheirDataOthersKeepIt)
+{
+    struct Case {
+        const char *name;
+        long bytes;  // -1: the file is deleted
+        int result;
+        const char *why;
+        size_t levels0, events;  // entries of track 1 and events afterwards
+    };
+    const Case cases[] = {
+        {"01.rms", 4, 1, "", 2, 10},
+        {"music.msd", 16, 1, "", 2, 2},
+        {"music.msd", 5, -1, "music.msd: too short", 2, 2},
+        {"music.msd", 12, -1, "music.msd: truncated", 2, 2},
+        {"01.rms", 3, -1, "01.rms: truncated", 2, 2},
+        {"01.rms", -1, -1, "01.rms: cannot be read", 2, 2},
+        {"15.rms", 6, 1, "", 2, 2},
+        {"16.rms", 6, 0, "", 2, 2},
+        {"1.rms", 6, 0, "", 2, 2},
+        {"01.rmsx", 6, 0, "", 2, 2},
+        {"flash.ife", 6, 0, "", 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.bytes) + " bytes");
+        if (c.bytes < 0)
+            std::remove(c.name);
+        else
+            put(c.name, (size_t)c.bytes);
+        char why[128] = "";
+        EXPECT_EQ(SYNC_Reload(c.name, why, sizeof why), c.result);
+        EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
+        EXPECT_EQ(SYNC.LEVELCOUNT[0], c.levels0);
+        EXPECT_EQ(SYNC.EVENTCOUNT, c.events);
+    }
+    EXPECT_EQ(SYNC.LEVELCOUNT[14], 3u);
 }
 
 }  // namespace

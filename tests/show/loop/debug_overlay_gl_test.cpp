@@ -3,6 +3,7 @@
 #include "show/loop/debug_overlay.h"
 #include "show/loop/frameloop.h"
 #include "show/loop/smallfont.h"
+#include "show/loop/timeline.h"
 #include "show/core/sync.h"
 
 #include "base/timer.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,62 @@ TEST_F(Gl, DebugOverlayDrawsBars)
         EXPECT_EQ(cell(4 + 4 * i, 30), fromTable('=')) << i;
     EXPECT_EQ(cell(4 + 4 * 6, 30), fromTable(' '));
     SYNC_Reset();
+}
+
+// The window's pixel at (X, Y) from the top left.
+struct Rgb {
+    int r, g, b;
+};
+Rgb pixel(int x, int y)
+{
+    unsigned char px[4];
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return {px[0], px[1], px[2]};
+}
+
+// What the draw keeps in a texture follows the composed timeline: the waveform where the music is loud,
+// the current scene when it changes, the fade; the position is drawn over it.
+TEST_F(Gl, TimelineDrawsWhatWasComposed)
+{
+    std::vector<int16_t> pcm((size_t)44100 * 264 * 2, 0);
+    for (size_t f = (size_t)44100 * 100; f < (size_t)44100 * 110; f++)
+        pcm[2 * f] = pcm[2 * f + 1] = (int16_t)(30000 * std::sin(f * 0.06));
+    TIMELINE_SetMusic(pcm.data(), pcm.size() * 2);
+    auto t = std::make_unique<TIMELINE>();
+    const TIMELINE_LAYOUT l = TIMELINE_Layout(800, 600);
+    const auto frame = [&](int ms, float alpha) {
+        glViewport(0, 0, 800, 600);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        TIMELINE_Compose({ms, true, -1, -1, alpha, 800, 600}, t.get());
+        TIMELINE_Draw(*t, 800, 600);
+    };
+    // Inside a scene's strip, below its name: the scene of pattern P.
+    const auto scene = [&](int p) { return pixel((int)TIMELINE_XOf(l, p * PATTERN_MS) + 3, l.scenes_y1 - 2); };
+    const auto orange = [](Rgb c) { return c.r > 200 && c.g > 120 && c.g < 180 && c.b < 80; };
+    const int wave_mid = (l.wave_y0 + l.wave_y1) / 2;
+
+    frame(45000, 1);
+    EXPECT_TRUE(orange(scene(6))) << "part06 is current";
+    EXPECT_FALSE(orange(scene(16)));
+    const Rgb loud = pixel((int)TIMELINE_XOf(l, 105000), l.wave_y0 + 3),
+              quiet = pixel((int)TIMELINE_XOf(l, 60000) + 1, l.wave_y0 + 3);
+    EXPECT_GT(loud.b, 150) << "the burst fills the waveform's height";
+    EXPECT_LT(quiet.b, 60) << "silence leaves the band dark";
+    const Rgb marker = pixel((int)std::lround(TIMELINE_XOf(l, 45000)), wave_mid);
+    EXPECT_GT(marker.r + marker.g + marker.b, 3 * 230) << "the position is white over the waveform";
+
+    frame(120000, 1);
+    EXPECT_FALSE(orange(scene(6))) << "the texture follows the scene change";
+    EXPECT_TRUE(orange(scene(16))) << "part09";
+    const int full = scene(16).r;
+    frame(120000, 0.5f);
+    EXPECT_NEAR(scene(16).r, full / 2, 20) << "the texture fades with the rest";
+    frame(120000, 0);
+    EXPECT_EQ(scene(16).r, 0) << "nothing drawn at opacity 0";
+    TIMELINE_SetMusic(nullptr, 0);
 }
 
 uint32_t now;

@@ -260,6 +260,31 @@ TEST_F(LiveShow, KeysStepJumpAndLoop)
     EXPECT_LT(s.loop_first, 0) << "L again ends the loop";
 }
 
+// The timeline of the paused 320 x 180 window: its bar spans x 4 .. 316 over the show, its note rows lie
+// around y 165. A click goes to the time under the pointer; a drag moves the picture while the button is
+// held; the show stays paused.
+TEST_F(LiveShow, ClickAndDragOnTheTimeline)
+{
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(remote->ask("pause"), "ok");
+    const auto x_of = [](int ms) { return std::to_string(4 + 312 * (long)ms / MUSICLENGTH); };
+    const int column = MUSICLENGTH / 312 + 1;
+    const std::string on = "mousemove --window " + window + " ";
+    ASSERT_TRUE(xdo((on + x_of(198000) + " 165 click 1").c_str()));
+    Status s = until([](const Status &s) { return std::abs(s.time - 198000) <= column; }, 100);
+    EXPECT_NEAR(s.time, 198000, column) << "a click seeks";
+    ASSERT_TRUE(xdo((on + x_of(66000) + " 165 mousedown 1").c_str()));
+    ASSERT_TRUE(xdo((on + x_of(132000) + " 120").c_str()));  // above the bar: still dragging
+    s = until([](const Status &s) { return std::abs(s.time - 132000) <= column; }, 100);
+    EXPECT_NEAR(s.time, 132000, column) << "the picture follows the drag";
+    ASSERT_TRUE(xdo("mouseup 1"));
+    ASSERT_TRUE(xdo((on + x_of(20000) + " 20 click 1").c_str()));  // on the picture: nothing
+    sleep_ms(300);
+    s = status();
+    EXPECT_NEAR(s.time, 132000, column);
+    EXPECT_EQ(s.state, "paused");
+}
+
 TEST_F(LiveShow, ScriptedClientRunsEveryCommand)
 {
     const struct {

@@ -143,6 +143,51 @@ TEST(GoldenCompare, SizeMismatchIsNoMatch)
     EXPECT_TRUE(GOLDEN_DIFFIMAGE(a, b, 8).RGB.empty());
 }
 
+// SSIM: 1 for the same picture, near 1 for a uniform offset of rounding size, well below for what
+// changes local structure (points moved, detail blurred away) even at a small mean difference.
+TEST(GoldenSsim, RewardsStructureNotJustLevels)
+{
+    struct Case {
+        const char *what;
+        std::function<void(GOLDEN_IMAGE &)> change;
+        double low, high;
+    } cases[] = {
+        {"identical", [](GOLDEN_IMAGE &) {}, 1, 1},
+        {"off by two everywhere",
+         [](GOLDEN_IMAGE &g) {
+             for (uint8_t &v : g.RGB)
+                 v = v > 1 ? v - 2 : v + 2;
+         },
+         0.99, 1},
+        {"points moved one pixel to the right",
+         [](GOLDEN_IMAGE &g) {
+             const GOLDEN_IMAGE was = g;
+             for (int y = 3; y < g.HEIGHT - 3; y++)
+                 for (int x = 4; x < g.WIDTH - 3; x++)
+                     for (int c = 0; c < 3; c++)
+                         px(g, x, y)[c] = was.RGB[((size_t)y * g.WIDTH + x - 1) * 3 + c];
+         },
+         0, 0.9},
+        {"every second row black",
+         [](GOLDEN_IMAGE &g) {
+             for (int y = 0; y < g.HEIGHT; y += 2)
+                 for (int x = 0; x < g.WIDTH; x++)
+                     px(g, x, y)[0] = px(g, x, y)[1] = px(g, x, y)[2] = 0;
+         },
+         0, 0.5},
+    };
+    const GOLDEN_IMAGE ref = fixture();
+    for (const Case &c : cases) {
+        GOLDEN_IMAGE img = ref;
+        c.change(img);
+        const double s = GOLDEN_SSIM(ref, img);
+        EXPECT_GE(s, c.low) << c.what;
+        EXPECT_LE(s, c.high) << c.what;
+    }
+    EXPECT_EQ(GOLDEN_SSIM(ref, fixture(80, 90)), 0) << "sizes differ";
+    EXPECT_EQ(GOLDEN_SSIM(fixture(7, 7), fixture(7, 7)), 0) << "no whole window";
+}
+
 TEST(GoldenPng, RoundTripAndRefusals)
 {
     const GOLDEN_IMAGE img = fixture(37, 21);  // odd sizes: no row padding assumed

@@ -1,0 +1,1 @@
+// The translation unit the tests' precompiled GoogleTest header is made with.
