@@ -343,8 +343,8 @@ SYS_Watch_t *watchScene(const Options &o)
 }
 
 // Saves since the last frame: the scene is loaded again at the same frame, or the last good one stays
-// with the reason in the window's title (and on standard error) until the next good save.
-void reloadOnSave(SYS_Watch_t *watch, PLAYER &p, PLAYBACK &clock, Window &w, const Options &o)
+// with the reason in the window's title (and on standard error) and *FAILED set until the next good save.
+void reloadOnSave(SYS_Watch_t *watch, PLAYER &p, PLAYBACK &clock, Window &w, const Options &o, bool *failed)
 {
     SYS_WatchEvent_t ev;
     while (watch && SYS_WatchPoll(watch, &ev)) {
@@ -353,12 +353,25 @@ void reloadOnSave(SYS_Watch_t *watch, PLAYER &p, PLAYBACK &clock, Window &w, con
             clock.FRAMES = std::max(p.SCENE->FRAMES, 1);
             wmOptions(w.win, WMSETTITLE, intptr_t("sceneplay"));
             say("sceneplay: reloaded %s\n", ev.path);
+            *failed = false;
             continue;
         }
         const std::string title = "sceneplay - " + why + " (the last good scene stays)";
         wmOptions(w.win, WMSETTITLE, intptr_t(title.c_str()));
         std::fprintf(stderr, "sceneplay: %s (the last good scene stays)\n", why.c_str());
+        *failed = true;
     }
+}
+
+// The player links no font: a failed reload is a red band along the bottom of the picture, the reason
+// itself in the title and on standard error.
+void drawFailureBand(int width, int height)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, std::max(height / 12, 4));
+    glClearColor(0.75f, 0.1f, 0.05f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 int play(PLAYER &p, Window &w, const Options &o)
@@ -366,8 +379,9 @@ int play(PLAYER &p, Window &w, const Options &o)
     PLAYBACK clock;
     PLAYBACK_Start(clock, p.SCENE->FRAMES, o.fps, nowMs());
     SYS_Watch_t *watch = watchScene(o);
+    bool failed = false;
     while (!quit) {
-        reloadOnSave(watch, p, clock, w, o);
+        reloadOnSave(watch, p, clock, w, o, &failed);
         keys.clear();
         wmHandleEvents();
         double now = nowMs();
@@ -400,6 +414,8 @@ int play(PLAYER &p, Window &w, const Options &o)
             }
         }
         PLAYER_Draw(p, PLAYBACK_Frame(clock, now), w.width(), w.height());
+        if (failed)
+            drawFailureBand(w.width(), w.height());
         wmSwapBuffers(w.win);
     }
     SYS_WatchClose(&watch);

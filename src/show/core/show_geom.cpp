@@ -2,6 +2,7 @@
 #include "show/core/show_geom.h"
 
 #include "base/log.h"
+#include "base/mem.h"
 #include "show/core/clock.h"
 #include "show/core/loadfile.h"
 
@@ -45,18 +46,24 @@ bool CHECK(_SNV_VECTOR V, float X, float Y, float Z)
     return ((i < 3) & (j < 3) & (k < 3)) && KOCKC[i][j][k] == 1;
 }
 
-int LOADMESH2(TMESH &MESH, const char *NAME)
+int LOADMESH2(TMESH &MESH, const char *NAME, const char **WHY)
 {
+    const char *dummy;
+    if (!WHY)
+        WHY = &dummy;
     std::string n(NAME);
     uint32_t fs, vs, ns;
     void *face = LOADFILE((n + ".face").c_str(), &fs);
     void *vertex = face ? LOADFILE((n + ".vertex").c_str(), &vs) : nullptr;
     void *normal = vertex ? LOADFILE((n + ".vertexnormal").c_str(), &ns) : nullptr;
-    if (!normal)
-        return -1;
-    const char *why = "";
-    if (MESH_FromBuffers(&MESH, face, fs, vertex, vs, normal, ns, &why) != 0) {
-        SYS_DbgPrintfEx(3, "[mesh] %s: %s\n", NAME, why);
+    *WHY = "a file of it cannot be read";
+    // A mesh that is refused leaves nothing behind: creator mode goes on after it.
+    if (!normal || MESH_FromBuffers(&MESH, face, fs, vertex, vs, normal, ns, WHY) != 0) {
+        if (normal)
+            SYS_DbgPrintfEx(3, "[mesh] %s: %s\n", NAME, *WHY);
+        SYS_MemFree(&face);
+        SYS_MemFree(&vertex);
+        SYS_MemFree(&normal);
         return -1;
     }
     return 0;

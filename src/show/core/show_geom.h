@@ -9,8 +9,9 @@ extern unsigned char KOCK[3][3][3][11];
 extern unsigned char KOCKC[3][3][3];
 
 // Loads NAME + ".face", ".vertex" and ".vertexnormal" and checks them as MESH_FromBuffers does. 0, or
-// -1 (a missing file has been reported to the error callback; a bad mesh is logged).
-int LOADMESH2(TMESH &MESH, const char *NAME);
+// -1 with *WHY (when given) set, nothing kept (a missing file has been reported to the error callback;
+// a bad mesh is logged). The mesh owns the three file blocks (SYS_MemFree each).
+int LOADMESH2(TMESH &MESH, const char *NAME, const char **WHY = nullptr);
 
 // Curves of the show clock TIME.
 float SPIKE1(int POS, float SPEED);

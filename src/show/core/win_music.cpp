@@ -4,6 +4,7 @@
 #include "show/core/fss_music.h"
 #include "base/mem.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -197,4 +198,98 @@ int MUSIC_LoadWait(void)
 int MUSIC_LOAD(const char *NAME)
 {
     return MUSIC_LoadStart(NAME) == 0 ? MUSIC_LoadWait() : -1;
+}
+
+// A reload in creator mode: its own stream, thread and buffer, so the music in use plays on.
+struct Reload {
+    Vorbis_t *v = nullptr;
+    SYS_Thread_t *thread = nullptr;
+    uint8_t *buffer = nullptr;
+    uint32_t decoded = 0;
+    std::atomic<bool> done{false};
+};
+static Reload RELOAD;
+
+static void decode_reload(void *)
+{
+    RELOAD.decoded = Vorbis_ReadInto(RELOAD.v, (char *)RELOAD.buffer + 44);
+    RELOAD.done = true;
+}
+
+void MUSIC_ReloadCancel(void)
+{
+    if (RELOAD.thread)
+        SYS_ThreadKill(RELOAD.thread);
+    RELOAD.thread = nullptr;
+    if (RELOAD.v)
+        Vorbis_Close(RELOAD.v);
+    RELOAD.v = nullptr;
+    SYS_MemFree(&RELOAD.buffer);
+    RELOAD.done = false;
+}
+
+int MUSIC_ReloadStart(const char *NAME, char *why, size_t whysize)
+{
+    MUSIC_ReloadCancel();
+    if (USE_FSS) {
+        std::snprintf(why, whysize, "the sound system streams the music (-fss) from the file opened at the start");
+        return 0;
+    }
+    RELOAD.v = Vorbis_Open(NAME);
+    if (!RELOAD.v || !Vorbis_Size(RELOAD.v)) {
+        std::snprintf(why, whysize, "not Ogg Vorbis music");
+        MUSIC_ReloadCancel();
+        return -1;
+    }
+    RELOAD.buffer = new_play_buffer(Vorbis_Size(RELOAD.v));
+    if (!RELOAD.buffer) {
+        std::snprintf(why, whysize, "no memory to decode it into");
+        MUSIC_ReloadCancel();
+        return -1;
+    }
+    RELOAD.thread = SYS_ThreadCreate(decode_reload, nullptr, 0, "music reload");
+    if (!RELOAD.thread)
+        decode_reload(nullptr);
+    return 1;
+}
+
+// Why the decoded reload cannot replace the music, or null.
+static const char *refusal(uint32_t min_ms, char *text, size_t size)
+{
+    const Vorbis_t *v = RELOAD.v;
+    if (v->channels != 2 || v->rate != 44100) {
+        std::snprintf(text, size, "%d channels at %d Hz, not 2 at 44100 Hz", (int)v->channels, (int)v->rate);
+        return text;
+    }
+    if (RELOAD.decoded < v->size) {
+        std::snprintf(text, size, "decodes to %u of its %u bytes: cut short?", RELOAD.decoded, v->size);
+        return text;
+    }
+    const uint64_t ms = (uint64_t)v->size / 4 * 1000 / 44100;
+    if (ms < min_ms) {
+        std::snprintf(text, size, "%.1f s of music for a %.1f s show: cut short?", ms / 1000.0, min_ms / 1000.0);
+        return text;
+    }
+    return nullptr;
+}
+
+int MUSIC_ReloadPoll(uint32_t min_ms, char *why, size_t whysize)
+{
+    if (!RELOAD.v || !RELOAD.done)
+        return 0;
+    if (RELOAD.thread)
+        SYS_ThreadKill(RELOAD.thread);  // joins: the decoder has ended
+    RELOAD.thread = nullptr;
+    char text[128];
+    if (const char *bad = refusal(min_ms, text, sizeof text)) {
+        std::snprintf(why, whysize, "%s", bad);
+        MUSIC_ReloadCancel();
+        return -1;
+    }
+    const uint32_t size = RELOAD.v->size;
+    adopt(RELOAD.buffer, size);
+    RELOAD.buffer = nullptr;
+    MUSIC_ReloadCancel();
+    SYS_DbgPrintfEx(2, "[music] reloaded: %u bytes\n", size);
+    return 1;
 }

@@ -1,6 +1,7 @@
 // The show's music: decoded once into memory and played as an in-memory WAVE image from any position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Decodes the Ogg Vorbis file NAME into memory. 0, or -1 when it cannot be opened or decoded;
@@ -32,5 +33,16 @@ int MUSIC_SetPCM(const void *pcm, uint32_t size);
 // when none is (no sound, streamed music, a load not waited for). Read it before the first play from a
 // position past 0: a play borrows 44 bytes in front of its position for a header until the next play.
 const int16_t *MUSIC_PCM(uint32_t *size);
+// Creator mode's reload of the music: NAME is decoded into a buffer of its own on a framework thread
+// while the old music plays on. 1 started (a reload still running is dropped first), 0 when the music
+// is not held in memory here (streamed through the sound system; WHY says so), -1 with WHY when NAME
+// does not open as Ogg Vorbis. WHY never names the file.
+int MUSIC_ReloadStart(const char *NAME, char *why, size_t whysize);
+// 0 while decoding or when none runs; 1 when the new music has replaced the old (stopped: the caller
+// plays it again); -1 with WHY when it was refused and the old music stays: not 16-bit stereo at
+// 44100 Hz, a stream that decodes short of its length, or music shorter than MIN_MS.
+int MUSIC_ReloadPoll(uint32_t min_ms, char *why, size_t whysize);
+// Drops a reload that runs (joins its thread, frees its buffer).
+void MUSIC_ReloadCancel(void);
 // Byte offset in the PCM of the sample frame at POSITION ms.
 uint64_t MUSIC_Jump(uint32_t POSITION);

@@ -19,6 +19,7 @@
 #include "show/scenes/tables.h"
 
 #include "base/file.h"
+#include "base/mem.h"
 #include "base/thread.h"
 #include "base/timer.h"
 #include "gfx/gfxio.h"
@@ -27,8 +28,11 @@
 #include "tl/tx.h"
 #include "tm/txman.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 static unsigned FRAME_BUFFER_TEXTURE;  // the picture copied for the overlays (BUF0)
 static TMESH MKOPONYA, MTORUS, MTORUS2;
@@ -254,4 +258,137 @@ void SHOW_BuildContent(void)
     SHOW_Phase("walks' loading steps");
     glEnable(GL_NORMALIZE);
     log_loading_screen();
+}
+
+namespace {
+
+struct RawSlot {
+    const char *name;
+    const uint8_t **data;
+    size_t *size;
+    size_t min;
+};
+
+void free_const(const void *p)
+{
+    void *q = const_cast<void *>(p);
+    SYS_MemFree(&q);
+}
+
+int reload_raw(const char *name, char *why, size_t whysize)
+{
+    SCENE_CONTENT &c = SCENES.SCONTENT;
+    const RawSlot slots[] = {{"chrome.tga", &c.CHROME, &c.CHROME_SIZE, CHROME_MINSIZE},
+                             {"ebi.tga", &c.PORTRAIT[0], &c.PORTRAIT_SIZE[0], PORTRAIT_MINSIZE},
+                             {"quon.tga", &c.PORTRAIT[1], &c.PORTRAIT_SIZE[1], PORTRAIT_MINSIZE},
+                             {"zul.tga", &c.PORTRAIT[2], &c.PORTRAIT_SIZE[2], PORTRAIT_MINSIZE},
+                             {"title.tga", &c.PORTRAIT[3], &c.PORTRAIT_SIZE[3], PORTRAIT_MINSIZE},
+                             {"greets.tga", &c.GREETS, &c.GREETS_SIZE, GREETS_MINSIZE}};
+    for (const RawSlot &s : slots) {
+        if (std::strcmp(s.name, name) != 0)
+            continue;
+        uint32_t n = 0;
+        void *p = LOADFILE(name, &n);
+        if (!p || n < s.min) {
+            std::snprintf(why, whysize, p ? "%s: too short: %u bytes, at least %zu" : "%s: cannot be read", name, n,
+                          s.min);
+            SYS_MemFree(&p);
+            return -1;
+        }
+        const uint8_t *old = *s.data;
+        *s.data = (const uint8_t *)p;
+        *s.size = n;
+        free_const(old);
+        return 1;
+    }
+    return 0;
+}
+
+// "0000_Box01" from "0000_Box01.face", or "" when NAME is no mesh file.
+std::string mesh_of(const char *name)
+{
+    for (const char *ext : {".face", ".vertex", ".vertexnormal", ".color"}) {
+        const size_t a = std::strlen(name), b = std::strlen(ext);
+        if (a > b && !std::strcmp(name + a - b, ext))
+            return std::string(name, a - b);
+    }
+    return {};
+}
+
+// Every mesh of the files BASE, loaded afresh; the old arrays are freed.
+int reload_meshes(const char *base, TMESH *const *meshes, int count, char *why, size_t whysize)
+{
+    TMESH fresh[2] = {};
+    for (int i = 0; i < count; i++) {
+        const char *bad = "";
+        if (LOADMESH2(fresh[i], base, &bad) != 0) {
+            std::snprintf(why, whysize, "%s: %s", base, bad);
+            for (int j = 0; j < i; j++)
+                for (void *p : {(void *)fresh[j].FACE, (void *)fresh[j].VERTEX, (void *)fresh[j].NORMAL})
+                    free_const(p);
+            return -1;
+        }
+        CENTERGEOMETRY(fresh[i].VERTEX, fresh[i].VERTICES);
+    }
+    for (int i = 0; i < count; i++) {
+        TMESH &m = *meshes[i];
+        for (const void *p : {(const void *)m.FACE, (const void *)m.VERTEX, (const void *)m.NORMAL})
+            free_const(p);
+        m.FACE = fresh[i].FACE, m.VERTEX = fresh[i].VERTEX, m.NORMAL = fresh[i].NORMAL;
+        m.FACES = fresh[i].FACES, m.VERTICES = fresh[i].VERTICES;
+    }
+    return 1;
+}
+
+// The point model's three files, loaded afresh; the old ones are freed.
+int reload_point_model(char *why, size_t whysize)
+{
+    const char *const names[3] = {"0001_Box001.vertex", "0001_Box001.color", "0001_Box001.vertexnormal"};
+    void *fresh[3] = {};
+    uint32_t sizes[3] = {};
+    for (int i = 0; i < 3; i++) {
+        fresh[i] = LOADFILE(names[i], &sizes[i]);
+        if (!fresh[i] || sizes[i] < 12) {
+            std::snprintf(why, whysize, "%s: %s", names[i], fresh[i] ? "too short" : "cannot be read");
+            for (void *&p : fresh)
+                SYS_MemFree(&p);
+            return -1;
+        }
+    }
+    SCENE_CONTENT &c = SCENES.SCONTENT;
+    for (const void *p : {(const void *)c.KOCKAV, (const void *)c.KOCKAC, (const void *)c.KOCKAN})
+        free_const(p);
+    const uint32_t count = std::min({sizes[0] / 12, sizes[1] / 12, sizes[2] / 12});
+    c.KOCKN = count < (uint32_t)KOCK_VERTICES ? (int)count : KOCK_VERTICES;
+    c.KOCKAV = (const float *)fresh[0];
+    c.KOCKAC = (const float *)fresh[1];
+    c.KOCKAN = (const float *)fresh[2];
+    CENTERGEOMETRY((float *)fresh[0], c.KOCKN);
+    return 1;
+}
+
+bool is_color(const char *name)
+{
+    const size_t n = std::strlen(name);
+    return n > 6 && !std::strcmp(name + n - 6, ".color");
+}
+
+}  // namespace
+
+int SHOW_ReloadContent(const char *NAME, char *why, size_t whysize)
+{
+    if (int rc = reload_raw(NAME, why, whysize))
+        return rc;
+    const std::string base = mesh_of(NAME);
+    if (base == "0000_Box01" && !is_color(NAME)) {
+        TMESH *const meshes[] = {&MKOPONYA};
+        return reload_meshes(base.c_str(), meshes, 1, why, whysize);
+    }
+    if (base == "0000_Torus Knot001" && !is_color(NAME)) {
+        TMESH *const meshes[] = {&MTORUS, &MTORUS2};  // the second is part12's copy, rewritten each frame
+        return reload_meshes(base.c_str(), meshes, 2, why, whysize);
+    }
+    if (base == "0001_Box001" && std::strcmp(NAME, "0001_Box001.face") != 0)
+        return reload_point_model(why, whysize);
+    return 0;
 }

@@ -1,12 +1,17 @@
 #include "show/main/devmode.h"
 
 #include "show/core/loadfile.h"
+#include "show/core/clock.h"
 #include "show/core/sync.h"
+#include "show/core/win_music.h"
+#include "show/fw/settings.h"
 #include "show/loop/debug_overlay.h"
 #include "show/loop/frameloop.h"
 #include "show/loop/live.h"
 #include "show/loop/smallfont.h"
 #include "show/loop/timeline.h"
+#include "show/loop/transport.h"
+#include "show/main/content.h"
 #include "show/offline/offline.h"
 #include "show/render/show_gl.h"
 
@@ -17,6 +22,7 @@
 #include "base/path.h"
 #include "base/mem.h"
 #include "base/switches.h"
+#include "base/timer.h"
 #include "base/watch.h"
 #include "gfx/shader.h"
 #include "gl/gl.h"
@@ -52,6 +58,7 @@ struct DevState {
     SYS_Watch_t *watch = nullptr;
     Note notes[NOTES] = {};
     char texture_failure[256] = {};
+    bool music_decoding = false;  // a new music.ogg is being decoded
 };
 DevState dev;
 
@@ -223,7 +230,8 @@ int reload_shader(const char *name, char *why, size_t whysize)
 // The kinds in turn; the first that knows the file reloads it.
 int reload_any(const char *name, char *why, size_t whysize)
 {
-    int (*const kinds[])(const char *, char *, size_t) = {reload_shader, reload_overlay, reload_picture, SYNC_Reload};
+    int (*const kinds[])(const char *, char *, size_t) = {reload_shader, reload_overlay, SHOW_ReloadContent,
+                                                          reload_picture, SYNC_Reload};
     for (auto kind : kinds) {
         why[0] = 0;
         if (int rc = kind(name, why, whysize))
@@ -302,8 +310,51 @@ void dev_overlay(void)
     glDisable(GL_TEXTURE_2D);
 }
 
+// A new music.ogg: decoded off the frame, checked, then it plays on from the show time (unless paused).
+int reload_music(const char *name)
+{
+    char why[SYS_WATCH_MESSAGE_MAX] = {}, text[SYS_WATCH_MESSAGE_MAX + 64];
+    if (CFG.CFG_NOSOUND) {
+        std::snprintf(text, sizeof text, "%s changed; the sound is off (-nosound): nothing plays it", name);
+        note(name, text, false, SHOW_INFO_MS);
+        return 0;
+    }
+    const int rc = MUSIC_ReloadStart(name, why, sizeof why);
+    if (rc == 0)
+        std::snprintf(text, sizeof text, "%s changed; %s: restart the show to hear it", name, why);
+    else if (rc < 0)
+        std::snprintf(text, sizeof text, "%s: %s (the last good music stays)", name, why);
+    else
+        std::snprintf(text, sizeof text, "%s: decoding the new music", name);
+    note(name, text, rc < 0, rc == 0 ? SHOW_INFO_MS : 0);
+    dev.music_decoding = rc > 0;
+    return rc;
+}
+
+void music_frame(void)
+{
+    char why[SYS_WATCH_MESSAGE_MAX] = {}, text[SYS_WATCH_MESSAGE_MAX + 64];
+    const int rc = dev.music_decoding ? MUSIC_ReloadPoll(MUSICLENGTH, why, sizeof why) : 0;
+    if (rc == 0)
+        return;
+    dev.music_decoding = false;
+    if (rc < 0) {
+        std::snprintf(text, sizeof text, "music.ogg: %s (the last good music stays)", why);
+        note("music.ogg", text, true, 0);
+        return;
+    }
+    // The waveform is read before the first play borrows bytes of the music.
+    uint32_t size;
+    const int16_t *pcm = MUSIC_PCM(&size);
+    TIMELINE_SetMusic(pcm, size);
+    if (!TRANSPORT_Paused())
+        MUSIC_PLAY(SYS_TimerGet());
+    note("music.ogg", "reloaded music.ogg", false, SHOW_OK_MS);
+}
+
 void dev_frame(void)
 {
+    music_frame();
     SYS_WatchEvent_t ev;
     while (dev.watch && SYS_WatchPoll(dev.watch, &ev)) {
         const char *name = ev.id >= 0 ? dev.names[(size_t)ev.id].c_str() : "";
@@ -382,9 +433,12 @@ int SHOW_DevReload(const char *NAME)
     errSetCallback(nullptr);
     LOADING_PROC = nullptr;
     char why[SYS_WATCH_MESSAGE_MAX];
-    const int rc = reload_any(NAME, why, sizeof why);
+    const bool music = !std::strcmp(NAME, "music.ogg");
+    const int rc = music ? reload_music(NAME) : reload_any(NAME, why, sizeof why);
     LOADING_PROC = loading;
     errSetCallback(cb);
+    if (music)
+        return rc;
     char text[SYS_WATCH_MESSAGE_MAX + 64];
     if (rc > 0) {
         std::snprintf(text, sizeof text, "reloaded %s%s%s", NAME, why[0] ? ": " : "", why);
@@ -414,6 +468,7 @@ int SHOW_DevMessages(const char **lines, int max)
 void SHOW_DevDone(void)
 {
     SYS_WatchClose(&dev.watch);
+    MUSIC_ReloadCancel();
     SHOW_SetDevHooks(nullptr, nullptr);
     TIMELINE_SetAlwaysOn(false);
     gfxShaderTrack(false);

@@ -16,6 +16,7 @@ bool SHOW_DevOn(void);
 void SHOW_DevStart(void);
 // What a save of the content file NAME does: reloads what depends on it. 1 reloaded, 0 when nothing
 // can be reloaded from it (a note says so), -1 when the reload failed (the last good version stays).
+// The music is decoded off the frame: 1 means its decoding started; the frames after take it or say why not.
 int SHOW_DevReload(const char *NAME);
 // The messages on screen now, oldest first, into LINES (at most MAX); returns how many.
 int SHOW_DevMessages(const char **lines, int max);

@@ -15,6 +15,7 @@
 void SHOW_EndThreads(void)
 {
     MUSIC_LoadWait();
+    MUSIC_ReloadCancel();
     SHOW_ContentWait();
     POINTS_Stop();
 }

@@ -181,7 +181,8 @@ TEST_F(Player, MultisampledEffects)
 }
 
 // -dev: a save of the scene file is loaded at the same frame; a cut one leaves the last good scene
-// playing, with the reason in the window's title until the next good save.
+// playing, with the reason in the window's title and a red band along the bottom of the picture until
+// the next good save.
 TEST_F(Player, DevReloadsTheSceneWhenSaved)
 {
     writeScene(dir / "good.snv", nullptr);
@@ -196,14 +197,17 @@ TEST_F(Player, DevReloadsTheSceneWhenSaved)
                              "xdotool windowfocus --sync \"$w\" key space\n"
                              // The pause is answered from the frame loop, which watches from its start.
                              "for i in $(seq 100); do grep -q 'paused at' \"$d/log\" && break; sleep 0.1; done\n"
+                             "echo \"band: $(\"$4\" \"$w\" 160 176)\"\n"
                              "save cut.snv\n"
                              "xdotool search --name 'last good scene stays' >/dev/null && echo 'title: reason'\n"
+                             "echo \"band failed: $(\"$4\" \"$w\" 160 176)\"\n"
                              "save good.snv\n"
                              "xdotool search --name '^sceneplay$' >/dev/null && echo 'title: plain'\n"
+                             "echo \"band fixed: $(\"$4\" \"$w\" 160 176)\"\n"
                              "xdotool windowfocus --sync \"$w\" key period Escape\n"
                              "wait $pid; rc=$?; cat \"$d/log\"; exit $rc\n";
     Outcome r = run("sh \"" + script.string() + "\" \"" + ORV_SCENEPLAY + "\" \"" + ORV_SCENE_PACK + "\" \"" +
-                        dir.string() + "\"",
+                        dir.string() + "\" \"" + ORV_WINDOW_PIXEL + "\"",
                     60);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("watching " + (dir / "stage.snv").string()), std::string::npos) << r.out;
@@ -212,6 +216,15 @@ TEST_F(Player, DevReloadsTheSceneWhenSaved)
     EXPECT_NE(r.out.find("title: reason"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("reloaded " + (dir / "stage.snv").string()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("title: plain"), std::string::npos) << r.out;
+    // The same pixel near the bottom: the scene's, the band's while the save is bad, the scene's again.
+    auto pixel = [&](const std::string &tag) {
+        const size_t at = r.out.find(tag + ": ");
+        return at == std::string::npos ? std::string("none") : r.out.substr(at + tag.size() + 2, 6);
+    };
+    EXPECT_NE(pixel("band"), pixel("band failed")) << r.out;
+    const unsigned red = (unsigned)std::strtoul(pixel("band failed").c_str(), nullptr, 16);
+    EXPECT_TRUE(red >> 16 > 0xa0 && (red >> 8 & 0xff) < 0x40 && (red & 0xff) < 0x40) << "the band's red: " << r.out;
+    EXPECT_EQ(pixel("band"), pixel("band fixed")) << r.out;
     float paused = -1;
     ASSERT_NE(r.out.find("paused at frame "), std::string::npos) << r.out;
     std::sscanf(r.out.c_str() + r.out.find("paused at frame "), "paused at frame %f", &paused);

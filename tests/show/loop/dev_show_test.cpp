@@ -290,6 +290,102 @@ TEST_F(DevShow, OverlayAndSyncDataReplacedAtAFixedTime)
     EXPECT_EQ(status().rfind("status 30000 ", 0), 0u) << "the show time did not move";
 }
 
+// The file the build packed as NAME, found through its pack list beside the program.
+std::string packed(const std::string &name)
+{
+    std::ifstream list(fs::path(DEMO_PATH).parent_path() / "demo.dat.list");
+    for (std::string line; std::getline(list, line);)
+        if (line.rfind(name + "|", 0) == 0)
+            return ReadFile(line.substr(name.size() + 1));
+    return {};
+}
+
+// The point scenes read raw pictures and meshes: a new file changes the picture at the same time, a bad
+// one is refused and the picture stays.
+TEST_F(DevShow, RawPictureAndMeshReplacedAtAFixedTime)
+{
+    struct Case {
+        const char *what;
+        int at;            // a time whose scene reads the file
+        const char *file;  // the good save: the packed file, changed
+        std::string (*change)(std::string);
+        const char *bad_file;  // a save that is refused
+        std::string bad;
+        const char *refusal;
+        bool seen;  // whether the change shows in the middle of the picture at AT
+    };
+    const Case cases[] = {
+        {"a portrait, its colours turned", 30000, "zul.tga",
+         [](std::string t) {
+             for (size_t i = 18; i < t.size(); i++)
+                 t[i] = (char)(255 - (uint8_t)t[i]);
+             return t;
+         },
+         "zul.tga", "short", "dev: zul.tga: too short", true},
+        {"a mesh, shrunk", 100000, "0000_Torus Knot001.vertex",
+         [](std::string t) {
+             for (size_t i = 0; i + 4 <= t.size(); i += 4) {
+                 float f;
+                 std::memcpy(&f, &t[i], 4);
+                 f *= 0.3f;
+                 std::memcpy(&t[i], &f, 4);
+             }
+             return t;
+         },
+         "0000_Torus Knot001.face", "bad", "dev: 0000_Torus Knot001: empty mesh",
+         // The knot on screen there is the scene engine's model; this mesh's points do not show.
+         false},
+    };
+    // The packed frame again: the box of the overlay case would hide the middle.
+    const int frames = count("dev: reloaded keret.ife");
+    save("keret.ife", packed("keret.ife"));
+    ASSERT_TRUE(printed("dev: reloaded keret.ife", frames + 1)) << ReadFile(out);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(remote->ask("seek " + std::to_string(c.at)), "ok");
+        sleep_ms(300);
+        const GOLDEN_IMAGE a = snapshot("raw-before.png");
+        const std::string original = packed(c.file);
+        ASSERT_FALSE(original.empty()) << c.file;
+        const int reloads = count(std::string("dev: reloaded ") + c.file);
+        save(c.file, c.change(original));
+        ASSERT_TRUE(printed(std::string("dev: reloaded ") + c.file, reloads + 1)) << ReadFile(out);
+        sleep_ms(100);
+        const GOLDEN_IMAGE b = snapshot("raw-after.png");
+        if (c.seen)
+            EXPECT_GT(changed(a, b, kMidTop, kMidBottom), 2000) << "the new file is drawn";
+
+        save(c.bad_file, c.bad);
+        ASSERT_TRUE(printed(c.refusal)) << ReadFile(out);
+        sleep_ms(100);
+        const GOLDEN_IMAGE d = snapshot("raw-refused.png");
+        EXPECT_EQ(changed(b, d, kMidTop, kMidBottom), 0) << "the last good file draws on";
+        fs::remove(content + "/" + c.file);
+        fs::remove(content + "/" + c.bad_file);
+    }
+    ASSERT_EQ(remote->ask("seek 30000"), "ok");
+    sleep_ms(300);
+    EXPECT_EQ(status().rfind("status 30000 ", 0), 0u);
+}
+
+// A new music.ogg is decoded aside and then played; one cut short is refused and the old music plays on.
+TEST_F(DevShow, MusicReplacedAndACutOneRefused)
+{
+    const std::string music = packed("music.ogg");
+    ASSERT_GT(music.size(), 1000u);
+    save("music.ogg", music);
+    ASSERT_TRUE(printed("dev: reloaded music.ogg")) << ReadFile(out);
+    EXPECT_NE(ReadFile(dir + "demo.log").find("[music] reloaded: "), std::string::npos);
+    save("music.ogg", music.substr(0, music.size() / 2));
+    ASSERT_TRUE(printed("(the last good music stays)")) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find(" s of music for a 264.0 s show"), std::string::npos) << "how short it is";
+    save("music.ogg", "not music");
+    ASSERT_TRUE(printed("dev: music.ogg: not Ogg Vorbis music")) << ReadFile(out);
+    EXPECT_EQ(count("dev: reloaded music.ogg"), 1);
+    EXPECT_EQ(status().rfind("status 30000 ", 0), 0u) << "the show time did not move";
+    EXPECT_NE(status().find(" paused "), std::string::npos);
+}
+
 TEST_F(DevShow, AHundredReloadsThenACleanExit)
 {
     const int reloads = count("dev: reloaded dirty.frag");
