@@ -38,16 +38,6 @@ void sleep_ms(int ms)
 
 struct Client : RemoteClient {
     explicit Client(int port) : RemoteClient(port, 30) {}
-    std::string ask(const std::string &command)
-    {
-        char buf[1400];
-        if (!send(command + "\n") || SYS_SocketFGets(&s, buf, sizeof buf) != 0)
-            return "(no answer)";
-        std::string l = buf;
-        if (!l.empty() && l.back() == '\n')
-            l.pop_back();
-        return l;
-    }
 };
 
 const char *const kGoodRed = "#version 120\n"
@@ -141,14 +131,7 @@ protected:
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 2400 && !port; i++) {
-            const std::string o = ReadFile(out);
-            const size_t at = o.find("remote: listening on 127.0.0.1:");
-            if (at != std::string::npos)
-                port = std::atoi(o.c_str() + at + 31);
-            else
-                sleep_ms(50);
-        }
+        port = RemoteListeningPort(out, 2400);
         if (port)
             remote = std::make_unique<Client>(port);
     }

@@ -40,20 +40,8 @@ void sleep_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// A remote-control client that reads whole answer lines.
 struct Client : RemoteClient {
     explicit Client(int port) : RemoteClient(port, 20) {}
-    std::string line()
-    {
-        char buf[512];
-        if (SYS_SocketFGets(&s, buf, sizeof buf) != 0)
-            return "(no answer)";
-        std::string l = buf;
-        if (!l.empty() && l.back() == '\n')
-            l.pop_back();
-        return l;
-    }
-    std::string ask(const std::string &command) { return send(command + "\n") ? line() : "(not sent)"; }
 };
 
 struct Status {
@@ -129,14 +117,7 @@ protected:
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 1200 && !port; i++) {
-            const std::string o = ReadFile(out);
-            const size_t at = o.find("remote: listening on 127.0.0.1:");
-            if (at != std::string::npos)
-                port = std::atoi(o.c_str() + at + 31);
-            else
-                sleep_ms(50);
-        }
+        port = RemoteListeningPort(out, 1200);
         if (!port)
             return;
         remote = std::make_unique<Client>(port);
