@@ -35,6 +35,19 @@ bool logMentions(const std::string &part)
 const char *kVert = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n";
 const char *kFrag = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
+// A full-viewport quad through program P.
+void drawQuad(ShaderProgramObject &p)
+{
+    p.BIND();
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    p.UNBIND();
+}
+
 }  // namespace
 
 class ShaderTest : public GfxTest {};
@@ -167,14 +180,7 @@ TEST_F(ShaderTest, DefinesGoIntoThePixelSource)
     for (const char *frag : {"versioned.frag", "plain.frag"}) {
         ShaderProgramObject p{};
         ASSERT_TRUE(p.CREATEDEFINED(nullptr, "d.vert", frag, "#define LEVEL 0.5")) << frag;
-        p.BIND();
-        glBegin(GL_QUADS);
-        glVertex2f(-1, -1);
-        glVertex2f(1, -1);
-        glVertex2f(1, 1);
-        glVertex2f(-1, 1);
-        glEnd();
-        p.UNBIND();
+        drawQuad(p);
         EXPECT_NEAR(gltest::pixel(2, 2).r, 128, 1) << frag;
         p.DESTROY();
     }
@@ -276,22 +282,6 @@ TEST_F(ShaderTest, DefaultReaderUsesTheFileLayer)
     std::remove("layer_test.frag");
     std::remove("layer_test.vert");
 }
-
-namespace {
-
-void drawQuad(ShaderProgramObject &p)
-{
-    p.BIND();
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-    p.UNBIND();
-}
-
-}  // namespace
 
 // Reloading keeps the object and the values set at creation; a source that does not build leaves the
 // old program drawing and says where it failed; a value the new source drops is not fatal.
