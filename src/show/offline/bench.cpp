@@ -9,6 +9,7 @@
 #include "show/fw/settings.h"
 #include "show/offline/gpu_cost.h"
 #include "show/offline/offline.h"
+#include "show/render/quality.h"
 #include "show/render/show_gl.h"
 #include "show/core/sync.h"
 #include "show/core/win_music.h"
@@ -134,12 +135,8 @@ struct BENCH_ROW {
     double passes;     // screen passes per frame in whole windows (a half-size pass is a quarter)
 };
 
-// Every scene runs under both effects qualities. The glow composites of the quality the show did not
-// choose are made beside the show's own; swapping the records puts them under the show's chains.
-// The points switch in place.
-static DirtyObject other_dirty;
-static MassEffectObject other_mass;
-static GfxQuality active_quality;
+// Every scene runs under both effects qualities: the glow composites of the other quality are made
+// beside the show's own (show/render/quality.h).
 static double show_peak_mib;  // before the second set: the show alone
 
 static double peak_mib(void)
@@ -147,30 +144,6 @@ static double peak_mib(void)
     rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss / 1024.0;
-}
-
-static bool create_other_quality(void)
-{
-    active_quality = gfxGetQuality();
-    const GfxQuality other = active_quality == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
-    const int16_t w = (int16_t)WIN.FIS_WINDOW_WIDTH, h = (int16_t)WIN.FIS_WINDOW_HEIGHT;
-    gfxSetQuality(other);
-    const bool ok = other_dirty.CREATE(nullptr, "", w, h) && other_mass.CREATE(nullptr, "", w, h);
-    gfxSetQuality(active_quality);
-    return ok;
-}
-
-// Puts the set of quality Q under the chains; what the chains set between frames carries over.
-static void use_quality(GfxQuality q)
-{
-    if (q == active_quality)
-        return;
-    std::swap(SHOWGL.DIRTY, other_dirty);
-    std::swap(SHOWGL.MASS, other_mass);
-    SHOWGL.DIRTY.DIRTINESS = other_dirty.DIRTINESS;
-    SHOWGL.MASS.STRENGTH = other_mass.STRENGTH;
-    SHOWGL.PARTICLES.QUALITY = q;
-    active_quality = q;
 }
 
 static bool bench_scene(const SCHEDULE_ENTRY &e, int k, BENCH_ROW *out)
@@ -391,7 +364,7 @@ bool SHOW_Bench(int *exitCode)
     present();
     TABLES_Wait();  // the peak of the whole content: the walks complete
     show_peak_mib = peak_mib();
-    if (!create_other_quality()) {
+    if (!SHOW_MakeOtherQuality()) {
         std::fprintf(stderr, "bench: cannot create the effects of the other quality\n");
         *exitCode = 1;
         return true;
@@ -410,9 +383,9 @@ bool SHOW_Bench(int *exitCode)
     print_header(k, counted, floor);
     for (int i = 0; i < SCHEDULE_SCENES; i++) {
         BENCH_ROW row, fast;
-        use_quality(GFX_QUALITY_FULL);
+        SHOW_UseQuality(GFX_QUALITY_FULL);
         bool open = bench_scene(SCHEDULE[i], k, &row);
-        use_quality(GFX_QUALITY_FAST);
+        SHOW_UseQuality(GFX_QUALITY_FAST);
         if (!open || !bench_scene(SCHEDULE[i], k, &fast)) {
             std::fprintf(stderr, "bench: window closed\n");
             *exitCode = 1;

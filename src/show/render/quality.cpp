@@ -93,16 +93,10 @@ int SHOW_LiveRenderStart(int REFRESH_HZ, int EFFECTS)
     if (quality >= 0 && !scale)
         scale = 100;  // a fixed quality turns the adaptation off
     other.USED = gfxGetQuality();
-    if (quality != (int)other.USED) {  // adapting, or the dialog chose the quality not made
-        const GfxQuality o = other.USED == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
-        const int16_t w = SHOWGL.DIRTY.EXPOSURE.R2T.WIDTH, h = SHOWGL.DIRTY.EXPOSURE.R2T.HEIGHT;
-        gfxSetQuality(o);
-        other.MADE = other.DIRTY.CREATE(nullptr, "", w, h) && other.MASS.CREATE(nullptr, "", w, h);
-        gfxSetQuality(other.USED);
-        if (!other.MADE) {
-            SYS_DbgPrintfEx(3, "[live] ! the effects of quality %s cannot be made\n", gfxQualityName(o));
-            quality = (int)other.USED;
-        }
+    if (quality != (int)other.USED && !SHOW_MakeOtherQuality()) {  // adapting, or the dialog chose the other
+        SYS_DbgPrintfEx(3, "[live] ! the effects of quality %s cannot be made\n",
+                        gfxQualityName(other.USED == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL));
+        quality = (int)other.USED;
     }
     ADAPT_Init(&ADAPT.CTL, REFRESH_HZ, quality, scale);
     ADAPT.ON = 1;
@@ -111,9 +105,20 @@ int SHOW_LiveRenderStart(int REFRESH_HZ, int EFFECTS)
     return quality == (int)other.USED || other.MADE ? 0 : -1;
 }
 
+bool SHOW_MakeOtherQuality(void)
+{
+    other.USED = gfxGetQuality();
+    const GfxQuality o = other.USED == GFX_QUALITY_FULL ? GFX_QUALITY_FAST : GFX_QUALITY_FULL;
+    const int16_t w = SHOWGL.DIRTY.EXPOSURE.R2T.WIDTH, h = SHOWGL.DIRTY.EXPOSURE.R2T.HEIGHT;
+    gfxSetQuality(o);
+    other.MADE = other.DIRTY.CREATE(nullptr, "", w, h) && other.MASS.CREATE(nullptr, "", w, h);
+    gfxSetQuality(other.USED);
+    return other.MADE;
+}
+
 // Swapping the records puts the other set under the chains; what the chains set between frames
 // carries over. The point sprites switch by their own setting.
-static void use_quality(GfxQuality q)
+void SHOW_UseQuality(GfxQuality q)
 {
     if (q == other.USED || !other.MADE)
         return;
@@ -129,7 +134,7 @@ void SHOW_LiveRenderBegin(void)
 {
     if (!ADAPT.ON)
         return;
-    use_quality((GfxQuality)ADAPT_Quality(ADAPT.CTL));
+    SHOW_UseQuality((GfxQuality)ADAPT_Quality(ADAPT.CTL));
     gfxSetRenderScale(ADAPT_Scale(ADAPT.CTL) / 100.0f);
 }
 

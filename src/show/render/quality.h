@@ -5,6 +5,8 @@
 // render scale of the moment ("-scale N" fixes it).
 #pragma once
 
+#include "gfx/quality.h"
+
 // Checks "-quality" and "-scale" before anything opens: 0, or 2 after a message on standard error when
 // a value is missing or bad (quality: auto, full or fast; scale: a percent from 50 to 100).
 int SHOW_QualitySwitch(void);
@@ -23,4 +25,11 @@ int SHOW_LiveRenderStart(int REFRESH_HZ, int EFFECTS);
 // exist) and sets the render scale for the scene and its chain; SHOW_LiveRenderEnd puts the scale
 // back to whole targets for what is drawn at output size. Nothing happens unless live play adapts.
 void SHOW_LiveRenderBegin(void);
+
+// The lens dirt and glow of the quality not in use, made beside the show's own (after the effect
+// objects, with their size): live play and the bench, which runs both. false when they cannot be made.
+bool SHOW_MakeOtherQuality(void);
+// Puts the set of quality Q under the chains (nothing when Q is in use or the other set was not made);
+// the point sprites follow.
+void SHOW_UseQuality(GfxQuality Q);
 void SHOW_LiveRenderEnd(void);
