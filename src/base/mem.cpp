@@ -8,6 +8,9 @@
 #include <pthread.h>
 #include <string>
 #include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "base/error.h"
 #include "base/file_save.h"
@@ -298,4 +301,13 @@ void SYS_MemDone(void)
     if (mem_live)
         mem_live->clear();
     mem_log_alloc = mem_log_leak = mem_assert_dfree = 0;
+}
+
+void SYS_MemKeepFreed(size_t bytes)
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, bytes > INT_MAX ? INT_MAX : (int)bytes);
+#else
+    (void)bytes;
+#endif
 }

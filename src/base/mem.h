@@ -26,6 +26,11 @@ void SYS_MemDone(void);
 typedef void *(*SYS_MemAllocFn)(size_t count, size_t size);
 void SYS_MemSetAllocator(SYS_MemAllocFn fn);
 
+// Keeps up to BYTES of freed heap for reuse rather than handing it back to the system at once. A software
+// GL renderer frees and reallocates its per-frame bins, and each frame would otherwise fault them in again.
+// No effect where the C library has no such setting.
+void SYS_MemKeepFreed(size_t bytes);
+
 // Only a pointer variable's address may be passed as the variable to release or resize.
 template <class T>
 inline void *sys_mem_ref(T **pp)

@@ -23,6 +23,7 @@
 #include "base/file.h"
 #include "base/file_save.h"
 #include "base/log.h"
+#include "base/mem.h"
 #include "base/msgbox.h"
 #include "base/watch.h"
 #include "gfx/gfxio.h"
@@ -559,6 +560,7 @@ int main(int argc, char **argv)
     // Pictures, frames and the bench are made unattended: no message may wait for a click.
     if (!o.snapshotFile.empty() || !o.framesDir.empty() || o.bench || !o.dumpcfg.empty())
         SYS_MessageBoxSetUnattended(true);
+    SYS_MemKeepFreed(64u << 20);
     return APP_Run(
         framework, [](const void *d) { return run(*static_cast<const Options *>(d)); }, &o);
 }

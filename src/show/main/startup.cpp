@@ -101,6 +101,7 @@ static char *pack_path(void)
 void SHOW_Main(void)
 {
     SHOW_Phase("framework");
+    SYS_MemKeepFreed(64u << 20);
     MSGBOX_SetHook(SHOW_EndThreads);
     char *pack = pack_path();
     SYS_DbgPrintfEx(2, "[pack] %s\n", pack ? pack : "");
