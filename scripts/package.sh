@@ -22,8 +22,16 @@ done
 
 if [ -z "$build" ]; then
   build=$root/build-pkg
+  # Debian's hardening flags (fortified functions, stack protector, read-only relocations bound at start),
+  # without its -g and -O2: the Release flags choose the optimisation, and the programs are stripped.
+  flags=() ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
+  for f in $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) \
+    $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS); do
+    case $f in -g | -O*) ;; *) flags+=("$f") ;; esac
+  done
   # shellcheck disable=SC2086
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF \
+    -DCMAKE_C_FLAGS="${flags[*]}" -DCMAKE_CXX_FLAGS="${flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_INSTALL_PREFIX=/usr -DORV_INSTALL_SHOWDIR=games ${CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j "$(nproc)"
 fi
@@ -71,6 +79,7 @@ shlibs=$(cd "$work/src" && dpkg-shlibdeps -O --warnings=1 $(printf -- '-e%s ' $p
   sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; exit 1; }
 
 mkdir -p "$stage/DEBIAN"
+(cd "$stage" && find usr -type f -exec md5sum {} + | sort -k2) >"$stage/DEBIAN/md5sums"
 cat >"$stage/DEBIAN/control" <<CONTROL
 Package: $name
 Version: $version
