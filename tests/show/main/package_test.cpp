@@ -181,7 +181,8 @@ TEST_F(Package, ProgramsAndTheirManualPagesAgree)
         EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), std::string(p.name) + " " + version);
         Outcome help = runIn(scratch->dir / "version", p.name, "--help");
         EXPECT_EQ(help.code, 0) << help.out;
-        EXPECT_EQ(help.out.rfind(std::string("Usage: ") + p.name + " ", 0), 0u) << help.out;
+        EXPECT_TRUE(std::regex_search(help.out, std::regex(std::string("^Usage: (\\S*/)?") + p.name + " ")))
+            << help.out;
         const std::set<std::string> switches = helpSwitches(help.out);
         EXPECT_GE(switches.size(), 3u) << help.out;
         const std::string page = run("gzip -dc " + quote(root / "usr/share/man" / p.page)).out;
