@@ -16,6 +16,8 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0
   # the Wayland test: Weston, XWayland and SDL's window decorations; the install test's desktop-file check
   weston xwayland libdecor-0-plugin-1-cairo desktop-file-utils
+  # the Debian package and its checks; the manual pages' generator
+  dpkg-dev lintian appstream python3
   # shader validation, the source format check
   glslang-tools clang-format
   # video export

@@ -119,6 +119,7 @@ char *SYS_PathGet(int where, const char *name)
     case SYS_PATH_CONFIG: r = config_dir(home) + '/' + name; break;
     case SYS_PATH_DESKTOP: r = desktop_dir(home) + '/' + name; break;
     case SYS_PATH_TEMP: r = temp_dir() + '/' + name; break;
+    case SYS_PATH_DATA: r = program_dir() + "/" ORV_DATA_FROM_PROGRAM "/" + name; break;
     default: errSetLastError(SYS_ERR_ARG); return nullptr;
     }
     for (char &c : r)

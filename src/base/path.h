@@ -8,6 +8,7 @@ enum {
     SYS_PATH_CONFIG = 3,  // $XDG_CONFIG_HOME (or home/.config)/<home base without its leading dot>/name
     SYS_PATH_DESKTOP = 4,
     SYS_PATH_TEMP = 5,
+    SYS_PATH_DATA = 6,  // the data folder an install puts beside the program's folder (../share/stardrift)
 };
 
 // A new string (release with SYS_MemFree), or null (SYS_ERR_ARG for an unknown kind, none for kind 0).

@@ -81,6 +81,7 @@ TEST(Path, Kinds)
         {{{"TMPDIR", "/u"}}, 5, "x", "/u/x"},
         {{}, 5, "x", "/tmp/x"},
         {{}, 5, nullptr, "/tmp/"},
+        {{}, 6, "scene.dat", prog + "/../share/stardrift/scene.dat"},
     };
     for (const Case &c : cases) {
         Env e1(base), e2(c.env);

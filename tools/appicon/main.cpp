@@ -1,7 +1,9 @@
-// appicon <logo.tga> <out.png>: the program's icon made from the show's logo: the emblem without its
-// lettering (too small to read at icon sizes) on a rounded night-blue tile, 256 x 256 RGBA.
+// appicon <logo.tga> <out.png> [SIZE]: the program's icon made from the show's logo: the emblem without
+// its lettering (too small to read at icon sizes) on a rounded night-blue tile, SIZE x SIZE RGBA
+// (default 256, the design size; smaller sizes are drawn at their own size, not scaled down).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "common/fileio.h"
@@ -11,12 +13,16 @@ using namespace orvtool;
 
 namespace {
 
-const int SIZE = 256;
-const float CORNER = 44;  // radius of the tile's corners
+const int DESIGN = 256;
+int SIZE = DESIGN;
+// Radius of the tile's corners at the design size.
+const float CORNER_AT_DESIGN = 44;
+float CORNER = CORNER_AT_DESIGN;
 // The emblem in the 512 x 512 logo: a ring of outer radius 172 around this centre (the lettering
-// sits below it), drawn here EMBLEM_SIZE wide.
+// sits below it), drawn EMBLEM_AT_DESIGN wide at the design size.
 const float LOGO_CX = 256, LOGO_CY = 200, LOGO_R = 178;
-const float EMBLEM_SIZE = 212;
+const float EMBLEM_AT_DESIGN = 212;
+float EMBLEM_SIZE = EMBLEM_AT_DESIGN;
 
 float smoothstep(float a, float b, float x)
 {
@@ -56,24 +62,26 @@ void sample(const Image &logo, float x, float y, float out[4])
         }
 }
 
-// The emblem over the tile: 4 x 4 samples per icon pixel.
+// The emblem over the tile: n x n samples per icon pixel.
 Canvas draw(const Image &logo)
 {
     Canvas c = makeCanvas(SIZE, SIZE, 0.06f, 0.08f, 0.2f, 0);
     const float scale = 2 * LOGO_R / EMBLEM_SIZE;
+    // At least one sample per logo pixel, so small icons average the emblem instead of picking from it.
+    const int n = std::max(4, (int)std::ceil(scale));
     for (int y = 0; y < SIZE; ++y)
         for (int x = 0; x < SIZE; ++x) {
             float *d = c.px(x, y);
             float g = (y + 0.5f) / SIZE;
             float bg[3] = {0.05f + 0.07f * g, 0.07f + 0.02f * g, 0.19f + 0.05f * g};  // night blue to violet
             float e[4] = {0, 0, 0, 0};
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
+            for (int sy = 0; sy < n; ++sy)
+                for (int sx = 0; sx < n; ++sx) {
                     float s[4];
-                    sample(logo, LOGO_CX + (x + (sx + 0.5f) / 4 - SIZE / 2.f) * scale,
-                           LOGO_CY + (y + (sy + 0.5f) / 4 - SIZE / 2.f) * scale, s);
+                    sample(logo, LOGO_CX + (x + (sx + 0.5f) / n - SIZE / 2.f) * scale,
+                           LOGO_CY + (y + (sy + 0.5f) / n - SIZE / 2.f) * scale, s);
                     for (int k = 0; k < 4; ++k)
-                        e[k] += s[k] / 16;
+                        e[k] += s[k] / float(n * n);
                 }
             for (int k = 0; k < 3; ++k)
                 d[k] = e[k] + bg[k] * (1 - e[3]);
@@ -86,8 +94,15 @@ Canvas draw(const Image &logo)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3)
-        die("usage: appicon <logo.tga> <out.png>");
+    if (argc != 3 && argc != 4)
+        die("usage: appicon <logo.tga> <out.png> [SIZE]");
+    if (argc == 4) {
+        SIZE = std::atoi(argv[3]);
+        if (SIZE < 8 || SIZE > 1024)
+            die(std::string("appicon: size ") + argv[3] + ": not from 8 to 1024");
+        CORNER = CORNER_AT_DESIGN * SIZE / DESIGN;
+        EMBLEM_SIZE = EMBLEM_AT_DESIGN * SIZE / DESIGN;
+    }
     Image logo;
     std::string err;
     if (!readImageFile(argv[1], logo, err))

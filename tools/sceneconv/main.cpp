@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/switch_check.h"
 #include "common/fileio.h"
 #include "common/pack.h"
 #include "scene/import/import.h"
@@ -24,6 +27,27 @@ using namespace orvtool;
 namespace {
 
 const char kUsage[] = "usage: sceneconv IN OUT.snv [-cfg OUT.cfg] [-pack OUT.dat] [-fps N]\n";
+
+// The switches as "--help" and the manual page show them.
+const SYS_Switch_t SWITCHES[] = {
+    {nullptr, 0, nullptr, "Switches"},
+    {"cfg", 1, "OUT.cfg", "also write the scene's settings as a text file"},
+    {"pack", 1, "OUT.dat", "also pack the scene, its textures, its settings and the player's effect shaders"},
+    {"fps", 1, "N", "animation frames per second of the scene, 1 to 1000 (default 30)"},
+    {"help", 0, nullptr, "this text"},
+    {"-help", 0, nullptr, nullptr},
+    {"h", 0, nullptr, nullptr},
+    {"-version", 0, nullptr, "the program's version"},
+};
+
+void help(const char *prog)
+{
+    std::printf("Usage: %s IN OUT.snv [-cfg OUT.cfg] [-pack OUT.dat] [-fps N]\n\n"
+                "Turns a model of any format the import reads (glTF, OBJ, COLLADA, FBX, ...) into a scene file\n"
+                "of the scene player, its textures beside it.\n",
+                prog);
+    SYS_SwitchUsage(stdout, SWITCHES, int(sizeof SWITCHES / sizeof SWITCHES[0]));
+}
 
 struct Options {
     std::string in, out, cfg, pack;
@@ -80,7 +104,7 @@ void progress(const char *line)
     std::fflush(stdout);
 }
 
-// The player's pack beside this program, else in the working folder.
+// The player's pack beside this program, else in the working folder, else in the installed data folder.
 std::string playerPack()
 {
     char self[4096];
@@ -91,7 +115,12 @@ std::string playerPack()
         if (fs::exists(beside))
             return beside.string();
     }
-    return fs::exists("scene.dat") ? "scene.dat" : "";
+    if (fs::exists("scene.dat"))
+        return "scene.dat";
+    char *data = SYS_PathGet(SYS_PATH_DATA, "scene.dat");
+    std::string installed = data && fs::exists(data) ? data : "";
+    SYS_MemFree(&data);
+    return installed;
 }
 
 // The effects' shaders and the occlusion noise, as the player's pack holds them.
@@ -165,11 +194,14 @@ int main(int argc, char **argv)
 {
     Options o;
     std::string why;
+    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
     if (argc == 2 &&
         (!std::strcmp(argv[1], "-help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        std::printf("%s", kUsage);
+        help(name);
         return 0;
     }
+    if (argc == 2 && !std::strcmp(argv[1], "--version"))
+        return std::printf("%s %s\n", name, ORV_VERSION), 0;
     if (!parse(argc, argv, o, why))
         return usage(why);
     const char *args[] = {argv[0]};

@@ -6,7 +6,10 @@
 #include "app/app.h"
 #include "base/file.h"
 #include "base/file_save.h"
+#include "base/mem.h"
 #include "base/msgbox.h"
+#include "base/path.h"
+#include "base/switch_check.h"
 #include "base/timer.h"
 #include "fr/fr.h"
 #include "gl/gl.h"
@@ -17,6 +20,7 @@
 #include "wm/wm.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +32,27 @@ namespace {
 struct Options {
     std::string set, pack, snapshot;
 };
+
+// The switches as "--help" and the manual page show them.
+const SYS_Switch_t SWITCHES[] = {
+    {nullptr, 0, nullptr, "Switches"},
+    {"pack", 1, "FILE.dat", "the pack the set and its font are read from (default: the show's installed pack)"},
+    {"snapshot", 1, "OUT.png", "draw the dialog once into OUT.png, then end"},
+    {"help", 0, nullptr, "this text"},
+    {"-help", 0, nullptr, nullptr},
+    {"h", 0, nullptr, nullptr},
+    {"-version", 0, nullptr, "the program's version"},
+};
+
+void help(const char *prog)
+{
+    std::printf("Usage: %s [-pack FILE.dat] SET.xml [-snapshot OUT.png]\n\n"
+                "Shows a dialog file (a widget set: the show's cfg.xml, msgbox.xml, or one of your own) the way\n"
+                "the show would, and prints every click on an item. Other single-dash switches without a value\n"
+                "go to the framework (-c: logging to the log file and the terminal).\n",
+                prog);
+    SYS_SwitchUsage(stdout, SWITCHES, int(sizeof SWITCHES / sizeof SWITCHES[0]));
+}
 
 int usage(const char *why)
 {
@@ -120,8 +145,19 @@ bool snapshot(wdgList *list, wmHANDLE win, const char *path)
     return txSavePNG(path, w, h, rgb.data(), 6) == 0;
 }
 
-int view(const Options &o)
+// Without -pack, the show's pack in the installed data folder, when there is one.
+std::string installedPack()
 {
+    char *data = SYS_PathGet(SYS_PATH_DATA, "demo.dat");
+    std::string pack = data && access(data, R_OK) == 0 ? data : "";
+    SYS_MemFree(&data);
+    return pack;
+}
+
+int view(Options o)
+{
+    if (o.pack.empty())
+        o.pack = installedPack();
     if (!APP_OpenPack("wdgview", o.pack))
         return 1;
     if (SYS_FileExist(o.set.c_str()) != 0) {
@@ -167,6 +203,13 @@ int view(const Options &o)
 
 int main(int argc, char **argv)
 {
+    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
+    for (int i = 1; i < argc; i++) {
+        if (!strcasecmp(argv[i], "-help") || !strcasecmp(argv[i], "--help") || !strcasecmp(argv[i], "-h"))
+            return help(name), 0;
+        if (!strcasecmp(argv[i], "--version"))
+            return std::printf("%s %s\n", name, ORV_VERSION), 0;
+    }
     Options o;
     std::vector<const char *> framework;
     std::string why;

@@ -5,6 +5,9 @@
 #include "base/base.h"
 #include "base/error.h"
 #include "base/file.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/switch_check.h"
 #include "base/timer.h"
 
 #include <sys/stat.h>
@@ -58,6 +61,27 @@ void rawTerminal()
     std::atexit(restoreTerminal);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(sig, onSignal);
+}
+
+// The options as "--help" and the manual page show them.
+const SYS_Switch_t SWITCHES[] = {
+    {nullptr, 0, nullptr, "Options"},
+    {"-pack", 1, "FILE.dat", "read FILE from this pack (default: the show's installed pack, for a FILE not on disk)"},
+    {"-seek", 1, "S", "start S seconds in"},
+    {"-loop", 0, nullptr, "start again at the end, until q"},
+    {"-volume", 1, "V", "volume from 0 to 1 (default 1)"},
+    {"-help", 0, nullptr, "this text"},
+    {"h", 0, nullptr, nullptr},
+    {"-version", 0, nullptr, "the program's version"},
+};
+
+void help(const char *prog)
+{
+    std::printf("Usage: %s [--pack FILE.dat] [--seek S] [--loop] [--volume V] FILE.ogg\n\n"
+                "Plays an Ogg Vorbis file through the framework's sound system, with a progress line.\n"
+                "Single-dash switches go to the framework (-c: logging to the log file and the terminal).\n",
+                prog);
+    SYS_SwitchUsage(stdout, SWITCHES, (int)(sizeof SWITCHES / sizeof SWITCHES[0]));
 }
 
 int usage(const char *why)
@@ -227,8 +251,20 @@ void run(Player &p, bool interactive)
     p.progress(true);
 }
 
-int play(const Options &o)
+// Without --pack, a file that is not on disk is looked for in the show's installed pack.
+std::string installedPack(const std::string &file)
 {
+    struct stat st;
+    char *path = SYS_PathGet(SYS_PATH_DATA, "demo.dat");
+    std::string pack = path && stat(file.c_str(), &st) != 0 && access(path, R_OK) == 0 ? path : "";
+    SYS_MemFree(&path);
+    return pack;
+}
+
+int play(Options o)
+{
+    if (o.pack.empty())
+        o.pack = installedPack(o.file);
     if (!o.pack.empty() && SYS_FilePackOpen(o.pack.c_str()) != 0) {
         std::fprintf(stderr, "orv_play: %s: cannot open the pack\n", o.pack.c_str());
         return 1;
@@ -279,6 +315,13 @@ int play(const Options &o)
 
 int main(int argc, char **argv)
 {
+    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            return help(name), 0;
+        if (!std::strcmp(argv[i], "--version"))
+            return std::printf("%s %s\n", name, ORV_VERSION), 0;
+    }
     Options o;
     std::vector<const char *> framework;
     std::string why;

@@ -25,6 +25,8 @@
 #include "base/log.h"
 #include "base/mem.h"
 #include "base/msgbox.h"
+#include "base/path.h"
+#include "base/switch_check.h"
 #include "base/watch.h"
 #include "gfx/gfxio.h"
 #include "gl/gl.h"
@@ -47,6 +49,48 @@ const char kUsage[] =
     "-dev: the scene file and the -cfg file are read again when saved, keeping the frame\n"
     "keys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
     "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n";
+
+// The switches as "--help" and the manual page show them.
+const SYS_Switch_t SWITCHES[] = {
+    {nullptr, 0, nullptr, "Scene"},
+    {"pack", 1, "FILE.dat", "the pack the scene and its pictures are read from (default: scene.dat, see FILES)"},
+    {"cfg", 1, "FILE", "settings text file read over the scene's own settings"},
+    {"dumpcfg", 1, "FILE", "write the scene's settings as a text file, then end"},
+    {"dev", 0, nullptr, "read the scene file and the -cfg file again when they are saved, keeping the frame"},
+    {nullptr, 0, nullptr, "Picture"},
+    {"width", 1, "N", "window width, 16 to 4096 (default 1280)"},
+    {"height", 1, "N", "window height, 16 to 4096 (default 720)"},
+    {"fps", 1, "N", "animation frames per second, 1 to 1000 (default 30)"},
+    {"msaa", 1, "N", "samples per pixel of the scene's multisampled target (0: none)"},
+    {"noshadows", 0, nullptr, "start with the stencil shadows off"},
+    {"ssao", 0, nullptr, "start with the ambient occlusion on"},
+    {"dof", 0, nullptr, "start with the depth of field on"},
+    {"glow", 0, nullptr, "start with the glow on"},
+    {"radial", 0, nullptr, "start with the radial blur on"},
+    {nullptr, 0, nullptr, "Without waiting (no real display needed: under xvfb-run)"},
+    {"snapshot", 2, "FRAME FILE.png", "draw animation frame FRAME into FILE.png, then end"},
+    {"frames", 2, "FPS DIR", "draw FPS pictures per second of animation into DIR/000000.png, ..."},
+    {"from", 1, "FRAME", "-frames starts at FRAME"},
+    {"to", 1, "FRAME", "-frames ends at FRAME (default: the last)"},
+    {"bench", 0, nullptr, "draw 120 frames (or the number after it) spread over the animation, print the times"},
+    {nullptr, 0, nullptr, "Program"},
+    {"help", 0, nullptr, "this text"},
+    {"-help", 0, nullptr, nullptr},
+    {"h", 0, nullptr, nullptr},
+    {"-version", 0, nullptr, "the program's version"},
+};
+
+void help(const char *prog)
+{
+    std::printf("Usage: %s [switches] [SCENE]\n\n"
+                "Plays an animated scene (default stage.snv) in a window, looping; a model of another format\n"
+                "(glTF, OBJ, COLLADA, ...) is imported on the fly. Other single-dash switches without a value\n"
+                "go to the framework (-c: logging to the log file and the terminal).\n",
+                prog);
+    SYS_SwitchUsage(stdout, SWITCHES, int(sizeof SWITCHES / sizeof SWITCHES[0]));
+    std::printf("\nKeys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
+                "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n");
+}
 
 struct Options {
     std::string pack, scene = "stage.snv", cfg, dumpcfg, snapshotFile, framesDir;
@@ -145,7 +189,8 @@ bool parse(int argc, char **argv, Options *o, std::vector<const char *> *framewo
     return true;
 }
 
-// The pack named with -pack, else scene.dat beside the program, else in the working folder.
+// The pack named with -pack, else scene.dat beside the program, else in the working folder, else in
+// the installed data folder.
 std::string findPack(const Options &o)
 {
     if (!o.pack.empty())
@@ -158,7 +203,12 @@ std::string findPack(const Options &o)
         if (access(beside.c_str(), R_OK) == 0)
             return beside;
     }
-    return access("scene.dat", R_OK) == 0 ? "scene.dat" : "";
+    if (access("scene.dat", R_OK) == 0)
+        return "scene.dat";
+    char *data = SYS_PathGet(SYS_PATH_DATA, "scene.dat");
+    std::string installed = data && access(data, R_OK) == 0 ? data : "";
+    SYS_MemFree(&data);
+    return installed;
 }
 
 double nowMs()
@@ -547,12 +597,16 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
+    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
+    for (int i = 1; i < argc; i++)
+        if (!strcasecmp(argv[i], "--version"))
+            return std::printf("%s %s\n", name, ORV_VERSION), 0;
     Options o;
     std::vector<const char *> framework;
     std::string why;
     if (!parse(argc, argv, &o, &framework, &why)) {
         if (why.empty()) {
-            std::printf("%s", kUsage);
+            help(name);
             return 0;
         }
         return usage(why);

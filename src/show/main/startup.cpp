@@ -89,7 +89,7 @@ static char *pack_path(void)
     char *beside = SYS_PathGet(SYS_PATH_PROGRAM, "demo.dat");
     if (!beside || access(beside, R_OK) == 0)
         return beside;
-    char *installed = SYS_PathGet(SYS_PATH_PROGRAM, ORV_INSTALLED_PACK_DIR "/demo.dat");
+    char *installed = SYS_PathGet(SYS_PATH_DATA, "demo.dat");
     if (installed && access(installed, R_OK) == 0) {
         SYS_MemFree(&beside);
         return installed;

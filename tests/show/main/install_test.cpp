@@ -46,7 +46,7 @@ TEST_F(Install, FilesWhereTheDesktopLooksForThem)
     EXPECT_EQ(access(program.c_str(), X_OK), 0);
     EXPECT_EQ(ReadFile(prefix / "share/stardrift/demo.dat"), ReadFile(BUILD_DIR "/demo.dat"));
 
-    const fs::path entry = prefix / "share/applications/stardrift.desktop";
+    const fs::path entry = prefix / "share/applications/org.orvelle.stardrift.desktop";
     Outcome valid = run("desktop-file-validate '" + entry.string() + "'");
     EXPECT_EQ(valid.code, 0) << valid.out;
     EXPECT_EQ(valid.out, "");
