@@ -99,12 +99,12 @@ void ConvolutionObject::BIND()
 
 // At radius 0 every tap reads the pixel itself: the pass gives the pixel times the weights' sum over SUM,
 // the pixel itself when they are equal.
-static bool is_identity(const ConvolutionObject &c)
+bool ConvolutionObject::IDENTITY() const
 {
     float weights = 0;
-    for (float k : c.KERNEL)
+    for (float k : KERNEL)
         weights += k;
-    return c.RADIUS == 0.0f && weights == c.SUM;
+    return RADIUS == 0.0f && weights == SUM;
 }
 
 void ConvolutionObject::UNBIND()
@@ -117,7 +117,7 @@ void ConvolutionObject::UNBIND()
     INIT(false);
     glUniform1fvARB(KERNELLOC, 9, KERNEL);
     glUniform2fvARB(OFFSETLOC, 9, &OFFSET[0][0]);
-    long n = is_identity(*this) ? 0 : roundEven(ITERATION);
+    long n = IDENTITY() ? 0 : roundEven(ITERATION);
     PASSES = n;
     // RENDER draws the last pass straight into the caller's target, which saves a copy.
     for (long i = 1; i < n; i++) {

@@ -45,6 +45,8 @@ struct ConvolutionObject {
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, int16_t _MODE);
     void INIT(bool PARAM);
     void BIND();
+    // Whether the passes would leave the picture as it is: radius 0 and the weights summing to SUM.
+    bool IDENTITY() const;
     // Runs all passes but the last, or none when they are an identity (radius 0, weights summing to SUM).
     void UNBIND();
     // Draws the last pass (or the picture itself when there is none) into the current target.

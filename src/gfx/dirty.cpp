@@ -10,6 +10,7 @@ bool DirtyObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, int16
 {
     std::string path = PATH ? PATH : "";
     PASS = 3;
+    QUALITY = gfxGetQuality();
     if (!EXPOSURE.CREATE(TRACE, path.c_str(), WIDTH, HEIGHT, true))
         return false;
     EXPOSURE.POWER = 1;

@@ -2,6 +2,7 @@
 // Light blooming through a dirty lens: bright pass, blur, then a composite with a dirt image.
 #include "gfx/blur.h"
 #include "gfx/exposure.h"
+#include "gfx/quality.h"
 #include "gfx/shader.h"
 #include "gfx/texture2d.h"
 
@@ -15,6 +16,7 @@ struct DirtyObject {
     float PASS;  // <= 1 bright pass, <= 2 blurred bright pass, above: composite
     Texture2DObject TEXTURE;
     float DIRTINESS;
+    GfxQuality QUALITY = GFX_QUALITY_FULL;  // the effects quality at CREATE, which its blur follows
 
     bool CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, int16_t HEIGHT);
     void BIND();
