@@ -6,12 +6,14 @@
 #include "gfx/shader.h"
 #include "gfx/texture2d.h"
 
+struct ConvolutionTaps;
 struct GfxTrace;
 
 struct DirtyObject {
     ExposureObject EXPOSURE;
     BlurObject BLUR;
     ShaderProgramObject DIRTY;
+    ShaderProgramObject DIRTYSHARP{};  // with SHARPENED, built on its first use
     int32_t UDIRTINESS;
     float PASS;  // <= 1 bright pass, <= 2 blurred bright pass, above: composite
     Texture2DObject TEXTURE;
@@ -22,4 +24,8 @@ struct DirtyObject {
     void BIND();
     void UNBIND();
     void RENDER();
+    // Fast quality, in place of BIND, drawing TAPS' last pass, UNBIND and RENDER: the bright pass and
+    // the composite draw that pass themselves from its source, one window-sized pass fewer. False,
+    // nothing drawn, when it cannot (full quality, a debugging PASS, a program that does not build).
+    bool RENDERSHARPENED(const ConvolutionTaps &TAPS);
 };

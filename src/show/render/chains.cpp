@@ -45,10 +45,13 @@ static void chain_b(const CHAIN_SET &S, const SCENE_POST &post, float znear, flo
         S.CONVOLUTION->BIND();
         S.BOKEH->RENDER(znear, zfar);
         S.CONVOLUTION->UNBIND();
-        S.DIRTY->BIND();
-        S.CONVOLUTION->RENDER();
-        S.DIRTY->UNBIND();
-        S.DIRTY->RENDER();
+        ConvolutionTaps taps;
+        if (!fast(S) || !S.CONVOLUTION->LASTTAPS(&taps) || !S.DIRTY->RENDERSHARPENED(taps)) {
+            S.DIRTY->BIND();
+            S.CONVOLUTION->RENDER();
+            S.DIRTY->UNBIND();
+            S.DIRTY->RENDER();
+        }
     }
     S.CONVOLUTION->SUM = 1;
     S.CONVOLUTION->RADIUS = post.RADIUS;
