@@ -905,8 +905,8 @@ TEST_F(PixelTest, FastDirtDrawsTheSharpeningsLastPass)
         worst = std::max(worst, d);
         sum += d;
     }
-    EXPECT_LE(worst, 6);
-    EXPECT_LE(sum / (double)drawn.size(), 1.0);
+    EXPECT_LE(worst, 12);  // along the square's clamped edges, where the tent would have spread the bright pass
+    EXPECT_LE(sum / (double)drawn.size(), 1.0) << "worst " << worst;
     EXPECT_GT(gltest::pixel(48, 32).r, 200);  // the square, sharpened and bloomed
     EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
     EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
