@@ -4,6 +4,7 @@
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
 #include "gfx/glow.h"
+#include "gfx/renderscale.h"
 
 #include <string>
 
@@ -80,7 +81,8 @@ static ShaderProgramObject *sharpened_composite(DirtyObject &d)
 
 bool DirtyObject::RENDERSHARPENED(const ConvolutionTaps &TAPS)
 {
-    if (QUALITY != GFX_QUALITY_FAST || PASS <= 2 || !BLUR.REDUCED)
+    // At a render scale the composite spreads the picture over the window: it would sharpen more pixels than the pass.
+    if (QUALITY != GFX_QUALITY_FAST || PASS <= 2 || !BLUR.REDUCED || gfxGetRenderScale() < 1)
         return false;
     ShaderProgramObject *composite = sharpened_composite(*this);
     if (!composite)

@@ -26,6 +26,7 @@ struct DirtyObject {
     void RENDER();
     // Fast quality, in place of BIND, drawing TAPS' last pass, UNBIND and RENDER: the bright pass and
     // the composite draw that pass themselves from its source, one window-sized pass fewer. False,
-    // nothing drawn, when it cannot (full quality, a debugging PASS, a program that does not build).
+    // nothing drawn, when it cannot (full quality, a debugging PASS, a program that does not build) or
+    // should not (a render scale below 1, where the composite covers more pixels than the pass).
     bool RENDERSHARPENED(const ConvolutionTaps &TAPS);
 };

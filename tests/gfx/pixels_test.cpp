@@ -13,6 +13,7 @@
 #include "gfx/particles.h"
 #include "gfx/quality.h"
 #include "gfx/r2t.h"
+#include "gfx/renderscale.h"
 #include "gfx/skybox.h"
 #include "gfx/texture2d.h"
 #include "gl/gl_load.h"
@@ -894,6 +895,9 @@ TEST_F(PixelTest, FastDirtDrawsTheSharpeningsLastPass)
     fast.PASS = 2;
     EXPECT_FALSE(fast.RENDERSHARPENED(taps));
     fast.PASS = 3;
+    gfxSetRenderScale(0.5f);  // the composite would sharpen the whole window, not the drawn share
+    EXPECT_FALSE(fast.RENDERSHARPENED(taps));
+    gfxSetRenderScale(1);
     EXPECT_EQ(gltest::pixel(48, 32).r, 0);  // nothing drawn by the refusals
     ASSERT_TRUE(fast.RENDERSHARPENED(taps));
     const std::vector<Rgba> folded = gltest::readRect(0, 0, 96, 64);
