@@ -99,12 +99,12 @@ void ConvolutionObject::BIND()
 
 // At radius 0 every tap reads the pixel itself: the pass gives the pixel times the weights' sum over SUM,
 // the pixel itself when they are equal.
-static bool is_identity(const ConvolutionObject &c)
+bool ConvolutionObject::IDENTITY() const
 {
     float weights = 0;
-    for (float k : c.KERNEL)
+    for (float k : KERNEL)
         weights += k;
-    return c.RADIUS == 0.0f && weights == c.SUM;
+    return RADIUS == 0.0f && weights == SUM;
 }
 
 void ConvolutionObject::UNBIND()
@@ -112,12 +112,14 @@ void ConvolutionObject::UNBIND()
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_DEPTH_TEST);
     PROG.BIND();
-    glUniform1fARB(SUMLOC, SUM);
-    glUniform1fARB(RADIUSLOC, RADIUS * gfxGetRenderScale());  // in target pixels, as the render scale draws them
+    SUMSENT = SUM;
+    RADIUSSENT = RADIUS * gfxGetRenderScale();  // in target pixels, as the render scale draws them
+    glUniform1fARB(SUMLOC, SUMSENT);
+    glUniform1fARB(RADIUSLOC, RADIUSSENT);
     INIT(false);
     glUniform1fvARB(KERNELLOC, 9, KERNEL);
     glUniform2fvARB(OFFSETLOC, 9, &OFFSET[0][0]);
-    long n = is_identity(*this) ? 0 : roundEven(ITERATION);
+    long n = IDENTITY() ? 0 : roundEven(ITERATION);
     PASSES = n;
     // RENDER draws the last pass straight into the caller's target, which saves a copy.
     for (long i = 1; i < n; i++) {
@@ -145,4 +147,25 @@ void ConvolutionObject::RENDER()
     PROG.BIND();
     gfxDrawScreenQuad();
     PROG.UNBIND();
+}
+
+bool ConvolutionObject::LASTTAPS(ConvolutionTaps *OUT) const
+{
+    if (PASSES <= 0)
+        return false;
+    OUT->TEXTURE = (PASSES % 2) ? R2T[0].TEXTURECOLOR : R2T[1].TEXTURECOLOR;
+    std::memcpy(OUT->KERNEL, KERNEL, sizeof KERNEL);
+    std::memcpy(OUT->OFFSET, OFFSET, sizeof OFFSET);
+    OUT->TEXEL[0] = RADIUSSENT / R2T[0].WIDTH;
+    OUT->TEXEL[1] = RADIUSSENT / R2T[0].HEIGHT;
+    OUT->SUM = SUMSENT;
+    return true;
+}
+
+void gfxSendConvolutionTaps(ShaderProgramObject &P, const ConvolutionTaps &TAPS)
+{
+    P.SETUNIFORM1FV("kernel", 9, TAPS.KERNEL);
+    P.SETUNIFORM2FV("offset", 9, &TAPS.OFFSET[0][0]);
+    P.SETUNIFORM2F("texel", TAPS.TEXEL[0], TAPS.TEXEL[1]);
+    P.SETUNIFORM1F("sum", TAPS.SUM);
 }

@@ -1,8 +1,10 @@
 #include "gfx/dirty.h"
 
+#include "gfx/convolution.h"
 #include "gfx/fsquad.h"
 #include "gfx/glapi.h"
 #include "gfx/glow.h"
+#include "gfx/renderscale.h"
 
 #include <string>
 
@@ -10,6 +12,9 @@ bool DirtyObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t WIDTH, int16
 {
     std::string path = PATH ? PATH : "";
     PASS = 3;
+    QUALITY = gfxGetQuality();
+    if (DIRTYSHARP.ID)
+        DIRTYSHARP.DESTROY();
     if (!EXPOSURE.CREATE(TRACE, path.c_str(), WIDTH, HEIGHT, true))
         return false;
     EXPOSURE.POWER = 1;
@@ -55,4 +60,53 @@ void DirtyObject::RENDER()
     gfxDrawScreenQuad();
     DIRTY.UNBIND();
     gfxGlowRelease(3);
+}
+
+// The composite program with SHARPENED, built on first use; null when it does not build.
+static ShaderProgramObject *sharpened_composite(DirtyObject &d)
+{
+    if (d.DIRTYSHARP.ID == 0) {
+        const std::string &path = d.EXPOSURE.SOURCEPATH;
+        if (!d.DIRTYSHARP.CREATEDEFINED(nullptr, (path + "fs.vert").c_str(), (path + "dirty.frag").c_str(),
+                                        "#define SHARPENED 1"))
+            return nullptr;
+        d.DIRTYSHARP.BIND();
+        d.DIRTYSHARP.SETUNIFORM1I("uOrigTexture", 0);
+        d.DIRTYSHARP.SETUNIFORM1I("uBlurexture", 1);
+        d.DIRTYSHARP.SETUNIFORM1I("uDirtyexture", 2);
+        d.DIRTYSHARP.UNBIND();
+    }
+    return &d.DIRTYSHARP;
+}
+
+bool DirtyObject::RENDERSHARPENED(const ConvolutionTaps &TAPS)
+{
+    // At a render scale the composite spreads the picture over the window: it would sharpen more pixels than the pass.
+    if (QUALITY != GFX_QUALITY_FAST || PASS <= 2 || !BLUR.REDUCED || gfxGetRenderScale() < 1)
+        return false;
+    ShaderProgramObject *composite = sharpened_composite(*this);
+    if (!composite)
+        return false;
+    BLUR.BIND();
+    const int kx = BLUR.R2T[0].WIDTH < BLUR.FULLWIDTH ? 2 : 1, ky = BLUR.R2T[0].HEIGHT < BLUR.FULLHEIGHT ? 2 : 1;
+    if (!EXPOSURE.RENDERBLOCKSSHARPENED(TAPS, kx, ky)) {
+        BLUR.R2T[0].UNBIND();  // nothing drawn yet
+        return false;
+    }
+    BLUR.UNBIND();
+    glDisable(GL_DEPTH_TEST);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, TAPS.TEXTURE);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, BLUR.R2T[0].TEXTURECOLOR);
+    TEXTURE.BIND(GL_TEXTURE2_ARB);
+    composite->BIND();
+    composite->SETUNIFORM1F("uDirtiness", DIRTINESS);
+    gfxSendConvolutionTaps(*composite, TAPS);
+    gfxDrawScreenQuad();
+    composite->UNBIND();
+    gfxGlowRelease(3);
+    return true;
 }

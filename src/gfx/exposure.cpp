@@ -1,5 +1,6 @@
 #include "gfx/exposure.h"
 
+#include "gfx/convolution.h"
 #include "gfx/fsquad.h"
 #include "gfx/gfxio.h"
 #include "gfx/glapi.h"
@@ -10,6 +11,9 @@
 bool ExposureObject::CREATE(GfxTrace *TRACE, const char *PATH, int16_t _WIDTH, int16_t _HEIGHT, bool _DEPTH)
 {
     std::string path = PATH ? PATH : "";
+    SOURCEPATH = path;
+    if (PROGBLOCKSSHARP.ID)
+        PROGBLOCKSSHARP.DESTROY();
     if (TRACE) {
         TRACE->lines.push_back("");
         TRACE->lines.push_back("Create Exposure");
@@ -88,5 +92,28 @@ bool ExposureObject::RENDERBLOCKS(int KX, int KY)
     glUniform2fARB(UBLOCKS[3], KX, KY);
     gfxDrawScreenQuad();
     PROGBLOCKS.UNBIND();
+    return true;
+}
+
+bool ExposureObject::RENDERBLOCKSSHARPENED(const ConvolutionTaps &TAPS, int KX, int KY)
+{
+    if (PROGBLOCKS.ID == 0)
+        return false;
+    if (PROGBLOCKSSHARP.ID == 0 &&
+        !PROGBLOCKSSHARP.CREATEDEFINED(nullptr, (SOURCEPATH + "fs.vert").c_str(),
+                                       (SOURCEPATH + "exposureBlocks.frag").c_str(), "#define SHARPENED 1"))
+        return false;
+    bright_pass_state(*this);
+    glBindTexture(GL_TEXTURE_2D, TAPS.TEXTURE);
+    ShaderProgramObject &p = PROGBLOCKSSHARP;
+    p.BIND();
+    p.SETUNIFORM2F("uResolution", R2T.WIDTH, R2T.HEIGHT);
+    p.SETUNIFORM1F("uPower", POWER);
+    p.SETUNIFORM1F("uExposure", EXPOSURE);
+    p.SETUNIFORM1F("uDownSample", DOWNSAMPLE);
+    p.SETUNIFORM2F("uBlock", KX, KY);
+    gfxSendConvolutionTaps(p, TAPS);
+    gfxDrawScreenQuad();
+    p.UNBIND();
     return true;
 }

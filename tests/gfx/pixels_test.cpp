@@ -13,6 +13,7 @@
 #include "gfx/particles.h"
 #include "gfx/quality.h"
 #include "gfx/r2t.h"
+#include "gfx/renderscale.h"
 #include "gfx/skybox.h"
 #include "gfx/texture2d.h"
 #include "gl/gl_load.h"
@@ -851,4 +852,71 @@ TEST_F(PixelTest, FastCompositesMatchTheFullOnes)
         EXPECT_LE(worst, c.worst) << what << " pass " << c.pass;
         EXPECT_LE(sum / (double)full.size(), c.mean) << what << " pass " << c.pass;
     }
+}
+
+// The fast lens dirt draws the sharpening's last pass itself, in its bright pass and composite: the
+// picture of the pass drawn into the dirt's target, within the rounding of the target left out and
+// the bright pass without its tent. It falls back (drawing nothing) where it cannot, and when the
+// sharpening has no pass left to draw.
+TEST_F(PixelTest, FastDirtDrawsTheSharpeningsLastPass)
+{
+    gltest::setSolidImage("dirt4.png", 8, 8, {255, 255, 255, 255});
+    static ConvolutionObject conv{};
+    ASSERT_TRUE(conv.CREATE(nullptr, "", 96, 64, CONV_SHARPEN));
+    static DirtyObject dirty[2]{};  // full, fast
+    for (GfxQuality q : {GFX_QUALITY_FULL, GFX_QUALITY_FAST}) {
+        gfxSetQuality(q);
+        ASSERT_TRUE(dirty[q].CREATE(nullptr, "", 96, 64));
+    }
+    gfxSetQuality(GFX_QUALITY_FULL);
+    // A dim patterned square on grey: the sharpening clamps along its edges.
+    auto sharpen = [&](float radius) {
+        conv.SUM = 1;
+        conv.RADIUS = radius;
+        conv.ITERATION = 2;
+        conv.BIND();
+        drawSquare(40, 24, 16, {90, 90, 90, 255}, {200, 150, 60, 255});
+        conv.UNBIND();
+        glViewport(0, 0, 96, 64);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    DirtyObject &fast = dirty[GFX_QUALITY_FAST];
+    sharpen(1.5f);
+    fast.BIND();
+    conv.RENDER();
+    fast.UNBIND();
+    fast.RENDER();
+    const std::vector<Rgba> drawn = gltest::readRect(0, 0, 96, 64);
+
+    sharpen(1.5f);
+    ConvolutionTaps taps{};
+    ASSERT_TRUE(conv.LASTTAPS(&taps));
+    EXPECT_FALSE(dirty[GFX_QUALITY_FULL].RENDERSHARPENED(taps));
+    fast.PASS = 2;
+    EXPECT_FALSE(fast.RENDERSHARPENED(taps));
+    fast.PASS = 3;
+    gfxSetRenderScale(0.5f);  // the composite would sharpen the whole window, not the drawn share
+    EXPECT_FALSE(fast.RENDERSHARPENED(taps));
+    gfxSetRenderScale(1);
+    EXPECT_EQ(gltest::pixel(48, 32).r, 0);  // nothing drawn by the refusals
+    ASSERT_TRUE(fast.RENDERSHARPENED(taps));
+    const std::vector<Rgba> folded = gltest::readRect(0, 0, 96, 64);
+    int worst = 0;
+    double sum = 0;
+    for (size_t i = 0; i < drawn.size(); i++) {
+        const int d = std::max({std::abs(drawn[i].r - folded[i].r), std::abs(drawn[i].g - folded[i].g),
+                                std::abs(drawn[i].b - folded[i].b)});
+        worst = std::max(worst, d);
+        sum += d;
+    }
+    EXPECT_LE(worst, 12);  // along the square's clamped edges, where the tent would have spread the bright pass
+    EXPECT_LE(sum / (double)drawn.size(), 1.0) << "worst " << worst;
+    EXPECT_GT(gltest::pixel(48, 32).r, 200);  // the square, sharpened and bloomed
+    EXPECT_FALSE(textureOn(GL_TEXTURE0_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE1_ARB));
+    EXPECT_FALSE(textureOn(GL_TEXTURE2_ARB));
+    EXPECT_EQ(activeUnit(), GL_TEXTURE0_ARB);
+
+    sharpen(0);
+    EXPECT_FALSE(conv.LASTTAPS(&taps));  // an identity runs no pass
 }

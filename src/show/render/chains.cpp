@@ -14,6 +14,12 @@ void CHAIN_Sky(const CHAIN_SET &S)
     S.SKYBOX->RENDER(200);
 }
 
+// The chains follow the quality of the lens dirt under them (live play swaps the sets).
+static bool fast(const CHAIN_SET &S)
+{
+    return S.DIRTY->QUALITY == GFX_QUALITY_FAST;
+}
+
 // Depth of field, then lens dirt. The depth of field covers its target whole, with the depth test
 // off: the target needs no clear before it.
 static void chain_a(const CHAIN_SET &S, float znear, float zfar)
@@ -25,22 +31,30 @@ static void chain_a(const CHAIN_SET &S, float znear, float zfar)
     S.DIRTY->RENDER();
 }
 
-// Depth of field, sharpening, then lens dirt.
+// Depth of field, sharpening, then lens dirt. The sharpening runs with the radius of the frame
+// before: this frame's is set after its passes.
 static void chain_b(const CHAIN_SET &S, const SCENE_POST &post, float znear, float zfar)
 {
-    S.BOKEH->UNBIND();
-    S.CONVOLUTION->BIND();
-    S.BOKEH->RENDER(znear, zfar);
-    S.CONVOLUTION->ITERATION = 2;
-    S.CONVOLUTION->UNBIND();
     if (post.SET_DIRT)
         S.DIRTY->DIRTINESS = post.DIRT;
-    S.DIRTY->BIND();
+    S.CONVOLUTION->ITERATION = 2;
+    if (fast(S) && S.CONVOLUTION->IDENTITY()) {  // no copy through the sharpening's target
+        chain_a(S, znear, zfar);
+    } else {
+        S.BOKEH->UNBIND();
+        S.CONVOLUTION->BIND();
+        S.BOKEH->RENDER(znear, zfar);
+        S.CONVOLUTION->UNBIND();
+        ConvolutionTaps taps;
+        if (!fast(S) || !S.CONVOLUTION->LASTTAPS(&taps) || !S.DIRTY->RENDERSHARPENED(taps)) {
+            S.DIRTY->BIND();
+            S.CONVOLUTION->RENDER();
+            S.DIRTY->UNBIND();
+            S.DIRTY->RENDER();
+        }
+    }
     S.CONVOLUTION->SUM = 1;
     S.CONVOLUTION->RADIUS = post.RADIUS;
-    S.CONVOLUTION->RENDER();
-    S.DIRTY->UNBIND();
-    S.DIRTY->RENDER();
 }
 
 // Depth of field and lens dirt into the glow's target; the glow itself is left to draw.
