@@ -169,3 +169,26 @@ void gfxSendConvolutionTaps(ShaderProgramObject &P, const ConvolutionTaps &TAPS)
     P.SETUNIFORM2F("texel", TAPS.TEXEL[0], TAPS.TEXEL[1]);
     P.SETUNIFORM1F("sum", TAPS.SUM);
 }
+
+void ConvolutionObject::RENDERSCALED()
+{
+    if (PASSES <= 0) {
+        RENDER();
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    const R2TObject &src = (PASSES % 2) ? R2T[0] : R2T[1];
+    R2TObject &dst = (PASSES % 2) ? R2T[1] : R2T[0];
+    GLint caller = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &caller);
+    dst.BIND();
+    glBindTexture(GL_TEXTURE_2D, src.TEXTURECOLOR);
+    PROG.BIND();
+    gfxDrawScreenQuad();
+    PROG.UNBIND();
+    dst.UNBIND();
+    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, (GLuint)caller);
+    glBindTexture(GL_TEXTURE_2D, dst.TEXTURECOLOR);
+    FSQUAD.RENDER();
+}

@@ -64,6 +64,11 @@ struct ConvolutionObject {
     void RENDER();
     // After UNBIND: the last pass for another program to draw, when there is one (false for none).
     bool LASTTAPS(ConvolutionTaps *OUT) const;
+    // RENDER for a viewport larger than the scaled targets (the window at a render scale below 1): the
+    // last pass at the scaled size into the target it leaves free, then that spread over the
+    // viewport by one linear copy, so that the nine taps run on the scaled pixels only. The caller's
+    // framebuffer stays bound.
+    void RENDERSCALED();
 };
 
 // Sets the bound program P's uniforms "kernel", "offset", "texel" and "sum" to TAPS.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -222,6 +223,109 @@ TEST_F(PixelTest, ConvolutionModeChangeKeepsSumAndRadius)
     conv.INIT(true);
     EXPECT_FLOAT_EQ(conv.OFFSET[8][0], 1);
     EXPECT_FLOAT_EQ(conv.SUM, 9);
+}
+
+namespace {
+
+// Waves over a slope, smooth enough that reading them through a target of half the size and back
+// changes little, and enough curvature that the sharpening changes them.
+std::vector<uint8_t> smoothImage(int side)
+{
+    std::vector<uint8_t> px;
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++) {
+            const double v = 60 + 1.5 * x + 0.8 * y + 30 * std::sin(x / 6.0) * std::cos(y / 9.0);
+            const uint8_t c = static_cast<uint8_t>(v), d = static_cast<uint8_t>(255 - v);
+            px.insert(px.end(), {c, d, static_cast<uint8_t>((c + d) / 2), 255});
+        }
+    return px;
+}
+
+// TEXTURE over the bound viewport through the fixed pipeline, linearly filtered.
+void drawTexture(GLuint texture)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    RENDERFULLSCREENQUAD();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// The sharpening's result over a SIDE x SIDE viewport of the window, its last pass drawn by LAST.
+std::vector<Rgba> sharpened(ConvolutionObject &conv, GLuint picture, int side, void (ConvolutionObject::*last)())
+{
+    conv.BIND();
+    drawTexture(picture);
+    conv.UNBIND();
+    glViewport(0, 0, side, side);
+    glClear(GL_COLOR_BUFFER_BIT);
+    (conv.*last)();
+    return gltest::readRect(0, 0, side, side);
+}
+
+// Mean absolute difference of A and B over every channel, the outermost two pixels left out: there
+// both ways of drawing read the targets a little beyond their scaled part.
+double innerDifference(const std::vector<Rgba> &a, const std::vector<Rgba> &b, int side)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 2; y < side - 2; y++)
+        for (int x = 2; x < side - 2; x++) {
+            const Rgba &p = a[y * side + x], &q = b[y * side + x];
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            n += 3;
+        }
+    return sum / n;
+}
+
+}  // namespace
+
+// The last pass at the render scale, spread by a copy, against the same pass drawn at window size:
+// the same pixels with whole targets or no pass, and at half scale as near to the picture sharpened
+// with whole targets (neither is that picture: the taps then fall between texels).
+TEST_F(PixelTest, ScaledSharpeningSpreadsLikeTheWindowSizedOne)
+{
+    struct Case {
+        const char *what;
+        float scale, radius, iteration;
+    } cases[] = {
+        {"whole targets", 1, 1, 2},
+        {"no pass", 0.5f, 0, 2},
+        {"half scale, two passes", 0.5f, 1, 2},
+        {"half scale, one pass", 0.5f, 1.5f, 1},
+    };
+    const int side = 64;
+    static ConvolutionObject conv{};
+    ASSERT_TRUE(conv.CREATE(nullptr, "", side, side, CONV_SHARPEN));
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    gltest::upload(picture, side, side, smoothImage(side));
+    for (const Case &c : cases) {
+        conv.SUM = 1;
+        conv.RADIUS = c.radius;
+        conv.ITERATION = c.iteration;
+        gfxSetRenderScale(1);
+        const std::vector<Rgba> whole = sharpened(conv, picture, side, &ConvolutionObject::RENDER);
+        gfxSetRenderScale(c.scale);
+        const std::vector<Rgba> window = sharpened(conv, picture, side, &ConvolutionObject::RENDER);
+        const std::vector<Rgba> scaled = sharpened(conv, picture, side, &ConvolutionObject::RENDERSCALED);
+        GLint bound = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &bound);
+        EXPECT_EQ(bound, 0) << c.what;
+        EXPECT_EQ(viewport()[2], side) << c.what;
+        if (c.scale == 1 || c.radius == 0)
+            EXPECT_EQ(innerDifference(window, scaled, side), 0) << c.what;
+        else
+            EXPECT_LE(innerDifference(whole, scaled, side), 1.25 * innerDifference(whole, window, side) + 1) << c.what;
+    }
+    gfxSetRenderScale(1);
+    glDeleteTextures(1, &picture);
 }
 
 TEST_F(PixelTest, BlurSpreadsADotSymmetrically)

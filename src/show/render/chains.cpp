@@ -5,6 +5,7 @@
 #include "gfx/dirty.h"
 #include "gl/gl.h"
 #include "gfx/masseffect.h"
+#include "gfx/renderscale.h"
 #include "gfx/skybox.h"
 
 void CHAIN_Sky(const CHAIN_SET &S)
@@ -71,6 +72,13 @@ static void into_glow(const CHAIN_SET &S, const SCENE_POST &post, float znear, f
     S.MASS->STRENGTH = post.STRENGTH;
 }
 
+// Under the fast effects at a render scale below 1 the sharpening's last pass runs at the scaled size
+// and one copy spreads it over the window: nine taps per window pixel cost more than the rest of the chain.
+static bool sharpen_scaled(const CHAIN_SET &S)
+{
+    return fast(S) && gfxGetRenderScale() < 1;
+}
+
 // Chain C, then sharpening of the glow's picture.
 static void chain_d(const CHAIN_SET &S, const SCENE_POST &post, float znear, float zfar)
 {
@@ -81,7 +89,10 @@ static void chain_d(const CHAIN_SET &S, const SCENE_POST &post, float znear, flo
     S.CONVOLUTION->ITERATION = 2;
     S.CONVOLUTION->SUM = 1;
     S.CONVOLUTION->RADIUS = post.RADIUS;
-    S.CONVOLUTION->RENDER();
+    if (sharpen_scaled(S))
+        S.CONVOLUTION->RENDERSCALED();
+    else
+        S.CONVOLUTION->RENDER();
 }
 
 void CHAIN_Run(SHOW_CHAIN CHAIN, const CHAIN_SET &S, const SCENE_POST &POST, float ZNEAR, float ZFAR)
