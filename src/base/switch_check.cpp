@@ -106,6 +106,22 @@ int SYS_SwitchGiven(int argc, const char *const *argv, const char *name)
     return 0;
 }
 
+const char *SYS_SwitchProgram(const char *argv0)
+{
+    if (!argv0)
+        return "";
+    const char *slash = std::strrchr(argv0, '/');
+    return slash ? slash + 1 : argv0;
+}
+
+int SYS_SwitchVersion(int argc, const char *const *argv, const char *version)
+{
+    if (!argv || argc < 1 || !SYS_SwitchGiven(argc, argv, "-version"))
+        return 0;
+    std::printf("%s %s\n", SYS_SwitchProgram(argv[0]), version);
+    return 1;
+}
+
 // Switches up to this width share a line with their text; longer ones put it on the next line. A list of
 // aliases wraps before LINE_WIDTH.
 static const size_t TEXT_COLUMN = 26;

@@ -30,6 +30,13 @@ int SYS_SwitchCheck(int argc, const char *const *argv, const SYS_Switch_t *table
 // 1 when one of argv[1 .. argc-1] is the switch NAME, matched as the switch store matches it.
 int SYS_SwitchGiven(int argc, const char *const *argv, const char *name);
 
+// The name the program was started by: ARGV0 without its folder ("" for null).
+const char *SYS_SwitchProgram(const char *argv0);
+
+// When one of argv[1 .. argc-1] is "--version" (matched as SYS_SwitchGiven matches): prints "NAME VERSION",
+// NAME from argv[0], on standard output and gives 1; else 0.
+int SYS_SwitchVersion(int argc, const char *const *argv, const char *version);
+
 // Writes the table as usage lines: a heading row as a blank line and "HEADING:", a switch as
 // "  -name ARGS" with its aliases joined by ", ", then its text in a column of its own.
 void SYS_SwitchUsage(FILE *out, const SYS_Switch_t *table, int n);

@@ -194,14 +194,14 @@ int main(int argc, char **argv)
 {
     Options o;
     std::string why;
-    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
+    const char *name = SYS_SwitchProgram(argv[0]);
     if (argc == 2 &&
         (!std::strcmp(argv[1], "-help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         help(name);
         return 0;
     }
-    if (argc == 2 && !std::strcmp(argv[1], "--version"))
-        return std::printf("%s %s\n", name, ORV_VERSION), 0;
+    if (argc == 2 && SYS_SwitchVersion(argc, argv, ORV_VERSION))
+        return 0;
     if (!parse(argc, argv, o, why))
         return usage(why);
     const char *args[] = {argv[0]};

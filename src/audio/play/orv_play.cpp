@@ -315,13 +315,11 @@ int play(Options o)
 
 int main(int argc, char **argv)
 {
-    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
-    for (int i = 1; i < argc; i++) {
+    if (SYS_SwitchVersion(argc, argv, ORV_VERSION))
+        return 0;
+    for (int i = 1; i < argc; i++)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
-            return help(name), 0;
-        if (!std::strcmp(argv[i], "--version"))
-            return std::printf("%s %s\n", name, ORV_VERSION), 0;
-    }
+            return help(SYS_SwitchProgram(argv[0])), 0;
     Options o;
     std::vector<const char *> framework;
     std::string why;

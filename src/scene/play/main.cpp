@@ -46,9 +46,9 @@ const char kUsage[] =
     "usage: sceneplay [-pack FILE.dat] [SCENE] [-cfg FILE] [-dumpcfg FILE] [-width N] [-height N] [-fps N]\n"
     "                 [-snapshot FRAME FILE.png | -frames FPS DIR [-from FRAME] [-to FRAME] | -bench [N]]\n"
     "                 [-noshadows] [-ssao] [-dof] [-glow] [-radial] [-msaa N] [-dev]\n"
-    "-dev: the scene file and the -cfg file are read again when saved, keeping the frame\n"
-    "keys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
-    "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n";
+    "-dev: the scene file and the -cfg file are read again when saved, keeping the frame\n";
+const char kKeys[] = "space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
+                     "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n";
 
 // The switches as "--help" and the manual page show them.
 const SYS_Switch_t SWITCHES[] = {
@@ -88,8 +88,7 @@ void help(const char *prog)
                 "go to the framework (-c: logging to the log file and the terminal).\n",
                 prog);
     SYS_SwitchUsage(stdout, SWITCHES, int(sizeof SWITCHES / sizeof SWITCHES[0]));
-    std::printf("\nKeys: space pause, '.' / ',' one frame forward / back, R or Home restart, S shadows,\n"
-                "      1 ambient occlusion, 2 depth of field, 3 glow, 4 radial blur, Escape quit\n");
+    std::printf("\nKeys: %s", kKeys);
 }
 
 struct Options {
@@ -101,7 +100,7 @@ struct Options {
 
 int usage(const std::string &why)
 {
-    std::fprintf(stderr, "sceneplay: %s\n%s", why.c_str(), kUsage);
+    std::fprintf(stderr, "sceneplay: %s\n%skeys: %s", why.c_str(), kUsage, kKeys);
     return 2;
 }
 
@@ -597,10 +596,9 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    const char *name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
-    for (int i = 1; i < argc; i++)
-        if (!strcasecmp(argv[i], "--version"))
-            return std::printf("%s %s\n", name, ORV_VERSION), 0;
+    if (SYS_SwitchVersion(argc, argv, ORV_VERSION))
+        return 0;
+    const char *name = SYS_SwitchProgram(argv[0]);
     Options o;
     std::vector<const char *> framework;
     std::string why;
